@@ -1,0 +1,14 @@
+// Everything the program computes about a measurement besides the measured values.
+#pragma once
+
+#include "norms/Norms.h"
+
+namespace tavlin {
+
+double AgeInYears(double birthDate, double measurementDate);
+// weight / (height/100)^2, or 0 when either is missing.
+double BodyMassIndex(double heightCm, double weightKg);
+double ZScore(const NormTables& norms, int sex, int graph, double value, double x);
+int Percentile(const NormTables& norms, int sex, int graph, double value, double x);
+
+}  // namespace tavlin

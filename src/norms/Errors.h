@@ -1,0 +1,35 @@
+// Error types of the program. The core never shows a dialog: it throws one of these and
+// the application's error report (one place, in the main window) shows the message.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace tavlin {
+
+class TavlinError : public std::exception {
+public:
+    explicit TavlinError(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+    const QString& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    QString message_;
+    std::string utf8_;
+};
+
+// A text that is not a number or a date where one is required.
+class ConversionError : public TavlinError {
+public:
+    using TavlinError::TavlinError;
+};
+
+// A failed open, read, write, flush, rename or copy of a file, or a file of the wrong size.
+class FileError : public TavlinError {
+public:
+    using TavlinError::TavlinError;
+};
+
+}  // namespace tavlin

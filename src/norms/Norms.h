@@ -1,0 +1,67 @@
+// The LMS growth references of "normy.bin": loading, availability, LMS evaluation,
+// parameters at any abscissa, the median-height table and the height age.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace tavlin {
+
+enum NormGraph : int {
+    HeightForAge = 0,
+    WeightForAge = 1,
+    BmiForAge = 2,
+    WeightForHeight = 3,
+    HeadForAge = 4,
+    AbdomenForAge = 5,
+    HipForAge = 6,
+    ArmForAge = 7,
+};
+constexpr int kNormGraphCount = 8;
+constexpr int kNormPoints = 181;
+constexpr qint64 kNormFileSize = 46352;
+inline const char* const kNormFileName = "normy.bin";
+
+struct NormRecord {
+    float X = 0;  // age in years, or height in cm for WeightForHeight
+    float L = 0;
+    float M = 0;
+    float S = 0;
+};
+
+struct LmsParameters {
+    float L = 0;
+    float M = 0;
+    float S = 0;
+};
+
+// NormTables, NormAvailability and MedianHeights: filled once at start-up, read-only after.
+struct NormTables {
+    std::array<std::array<std::array<NormRecord, kNormPoints>, kNormGraphCount>, 2> tables{};
+    std::array<std::uint8_t, 2> availability{};
+    std::array<std::array<double, kNormPoints>, 2> medianHeights{};
+
+    bool IsAvailable(int sex, int graph) const { return (availability[sex] >> graph) & 1; }
+    const std::array<NormRecord, kNormPoints>& Graph(int sex, int graph) const { return tables[sex][graph]; }
+};
+
+// Reads "normy.bin" from `folder`; when it is missing, asks `chooseFile` (the open-file dialog of
+// the main window; may be empty) for another path. Returns false when nothing was read (no file,
+// dialog cancelled). Throws FileError for a short or unreadable file, leaving what was read so far.
+bool LoadNorms(NormTables& norms, const QString& folder, const std::function<QString()>& chooseFile = {});
+// Reads one norm file (the step after the file has been found); throws FileError.
+void ReadNormFile(NormTables& norms, const QString& path);
+
+double LmsValue(const NormRecord& record, double z);
+LmsParameters NormParametersAt(const NormTables& norms, int sex, int graph, double x);
+// Age in years at which the sex's median height equals heightCm; -1 when it cannot be determined.
+double HeightAge(const NormTables& norms, int sex, double heightCm);
+
+// The power rule shared by LmsValue and ZScore: exponent 0 gives 1, base 0 with a positive
+// exponent gives 0, an integral exponent by repeated multiplication, otherwise exp(e*ln(base)).
+double LmsPower(double base, double exponent);
+
+}  // namespace tavlin

@@ -1,0 +1,78 @@
+// The fixed-record layouts of the person file "peda.tvl" (397-byte records) and the
+// measurement file "meda.tvl" (68-byte records). Little-endian, Windows-1250 short strings,
+// no header: other programs and old backups must keep reading them.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace tavlin {
+
+using PersonId = std::array<std::uint8_t, 16>;
+
+constexpr int kPersonRecordSize = 397;
+constexpr int kMeasurementRecordSize = 68;
+constexpr int kLifeEventCount = 5;
+inline const char* const kPersonFileName = "peda.tvl";
+inline const char* const kMeasurementFileName = "meda.tvl";
+
+struct ParentData {
+    std::uint16_t BirthYear = 0;  // 0 = not given
+    std::uint16_t Height = 0;     // whole cm
+    float Weight = 0;             // kg
+};
+
+struct LifeEvent {
+    double Date = 0;  // day number; 0 = empty slot
+    QString Text;     // at most 50 characters
+};
+
+struct PersonRecord {
+    QString Surname;    // at most 30 characters
+    QString FirstName;  // at most 20 characters
+    std::uint8_t Sex = 0;  // 0 boy, 1 girl
+    double BirthDate = 0;
+    std::uint16_t BirthLength = 0;  // tenths of a cm
+    float BirthWeight = 0;          // kg
+    std::array<ParentData, 2> Parents{};  // 0 father, 1 mother
+    std::array<LifeEvent, kLifeEventCount> LifeEvents{};
+    std::uint16_t MeasurementCount = 0;  // cache, recounted on every read
+    PersonId Id{};
+
+    // Surname, a space, FirstName (the space stays when FirstName is empty).
+    QString DisplayName() const { return Surname + QLatin1Char(' ') + FirstName; }
+};
+
+// Indexed like PersonRecord::Parents.
+inline const char* const ParentLabels[2] = {"Otec", "Matka"};
+
+// MeasureKind order: height, weight, head, arm, abdomen, hip.
+enum MeasureKind : int { MeasureHeight = 0, MeasureWeight, MeasureHead, MeasureArm, MeasureAbdomen, MeasureHip };
+constexpr int kMeasureKindCount = 6;
+// Slot of a MeasureKind in MeasurementRecord::Values (slots: height, weight, head, abdomen, hip, arm).
+int MeasureSlot(int kind);
+
+struct MeasurementRecord {
+    PersonId Id{};
+    double Date = 0;
+    std::array<float, 6> Values{};  // slot order; <= 0 means not measured
+
+    float Value(int kind) const { return Values[MeasureSlot(kind)]; }
+    void SetValue(int kind, float v) { Values[MeasureSlot(kind)] = v; }
+};
+
+// Byte-exact layouts. Texts longer than their capacity are cut (the dialogs never allow it).
+QByteArray EncodePersonRecord(const PersonRecord& record);
+PersonRecord DecodePersonRecord(const char* bytes);  // kPersonRecordSize bytes
+QByteArray EncodeMeasurementRecord(const MeasurementRecord& record);
+MeasurementRecord DecodeMeasurementRecord(const char* bytes);  // kMeasurementRecordSize bytes
+
+// RIPEMD-128 of the text's Windows-1250 bytes.
+PersonId MakePersonId(const QString& text);
+inline bool IdsEqual(const PersonId& a, const PersonId& b) { return a == b; }
+QString PersonIdToHex(const PersonId& id);
+
+}  // namespace tavlin

@@ -32,6 +32,8 @@ void LoadBreastfedTables(BreastfedTables& tables, const QString& folder, const Q
 // One file's lines (CR LF already removed) into a table.
 BreastfedTable DecipherBreastfedLines(const QStringList& lines, const QString& passPhrase,
                                       const QString& fileNameForErrors = {});
+// One file read and deciphered; errors name the file as LoadBreastfedTables does.
+BreastfedTable ReadBreastfedFile(const QString& path, const QString& passPhrase);
 // The inverse, for the build tool and tests: one cipher per file, each line Base64 on its own.
 QStringList SealBreastfedLines(const QStringList& plainLines, const QString& passPhrase);
 

@@ -75,4 +75,13 @@ PersonId MakePersonId(const QString& text);
 inline bool IdsEqual(const PersonId& a, const PersonId& b) { return a == b; }
 QString PersonIdToHex(const PersonId& id);
 
+// A ShortString field: length byte, then `capacity` Windows-1250 bytes. A length byte larger
+// than the capacity (a damaged file) is clamped, so reading never leaves the field.
+QString DecodeShortString(const char* field, int capacity);
+
+// The value the dialogs store in a 16-bit field (birth length, parents' year and height).
+// Throws ConversionError naming the field when the value is negative, not a number or above 65535,
+// so it never wraps silently. The value is rounded to the nearest integer, halves to even.
+std::uint16_t CheckedWord(double value, const QString& fieldName);
+
 }  // namespace tavlin

@@ -1,0 +1,207 @@
+// The person file, the person index and the selected child.
+#include "records/ChildDatabase.h"
+
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+#include "records/FileOps.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLocale>
+#include <QTime>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace tavlin {
+
+using namespace fileops;
+
+namespace {
+
+constexpr qint64 kMaxPersons = 65536;  // Position is 16 bits wide
+
+// The index entry straight from the record bytes: loading the list must not decode the
+// life events of every child.
+TPersIdent IdentFromBytes(const char* b)
+{
+    TPersIdent ident;
+    ident.Name = DecodeShortString(b + 1, 30) + QLatin1Char(' ') + DecodeShortString(b + 32, 20);
+    ident.Sex = static_cast<std::uint8_t>(b[53]);
+    const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(b + 54);
+    std::memcpy(&ident.BirthDate, &bits, sizeof bits);
+    std::memcpy(ident.Id.data(), b + 381, ident.Id.size());
+    return ident;
+}
+
+}  // namespace
+
+TPersIdent MakePersIdent(const PersonRecord& record)
+{
+    TPersIdent ident;
+    ident.Name = record.DisplayName();
+    ident.BirthDate = record.BirthDate;
+    ident.Sex = record.Sex;
+    ident.Id = record.Id;
+    return ident;
+}
+
+ChildDatabase::ChildDatabase(QString folder) : folder_(std::move(folder)) {}
+
+QString ChildDatabase::PersonFilePath() const { return QDir(folder_).filePath(QLatin1String(kPersonFileName)); }
+
+QString ChildDatabase::MeasurementFilePath() const
+{
+    return QDir(folder_).filePath(QLatin1String(kMeasurementFileName));
+}
+
+int ChildDatabase::LoadPersonList()
+{
+    const QString path = PersonFilePath();
+    PersonList.clear();
+    PersonCount = 0;
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        Open(file, QIODevice::WriteOnly);
+        FlushAndClose(file);
+        return 0;
+    }
+    PersonList.reserve(static_cast<size_t>(std::min(RecordCount(path, kPersonRecordSize), kMaxPersons)));
+    ScanRecords(path, kPersonRecordSize, [this](const char* record, qint64 position) {
+        if (position >= kMaxPersons)
+            return false;
+        TPersIdent ident = IdentFromBytes(record);
+        ident.Position = static_cast<std::uint16_t>(position);
+        PersonList.push_back(std::move(ident));
+        return true;
+    });
+    PersonCount = static_cast<int>(PersonList.size());
+    return PersonCount;
+}
+
+PersonRecord ChildDatabase::ReadPersonRecord(int position) const
+{
+    const QString path = PersonFilePath();
+    QFile file(path);
+    Open(file, QIODevice::ReadOnly);
+    if (position < 0 || position >= file.size() / kPersonRecordSize)
+        FailMissingRecord(position, path);
+    Seek(file, qint64(position) * kPersonRecordSize);
+    char bytes[kPersonRecordSize];
+    ReadExactly(file, bytes, kPersonRecordSize);
+    file.close();
+    PersonRecord record = DecodePersonRecord(bytes);
+    record.MeasurementCount = static_cast<std::uint16_t>(std::min(CountMeasurements(record.Id), 65535));
+    return record;
+}
+
+void ChildDatabase::SelectChildAt(int position)
+{
+    SelectedChild = ReadPersonRecord(position);
+    SelectedChildPosition = position;
+}
+
+void ChildDatabase::WritePersonRecord(const PersonRecord& record, int position)
+{
+    const QString path = PersonFilePath();
+    QFile file(path);
+    Open(file, QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    // A trailing partial record is not counted, so an append overwrites it.
+    const qint64 count = file.size() / kPersonRecordSize;
+    const qint64 target = position < 0 ? count : position;
+    if (target > count)
+        FailMissingRecord(position, path);
+    if (target >= kMaxPersons)
+        throw FileError(QStringLiteral("Do souboru „%1“ nelze přidat další dítě: obsahuje již největší možný "
+                                       "počet %2 záznamů.")
+                            .arg(ShownName(path))
+                            .arg(kMaxPersons));
+    Seek(file, target * kPersonRecordSize);
+    const QByteArray bytes = EncodePersonRecord(record);
+    WriteAll(file, bytes.constData(), bytes.size());
+    FlushAndClose(file);
+    PersonCount = LoadPersonList();
+}
+
+int ChildDatabase::FindPerson(const QString& name, double birthDate) const
+{
+    const QLocale locale;
+    const QString wanted = locale.toUpper(name);
+    for (size_t i = 0; i < PersonList.size(); ++i)
+        if (PersonList[i].BirthDate == birthDate && locale.toUpper(PersonList[i].Name) == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString ChildDatabase::PersonIdText(const PersonRecord& record) const
+{
+    const QString space = QStringLiteral(" ");
+    return MakePersIdent(record).Name + space + DateToText(record.BirthDate) + space +
+           QString::number(PersonCount) + space + DateToText(DayNumber(QDate::currentDate())) + space +
+           QLocale().toString(QTime::currentTime(), QLocale::LongFormat);
+}
+
+QString ChildDatabase::BackupFile(const QString& path)
+{
+    const QString backup = BackupPathOf(path);
+    // Without a file there is nothing to keep, and the old backup may be all that is left.
+    if (!QFile::exists(path))
+        return backup;
+    QFile old(backup);
+    if (old.exists() && !old.remove())
+        Fail(QStringLiteral("Smazání"), backup, old.errorString());
+    Rename(path, backup);
+    if (onBackupMade)
+        onBackupMade();
+    return backup;
+}
+
+void ChildDatabase::RemovePersons(const std::vector<int>& positions)
+{
+    const QString personPath = PersonFilePath();
+    const qint64 count = RecordCount(personPath, kPersonRecordSize);
+    const std::set<int> dropped(positions.begin(), positions.end());
+    if (dropped.empty())
+        return;
+    if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
+        FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), personPath);
+
+    // Both new files are written completely before either takes its data file's name.
+    std::set<PersonId> droppedIds;
+    TempFile persons(personPath);
+    ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64 position) {
+        if (dropped.count(static_cast<int>(position))) {
+            PersonId id;
+            std::memcpy(id.data(), record + 381, id.size());
+            droppedIds.insert(id);
+        } else {
+            persons.Write(record, kPersonRecordSize);
+        }
+        return true;
+    });
+    persons.Finish();
+    std::vector<TempFile*> replaced{&persons};
+
+    const QString measurementPath = MeasurementFilePath();
+    std::unique_ptr<TempFile> measurements;
+    if (QFile::exists(measurementPath)) {
+        measurements = std::make_unique<TempFile>(measurementPath);
+        ScanRecords(measurementPath, kMeasurementRecordSize, [&](const char* record, qint64) {
+            PersonId id;
+            std::memcpy(id.data(), record, id.size());
+            if (!droppedIds.count(id))
+                measurements->Write(record, kMeasurementRecordSize);
+            return true;
+        });
+        measurements->Finish();
+        replaced.push_back(measurements.get());
+    }
+    ReplaceFiles(replaced);
+    if (onBackupMade)
+        onBackupMade();
+    PersonCount = LoadPersonList();
+}
+
+}  // namespace tavlin

@@ -32,4 +32,11 @@ public:
     using TavlinError::TavlinError;
 };
 
+// A calculation without a defined result (a percentile of a Z-score that is not a number,
+// a rounding outside the integer range).
+class ArithmeticError : public TavlinError {
+public:
+    using TavlinError::TavlinError;
+};
+
 }  // namespace tavlin

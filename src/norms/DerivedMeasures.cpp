@@ -1,0 +1,42 @@
+// Age, body-mass index, Z-score and percentile of a measurement.
+#include "norms/DerivedMeasures.h"
+
+#include "norms/Errors.h"
+#include "norms/Stat.h"
+
+#include <cmath>
+
+namespace tavlin {
+
+double AgeInYears(double birthDate, double measurementDate) { return (measurementDate - birthDate) / 365.25; }
+
+double BodyMassIndex(double heightCm, double weightKg)
+{
+    if (!(heightCm > 0) || !(weightKg > 0))
+        return 0.0;
+    const double heightM = heightCm / 100.0;
+    return weightKg / (heightM * heightM);
+}
+
+double ZScore(const NormTables& norms, int sex, int graph, double value, double x)
+{
+    const LmsParameters p = NormParametersAt(norms, sex, graph, x);
+    const double l = p.L;
+    return (LmsPower(value / static_cast<double>(p.M), l) - 1.0) / l / static_cast<double>(p.S);
+}
+
+int Percentile(const NormTables& norms, int sex, int graph, double value, double x)
+{
+    const double z = ZScore(norms, sex, graph, value, x);
+    if (std::isnan(z))
+        throw ArithmeticError(QStringLiteral("Percentil nelze vypočítat: Z-skóre není číslo."));
+    // The product in extended precision, so that 2.4998... and 97.5000... round as they always did.
+    const long double scaled = 100.0L * static_cast<long double>(NormalDistribution(z));
+    long double whole = std::floor(scaled);
+    const long double fraction = scaled - whole;
+    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L))
+        whole += 1.0L;
+    return static_cast<int>(whole);
+}
+
+}  // namespace tavlin

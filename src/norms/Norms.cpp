@@ -1,0 +1,189 @@
+// Reading "normy.bin" and evaluating the LMS references it holds.
+#include "norms/Norms.h"
+
+#include "norms/Errors.h"
+#include "norms/Stat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tavlin {
+namespace {
+
+constexpr int kRecordSize = 16;
+
+float LittleEndianFloat(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    const std::uint32_t bits = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                               std::uint32_t(b[3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+[[noreturn]] void ThrowShort(const QString& path, qint64 bytesRead)
+{
+    throw FileError(QStringLiteral("Soubor růstových norem \"%1\" je poškozený: má jen %2 bajtů, "
+                                   "očekáváno %3 bajtů.")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(bytesRead)
+                        .arg(kNormFileSize));
+}
+
+// Median heights at z0 = NormalQuantile(0.5), which is slightly below 0: the height age of
+// every stored measurement depends on this exact value.
+void ComputeMedianHeights(NormTables& norms)
+{
+    const double z0 = NormalQuantile(0.5);
+    for (int sex = 0; sex < 2; ++sex) {
+        auto& medians = norms.medianHeights[sex];
+        if (!norms.IsAvailable(sex, HeightForAge)) {
+            medians.fill(0.0);
+            continue;
+        }
+        const auto& graph = norms.Graph(sex, HeightForAge);
+        for (int i = 0; i < kNormPoints; ++i)
+            medians[i] = LmsValue(graph[i], z0);
+    }
+}
+
+LmsParameters ParametersOf(const NormRecord& r) { return {r.L, r.M, r.S}; }
+
+}  // namespace
+
+void ReadNormFile(NormTables& norms, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Soubor růstových norem \"%1\" nelze otevřít: %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+
+    // Record by record, as the program always did: whatever was read before a failure stays.
+    char buffer[kRecordSize];
+    auto readRecord = [&] {
+        const qint64 got = file.read(buffer, kRecordSize);
+        if (got < 0)
+            throw FileError(QStringLiteral("Chyba při čtení souboru růstových norem \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+        if (got < kRecordSize)
+            ThrowShort(path, file.size());
+    };
+
+    readRecord();
+    norms.availability[0] = static_cast<std::uint8_t>(buffer[0]);
+    norms.availability[1] = static_cast<std::uint8_t>(buffer[1]);
+    for (int sex = 0; sex < 2; ++sex) {
+        for (int graph = 0; graph < kNormGraphCount; ++graph) {
+            for (int i = 0; i < kNormPoints; ++i) {
+                readRecord();
+                NormRecord& r = norms.tables[sex][graph][i];
+                r.X = LittleEndianFloat(buffer);
+                r.L = LittleEndianFloat(buffer + 4);
+                r.M = LittleEndianFloat(buffer + 8);
+                r.S = LittleEndianFloat(buffer + 12);
+            }
+        }
+    }
+    ComputeMedianHeights(norms);
+}
+
+bool LoadNorms(NormTables& norms, const QString& folder, const std::function<QString()>& chooseFile)
+{
+    QString path = QDir(folder).filePath(QString::fromLatin1(kNormFileName));
+    if (!QFileInfo::exists(path)) {
+        if (!chooseFile)
+            return false;
+        path = chooseFile();
+        if (path.isEmpty())
+            return false;
+    }
+    ReadNormFile(norms, path);
+    return true;
+}
+
+double LmsPower(double base, double exponent)
+{
+    if (exponent == 0.0)
+        return 1.0;
+    if (base == 0.0 && exponent > 0.0)
+        return 0.0;
+    if (std::trunc(exponent) == exponent && std::fabs(exponent) <= std::numeric_limits<int>::max()) {
+        // Square and multiply, the reciprocal taken last.
+        long long n = static_cast<long long>(std::fabs(exponent));
+        double result = 1.0;
+        double square = base;
+        while (true) {
+            if (n & 1)
+                result = result * square;
+            n >>= 1;
+            if (n == 0)
+                break;
+            square = square * square;
+        }
+        return exponent < 0 ? 1.0 / result : result;
+    }
+    return std::exp(exponent * std::log(base));
+}
+
+double LmsValue(const NormRecord& record, double z)
+{
+    const double l = record.L;
+    const double base = 1.0 + l * static_cast<double>(record.S) * z;
+    return static_cast<double>(record.M) * LmsPower(base, 1.0 / l);
+}
+
+LmsParameters NormParametersAt(const NormTables& norms, int sex, int graph, double x)
+{
+    const auto& points = norms.Graph(sex, graph);
+    int j = 0;
+    if (graph == WeightForHeight) {
+        int last = 0;
+        for (int i = kNormPoints - 1; i >= 1; --i) {
+            if (points[i].X != 0) {
+                last = i;
+                break;
+            }
+        }
+        // Above the last used point the padding after it is no second point: hold the last one.
+        if (last > 0 && x >= points[last].X)
+            return ParametersOf(points[last]);
+        j = last;
+        while (j > 0 && x < points[j].X)
+            --j;
+    } else {
+        const double scaled = x * 10.0;
+        if (!(scaled < kNormPoints - 1))  // also NaN
+            return ParametersOf(points[kNormPoints - 1]);
+        // A negative age (a measurement dated before birth) must not index before point 0;
+        // it extrapolates from points 0 and 1 like a height below the first point does.
+        j = scaled > 0 ? static_cast<int>(scaled) : 0;
+    }
+    if (j >= kNormPoints - 1)
+        return ParametersOf(points[kNormPoints - 1]);
+
+    const NormRecord& a = points[j];
+    const NormRecord& b = points[j + 1];
+    auto interpolate = [&](float pa, float pb) {
+        return static_cast<float>(LinearInterpolate(a.X, pa, b.X, pb, x));
+    };
+    return {interpolate(a.L, b.L), interpolate(a.M, b.M), interpolate(a.S, b.S)};
+}
+
+double HeightAge(const NormTables& norms, int sex, double heightCm)
+{
+    const auto& m = norms.medianHeights[sex];
+    if (!(heightCm >= m[0] && heightCm <= m[kNormPoints - 1]))  // also NaN
+        return -1.0;
+    int i = 0;
+    while (i < kNormPoints - 2 && !(m[i] <= heightCm && heightCm <= m[i + 1]))
+        ++i;
+    return LinearInterpolate(m[i], i / 10.0, m[i + 1], (i + 1) / 10.0, heightCm);
+}
+
+}  // namespace tavlin

@@ -1,16 +1,14 @@
 // seal: a plain CSV table into an enciphered ".tvk" file; open: a ".tvk" file back to numbers.
-#include "tools/NormsTool.h"
-
-#include "norms/Breastfed.h"
-#include "norms/Errors.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-
 #include <cmath>
 #include <cstdio>
+
+#include "norms/Breastfed.h"
+#include "norms/Errors.h"
+#include "tools/NormsTool.h"
 
 namespace tavlin::tool {
 
@@ -28,17 +26,17 @@ TvkArgs ParseArgs(const QStringList& args, qsizetype fileCount)
     TvkArgs parsed;
     for (qsizetype k = 0; k < args.size(); ++k) {
         if (args[k] == QLatin1String("--passphrase")) {
-            if (k + 1 >= args.size())
-                throw ConversionError(QStringLiteral("Za --passphrase chybí heslo."));
+            if (k + 1 >= args.size()) throw ConversionError(QStringLiteral("Za --passphrase chybí heslo."));
             parsed.passPhrase = args[++k];
         } else {
             parsed.files.append(args[k]);
         }
     }
     if (parsed.files.size() != fileCount)
-        throw ConversionError(QStringLiteral("Špatný počet argumentů; použití: tavlin-norms seal "
-                                             "[--passphrase TEXT] IN.csv OUT.tvk | open [--passphrase TEXT] "
-                                             "FILE.tvk"));
+        throw ConversionError(
+            QStringLiteral("Špatný počet argumentů; použití: tavlin-norms seal "
+                           "[--passphrase TEXT] IN.csv OUT.tvk | open [--passphrase TEXT] "
+                           "FILE.tvk"));
     return parsed;
 }
 
@@ -53,8 +51,7 @@ bool IsNumber(const QString& field)
 bool IsNumericRow(const QStringList& fields)
 {
     for (const QString& field : fields) {
-        if (!IsNumber(field.trimmed()))
-            return false;
+        if (!IsNumber(field.trimmed())) return false;
     }
     return true;
 }
@@ -69,18 +66,15 @@ QStringList PlainLinesOfCsv(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Soubor \"%1\" nelze přečíst: %2").arg(path, file.errorString()));
     for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        if (line.endsWith(u'\r')) line.chop(1);
     }
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
 
     const QString name = QFileInfo(path).fileName();
     QStringList plain;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         QStringList fields = lines[n].split(u',');
-        if (n == 0 && !IsNumericRow(fields))
-            continue;  // header
+        if (n == 0 && !IsNumericRow(fields)) continue;  // header
         const QString where = QStringLiteral("Soubor \"%1\", řádek %2").arg(name).arg(n + 1);
         if (lines[n].trimmed().isEmpty())
             throw ConversionError(QStringLiteral("%1: prázdný řádek.").arg(where));
@@ -121,8 +115,7 @@ int Open(const TvkArgs& args)
     QByteArray text;
     for (const BreastfedRow& row : table) {
         QStringList values;
-        for (double value : row)
-            values.append(QString::asprintf("%.17g", value));
+        for (double value : row) values.append(QString::asprintf("%.17g", value));
         text += values.join(u';').toLatin1();
         text += '\n';
     }
@@ -134,10 +127,8 @@ int Open(const TvkArgs& args)
 
 int RunTvkCommand(const QString& command, const QStringList& args)
 {
-    if (command == QLatin1String("seal"))
-        return Seal(ParseArgs(args, 2));
-    if (command == QLatin1String("open"))
-        return Open(ParseArgs(args, 1));
+    if (command == QLatin1String("seal")) return Seal(ParseArgs(args, 2));
+    if (command == QLatin1String("open")) return Open(ParseArgs(args, 1));
     return 2;
 }
 

@@ -3,19 +3,18 @@
 // shipped files only read back when both sides keep exactly that state handling.
 #include "norms/Breastfed.h"
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
-#include "norms/Win1250.h"
+#include <cryptopp/misc.h>
+#include <cryptopp/sha.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cryptopp/misc.h>
-#include <cryptopp/sha.h>
-
 #include <array>
 #include <cstdint>
+
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+#include "norms/Win1250.h"
 
 namespace tavlin {
 
@@ -32,8 +31,7 @@ public:
         CryptoPP::SHA1 sha;
         sha.CalculateDigest(key.data(), reinterpret_cast<const CryptoPP::byte*>(phrase.constData()),
                             static_cast<size_t>(phrase.size()));
-        for (int i = 0; i < 256; ++i)
-            s_[i] = static_cast<std::uint8_t>(i);
+        for (int i = 0; i < 256; ++i) s_[i] = static_cast<std::uint8_t>(i);
         std::uint8_t j = 0;
         for (int i = 0; i < 256; ++i) {
             j = static_cast<std::uint8_t>(j + s_[i] + key[i % key.size()]);
@@ -54,7 +52,8 @@ public:
             i = static_cast<std::uint8_t>(i + 1);
             j = static_cast<std::uint8_t>(j + s_[i]);
             std::swap(s_[i], s_[j]);
-            c = static_cast<char>(static_cast<std::uint8_t>(c) ^ s_[static_cast<std::uint8_t>(s_[i] + s_[j])]);
+            c = static_cast<char>(static_cast<std::uint8_t>(c) ^
+                                  s_[static_cast<std::uint8_t>(s_[i] + s_[j])]);
         }
     }
 
@@ -64,24 +63,18 @@ private:
 
 QString Where(const QString& fileName, qsizetype lineNumber)
 {
-    if (fileName.isEmpty())
-        return QStringLiteral("Řádek %1").arg(lineNumber);
+    if (fileName.isEmpty()) return QStringLiteral("Řádek %1").arg(lineNumber);
     return QStringLiteral("Soubor \"%1\", řádek %2").arg(fileName).arg(lineNumber);
 }
 
 int Base64Value(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= 'A' && u <= 'Z')
-        return u - 'A';
-    if (u >= 'a' && u <= 'z')
-        return u - 'a' + 26;
-    if (u >= '0' && u <= '9')
-        return u - '0' + 52;
-    if (u == '+')
-        return 62;
-    if (u == '/')
-        return 63;
+    if (u >= 'A' && u <= 'Z') return u - 'A';
+    if (u >= 'a' && u <= 'z') return u - 'a' + 26;
+    if (u >= '0' && u <= '9') return u - '0' + 52;
+    if (u == '+') return 62;
+    if (u == '/') return 63;
     return -1;
 }
 
@@ -93,8 +86,7 @@ QByteArray DecodeBase64Groups(const QString& text, const QString& fileName, qsiz
     bytes.reserve(text.size() / 4 * 3);
     for (qsizetype g = 0; g + 4 <= text.size(); g += 4) {
         int padding = 0;
-        if (text[g + 3] == u'=')
-            padding = text[g + 2] == u'=' ? 2 : 1;
+        if (text[g + 3] == u'=') padding = text[g + 2] == u'=' ? 2 : 1;
         std::uint32_t group = 0;
         for (int k = 0; k < 4; ++k) {
             int value = k >= 4 - padding ? 0 : Base64Value(text[g + k]);
@@ -105,10 +97,8 @@ QByteArray DecodeBase64Groups(const QString& text, const QString& fileName, qsiz
             group = (group << 6) | static_cast<std::uint32_t>(value);
         }
         bytes.append(static_cast<char>(group >> 16));
-        if (padding < 2)
-            bytes.append(static_cast<char>((group >> 8) & 0xFF));
-        if (padding < 1)
-            bytes.append(static_cast<char>(group & 0xFF));
+        if (padding < 2) bytes.append(static_cast<char>((group >> 8) & 0xFF));
+        if (padding < 1) bytes.append(static_cast<char>(group & 0xFF));
     }
     return bytes;
 }
@@ -118,11 +108,9 @@ QString Printable(const QString& token)
 {
     QString shown = token.left(20);
     for (QChar& c : shown) {
-        if (!c.isPrint())
-            c = u'?';
+        if (!c.isPrint()) c = u'?';
     }
-    if (token.size() > shown.size())
-        shown += QStringLiteral("…");
+    if (token.size() > shown.size()) shown += QStringLiteral("…");
     return shown;
 }
 
@@ -164,16 +152,13 @@ void DecipherInto(BreastfedTable& table, const QStringList& lines, const QString
 QStringList SplitFileLines(const QByteArray& content)
 {
     QStringList lines;
-    if (content.isEmpty())
-        return lines;
+    if (content.isEmpty()) return lines;
     const QList<QByteArray> pieces = content.split('\n');
     for (QByteArray piece : pieces) {
-        if (piece.endsWith('\r'))
-            piece.chop(1);
+        if (piece.endsWith('\r')) piece.chop(1);
         lines.append(FromWin1250(piece));
     }
-    if (content.endsWith('\n'))
-        lines.removeLast();
+    if (content.endsWith('\n')) lines.removeLast();
     return lines;
 }
 
@@ -190,7 +175,10 @@ QStringList ReadFileLines(const QString& path)
 
 }  // namespace
 
-QString DefaultBreastfedPassPhrase() { return QStringLiteral("Kojené děti rostou jinak než ostatní."); }
+QString DefaultBreastfedPassPhrase()
+{
+    return QStringLiteral("Kojené děti rostou jinak než ostatní.");
+}
 
 QString BreastfedFileName(int sex, int kind)
 {
@@ -215,14 +203,12 @@ BreastfedTable ReadBreastfedFile(const QString& path, const QString& passPhrase)
 void LoadBreastfedTables(BreastfedTables& tables, const QString& folder, const QString& passPhrase)
 {
     for (auto& perSex : tables) {
-        for (auto& table : perSex)
-            table.clear();
+        for (auto& table : perSex) table.clear();
     }
     const QDir dir(folder);
     for (int sex = 0; sex < 2; ++sex) {
         for (int kind = 0; kind < 2; ++kind) {
-            if (!QFileInfo::exists(dir.filePath(BreastfedFileName(sex, kind))))
-                return;
+            if (!QFileInfo::exists(dir.filePath(BreastfedFileName(sex, kind)))) return;
         }
     }
     for (int sex = 0; sex < 2; ++sex) {

@@ -1,1 +1,191 @@
-// Placeholder until the chart library lands.
+// QPainter and recording implementations of the chart canvas.
+#include "charts/Canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+
+namespace tavlin {
+
+void Canvas::LineTo(int x, int y)
+{
+    DrawLine(penPos_, {x, y});
+    penPos_ = {x, y};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QPainterCanvas::QPainterCanvas(QPainter& painter)
+    : painter_(painter), dpiY_(painter.device() ? painter.device()->logicalDpiY() : 96)
+{
+    if (dpiY_ <= 0) dpiY_ = 96;
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+void QPainterCanvas::ApplyPen()
+{
+    if (penApplied_ && appliedPen_ == Pen()) return;
+    const CanvasPen& p = Pen();
+    QPen pen(p.Color);
+    pen.setWidth(std::max(1, p.Width));
+    // Styled pens wider than one pixel are drawn solid, as the GDI does.
+    if (p.Width <= 1 && p.Style == PenStyle::Dash)
+        pen.setStyle(Qt::DashLine);
+    else if (p.Width <= 1 && p.Style == PenStyle::Dot)
+        pen.setStyle(Qt::DotLine);
+    else
+        pen.setStyle(Qt::SolidLine);
+    pen.setCapStyle(p.Width > 1 ? Qt::RoundCap : Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter_.setPen(pen);
+    appliedPen_ = p;
+    penApplied_ = true;
+}
+
+void QPainterCanvas::ApplyFont()
+{
+    if (fontApplied_ && appliedFont_ == Font()) return;
+    const CanvasFont& f = Font();
+    QFont font(f.Face);
+    const int pixels = static_cast<int>(std::lround(f.SizePt * dpiY_ / 72.0));
+    font.setPixelSize(std::max(1, pixels));
+    font.setBold(f.Bold);
+    painter_.setFont(font);
+    appliedFont_ = f;
+    fontApplied_ = true;
+}
+
+void QPainterCanvas::DrawLine(QPoint from, QPoint to)
+{
+    ApplyPen();
+    painter_.drawLine(from, to);
+}
+
+void QPainterCanvas::Polygon(const std::vector<QPoint>& points)
+{
+    if (points.empty()) return;
+    ApplyPen();
+    painter_.setBrush(BrushColor());
+    painter_.drawPolygon(points.data(), static_cast<int>(points.size()));
+    painter_.setBrush(Qt::NoBrush);
+}
+
+void QPainterCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top) return;
+    ApplyPen();
+    painter_.fillRect(QRect(left, top, right - left, bottom - top), BrushColor());
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void QPainterCanvas::FillRect(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top) return;
+    painter_.fillRect(QRect(left, top, right - left, bottom - top), BrushColor());
+}
+
+void QPainterCanvas::TextOut(int x, int y, const QString& text)
+{
+    ApplyFont();
+    const QFontMetrics metrics = painter_.fontMetrics();
+    painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), BrushColor());
+    painter_.setPen(QColor(Qt::black));  // text is always black; the next line restores the pen
+    penApplied_ = false;
+    painter_.drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+void QPainterCanvas::TextOutRotated(int x, int y, const QString& text, int angleDeg)
+{
+    painter_.save();
+    painter_.translate(x, y);
+    painter_.rotate(-angleDeg);
+    TextOut(0, 0, text);
+    painter_.restore();
+    penApplied_ = false;
+    fontApplied_ = false;
+}
+
+int QPainterCanvas::TextWidth(const QString& text)
+{
+    ApplyFont();
+    return painter_.fontMetrics().horizontalAdvance(text);
+}
+
+int QPainterCanvas::TextHeight(const QString& text)
+{
+    Q_UNUSED(text);
+    ApplyFont();
+    return painter_.fontMetrics().height();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RecordingCanvas::Call RecordingCanvas::Make(Op kind, std::vector<QPoint> points, const QString& text,
+                                            int angle) const
+{
+    return Call{kind, std::move(points), text, angle, Pen(), BrushColor(), Font()};
+}
+
+void RecordingCanvas::DrawLine(QPoint from, QPoint to)
+{
+    calls_.push_back(Make(Op::Line, {from, to}));
+}
+
+void RecordingCanvas::Polygon(const std::vector<QPoint>& points)
+{
+    calls_.push_back(Make(Op::Polygon, points));
+}
+
+void RecordingCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    calls_.push_back(Make(Op::Rectangle, {{left, top}, {right, bottom}}));
+}
+
+void RecordingCanvas::FillRect(int left, int top, int right, int bottom)
+{
+    calls_.push_back(Make(Op::FillRect, {{left, top}, {right, bottom}}));
+}
+
+void RecordingCanvas::TextOut(int x, int y, const QString& text)
+{
+    calls_.push_back(Make(Op::Text, {{x, y}}, text));
+}
+
+void RecordingCanvas::TextOutRotated(int x, int y, const QString& text, int angleDeg)
+{
+    calls_.push_back(Make(Op::RotatedText, {{x, y}}, text, angleDeg));
+}
+
+int RecordingCanvas::TextWidth(const QString& text)
+{
+    const int n = static_cast<int>(text.size());
+    return n * 7 * Font().SizePt / 10 + (Font().Bold ? n : 0);
+}
+
+int RecordingCanvas::TextHeight(const QString& text)
+{
+    Q_UNUSED(text);
+    return Font().SizePt * 16 / 10;
+}
+
+const RecordingCanvas::Call* RecordingCanvas::FindText(const QString& text) const
+{
+    for (const Call& call : calls_)
+        if ((call.Kind == Op::Text || call.Kind == Op::RotatedText) && call.Text == text) return &call;
+    return nullptr;
+}
+
+std::vector<const RecordingCanvas::Call*> RecordingCanvas::CallsOf(Op kind) const
+{
+    std::vector<const Call*> result;
+    for (const Call& call : calls_)
+        if (call.Kind == kind) result.push_back(&call);
+    return result;
+}
+
+}  // namespace tavlin

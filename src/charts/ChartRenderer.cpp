@@ -1,0 +1,567 @@
+// The chart renderer: layout, curves, the child's data and the mode differences.
+#include "charts/ChartRenderer.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+
+#include "norms/DerivedMeasures.h"
+#include "norms/Stat.h"
+#include "norms/TextConvert.h"
+
+namespace tavlin {
+
+QColor InactiveBorderColor()
+{
+    return QColor(212, 208, 200);
+}
+
+QColor ButtonFaceColor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::palette().color(QPalette::Button);
+    return QColor(240, 240, 240);
+}
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 128, 0);
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+constexpr std::array<std::pair<int, PenStyle>, 7> kScreenCurveStyles{{{1, PenStyle::Dot},
+                                                                      {1, PenStyle::Solid},
+                                                                      {1, PenStyle::Dot},
+                                                                      {2, PenStyle::Solid},
+                                                                      {1, PenStyle::Dot},
+                                                                      {1, PenStyle::Solid},
+                                                                      {1, PenStyle::Dot}}};
+constexpr std::array<std::pair<int, PenStyle>, 7> kPrinterCurveStyles{{{1, PenStyle::Dash},
+                                                                       {2, PenStyle::Solid},
+                                                                       {1, PenStyle::Dash},
+                                                                       {4, PenStyle::Solid},
+                                                                       {1, PenStyle::Dash},
+                                                                       {2, PenStyle::Solid},
+                                                                       {1, PenStyle::Dash}}};
+
+std::array<std::array<std::array<PenSpec, 7>, 2>, 2> MakePens(const QColor& boys, const QColor& girls)
+{
+    std::array<std::array<std::array<PenSpec, 7>, 2>, 2> pens{};
+    for (int printer = 0; printer < 2; ++printer)
+        for (int sex = 0; sex < 2; ++sex)
+            for (int c = 0; c < 7; ++c) {
+                const auto& style = printer ? kPrinterCurveStyles[c] : kScreenCurveStyles[c];
+                pens[printer][sex][c] = {style.first, sex == 0 ? boys : girls, style.second};
+            }
+    return pens;
+}
+
+// Canvas coordinates of values far off the chart stay representable; clipping removes them.
+int Rnd(double v)
+{
+    constexpr double kLimit = 1e8;
+    if (std::isnan(v)) return static_cast<int>(kLimit);
+    return static_cast<int>(std::nearbyint(std::clamp(v, -kLimit, kLimit)));
+}
+
+const QString kM = QStringLiteral("M");
+
+}  // namespace
+
+const std::array<std::array<std::array<PenSpec, 7>, 2>, 2> CurvePens = MakePens(kBlue, kRed);
+const std::array<std::array<std::array<PenSpec, 7>, 2>, 2> BreastfedPens = MakePens(kGreen, kGreen);
+const std::array<PenSpec, 2> AxisPens{{{1, kBlack, PenStyle::Solid}, {2, kBlack, PenStyle::Solid}}};
+const std::array<PenSpec, 2> GridPens{
+    {{1, InactiveBorderColor(), PenStyle::Solid}, {1, kBlack, PenStyle::Dot}}};
+const std::array<const char*, 2> SexWords{"chlapci", "dívky"};
+const std::array<QColor, 2> ParentColors{kBlue, kRed};
+
+CanvasRect PlotRect(int width, int height)
+{
+    const int mx = width / 10;
+    const int my = height / 12;
+    return {mx, my, width - mx / 2, height - my};
+}
+
+CanvasRect AxesRect(const CanvasRect& plotRect, int strip)
+{
+    CanvasRect r = plotRect;
+    r.Right -= strip;
+    return r;
+}
+
+double ParentBmi(const PersonRecord& child, int parent)
+{
+    const ParentData& p = child.Parents[parent];
+    if (p.Height == 0 || !(p.Weight > 0)) return 0;
+    const double m = p.Height / 100.0;
+    return p.Weight / (m * m);
+}
+
+void SetPen(Canvas& canvas, const PenSpec& pen)
+{
+    canvas.SetPenColor(pen.Color);
+    canvas.SetPenStyle(pen.Style);
+    canvas.SetPenWidth(pen.Width);
+}
+
+bool PointInRect(QPoint pt, const CanvasRect& r)
+{
+    return r.Left <= pt.x() && pt.x() <= r.Right && r.Top <= pt.y() && pt.y() <= r.Bottom;
+}
+
+QPoint ClipEndpoint(QPoint p, QPoint q, const CanvasRect& r)
+{
+    QPoint result = p;
+    if (p.x() < r.Left) result = {r.Left, Rnd(LinearInterpolate(p.x(), p.y(), q.x(), q.y(), r.Left))};
+    if (p.x() > r.Right) result = {r.Right, Rnd(LinearInterpolate(p.x(), p.y(), q.x(), q.y(), r.Right))};
+    if (p.y() < r.Top) result = {Rnd(LinearInterpolate(p.y(), p.x(), q.y(), q.x(), r.Top)), r.Top};
+    if (p.y() > r.Bottom) result = {Rnd(LinearInterpolate(p.y(), p.x(), q.y(), q.x(), r.Bottom)), r.Bottom};
+    return result;
+}
+
+void DrawClippedSegment(Canvas& canvas, QPoint a, QPoint b, const CanvasRect& r)
+{
+    if ((a.x() < r.Left && b.x() < r.Left) || (a.x() > r.Right && b.x() > r.Right) ||
+        (a.y() < r.Top && b.y() < r.Top) || (a.y() > r.Bottom && b.y() > r.Bottom))
+        return;
+    // A segment passing outside a corner could otherwise bounce between the edges forever.
+    for (int round = 0; !(PointInRect(a, r) && PointInRect(b, r)); ++round) {
+        if (round == 8) return;
+        if (!PointInRect(a, r)) a = ClipEndpoint(a, b, r);
+        if (!PointInRect(b, r)) b = ClipEndpoint(b, a, r);
+        if (a.x() == b.x()) return;
+    }
+    canvas.MoveTo(a.x(), a.y());
+    canvas.LineTo(b.x(), b.y());
+}
+
+void DrawParentMarker(Canvas& canvas, int x, int y, int size, bool toLeft, bool up, int topMargin)
+{
+    if (y <= topMargin) return;
+    const int h = (2 * size) / 3;
+    const int left = toLeft ? 1 : 0;
+    const int upward = up ? 1 : 0;
+    canvas.Polygon({{x, y},
+                    {x + size - 2 * size * left, y},
+                    {x + (size - 2 * size * left) / 2, y + h - 2 * h * upward}});
+}
+
+int ValueToX(const ChartGeometry& g, double v)
+{
+    return Rnd((v - g.X.Min) * g.X.PixelsPerUnit) + g.PlotRect.Left;
+}
+
+int ValueToY(const ChartGeometry& g, double v)
+{
+    return Rnd((v - g.Y.Min) * g.Y.PixelsPerUnit) + g.PlotRect.Bottom;
+}
+
+void ClearChart(Canvas& canvas, int width, int height, const QColor& buttonFace, HintList* hints)
+{
+    if (hints) hints->Clear();
+    canvas.SetBrushColor(buttonFace.isValid() ? buttonFace : ButtonFaceColor());
+    canvas.FillRect(0, 0, width, height);
+}
+
+namespace {
+
+class ChartDrawing {
+public:
+    ChartDrawing(Canvas& canvas, const ChartInput& input, const CanvasRect& area, int sex, ChartMode mode,
+                 int kind, HintList* hints)
+        : c_(canvas),
+          in_(input),
+          area_(area),
+          sex_(sex),
+          mode_(mode),
+          kind_(kind),
+          hints_(hints),
+          base_(GraphBase[kind]),
+          range_(ChartRange[sex][kind]),
+          childMode_(mode != ChartMode::Reference && input.child != nullptr),
+          printer_(input.isPrinter ? 1 : 0),
+          face_(input.buttonFace.isValid() ? input.buttonFace : ButtonFaceColor())
+    {
+        if (input.measurements) measurements_ = *input.measurements;
+    }
+
+    ChartGeometry Draw();
+
+private:
+    void ParentLines();
+    void Title();
+    void Axes();
+    void BreastfedCurves();
+    void PercentileCurves();
+    void CurveLabels();
+    void ParentsBox();
+    void ChildData();
+    void ReferenceCaptions();
+    void PlotMeasurement(double x, int factor, double value, double heightAge, const QString& format);
+    void PlotEvent(double x, int factor, double value, const QString& text);
+    QPoint Map(double x, double y) const { return {ValueToX(g_, x), ValueToY(g_, y)}; }
+    bool CurvesAvailable() const { return in_.norms && in_.norms->IsAvailable(sex_, base_.Graph); }
+
+    Canvas& c_;
+    const ChartInput& in_;
+    CanvasRect area_;
+    int sex_;
+    ChartMode mode_;
+    int kind_;
+    HintList* hints_;
+    const TGraphBase& base_;
+    const ChartRangeRow& range_;
+    bool childMode_;
+    int printer_;
+    QColor face_;
+    std::vector<MeasurementEntry> measurements_;
+
+    int W_ = 0, H_ = 0, mx_ = 0, my_ = 0;
+    std::array<QString, 2> parentLine_;
+    int parents_ = 0;
+    ChartGeometry g_;
+    std::array<int, 7> lastY_{};
+    std::array<bool, 7> hasLastY_{};
+    int nextHint_ = 0;
+};
+
+ChartGeometry ChartDrawing::Draw()
+{
+    W_ = area_.Width();
+    H_ = area_.Height();
+    mx_ = W_ / 10;
+    my_ = H_ / 12;
+
+    c_.SetFontSize(9);
+    const int mW = c_.TextWidth(kM);
+    if (childMode_ && (kind_ == HeightTo18 || kind_ == WeightTo18 || kind_ == Bmi)) ParentLines();
+
+    g_.PlotRect = PlotRect(W_, H_);
+    g_.AxesRect = AxesRect(g_.PlotRect, parents_ > 0 ? mW : 0);
+
+    if (mode_ == ChartMode::Screen) {
+        ClearChart(c_, W_, H_, face_, hints_);
+        c_.SetBrushColor(kWhite);
+        c_.FillRect(g_.PlotRect.Left, g_.PlotRect.Top, g_.PlotRect.Right, g_.PlotRect.Bottom);
+        c_.SetBrushColor(face_);
+    }
+
+    Title();
+    Axes();
+
+    c_.SetFontSize(9);
+    c_.SetFontBold(false);
+    c_.SetBrushColor(kWhite);
+
+    if (in_.breastfedCurves && in_.breastfed && mode_ != ChartMode::Reference &&
+        (kind_ == WeightTo2 || kind_ == WeightForHeightTo100))
+        BreastfedCurves();
+    // A graph missing from the norm file leaves its chart without curves (its records are zero).
+    if (CurvesAvailable()) {
+        PercentileCurves();
+        CurveLabels();
+    }
+
+    if (mode_ == ChartMode::Reference) {
+        ReferenceCaptions();
+    } else if (childMode_) {
+        if (parents_ > 0) ParentsBox();
+        ChildData();
+    }
+    return g_;
+}
+
+void ChartDrawing::ParentLines()
+{
+    const PersonRecord& child = *in_.child;
+    for (int p = 0; p < 2; ++p) {
+        const QString label = QString::fromUtf8(ParentLabels[p]) + QStringLiteral(": ");
+        const ParentData& parent = child.Parents[p];
+        QString line;
+        if (kind_ == HeightTo18 && parent.Height > 0)
+            line = label + QString::number(parent.Height) + QStringLiteral(" cm");
+        else if (kind_ == WeightTo18 && parent.Weight > 0)
+            line = label + FormatGeneral(parent.Weight, 5) + QStringLiteral(" kg");
+        else if (kind_ == Bmi && ParentBmi(child, p) > 0)
+            line = label + FormatNumber("%-5.1f", ParentBmi(child, p)) + QStringLiteral(" kg/m2");
+        parentLine_[p] = line;
+        if (!line.isEmpty()) ++parents_;
+    }
+}
+
+void ChartDrawing::Title()
+{
+    const QString title =
+        QString::fromUtf8(base_.Title) + QStringLiteral(", ") + QString::fromUtf8(SexWords[sex_]);
+    c_.SetFont(QStringLiteral("Arial"), 12, true);
+    const int tw = c_.TextWidth(title);
+    const int th = c_.TextHeight(title);
+    int tx, ty;
+    if (mode_ == ChartMode::Reference) {
+        tx = g_.PlotRect.Right - tw;
+        ty = my_ - 3 * th;
+    } else {
+        tx = W_ / 2 - tw / 2;
+        ty = my_ - 2 * th;
+    }
+    c_.TextOut(tx, ty, title);
+    const int cx = tx + tw / 2;
+    if (kind_ == WeightForHeightOver100) {
+        c_.SetFontSize(10);
+        const QString sub = QStringLiteral("do období dospívání");
+        c_.TextOut(cx - c_.TextWidth(sub) / 2, ty + th, sub);
+    }
+}
+
+void ChartDrawing::Axes()
+{
+    c_.SetFontSize(10);
+    c_.SetFontBold(false);
+    AxisScale x;
+    AxisScale y;
+    y.Orientation = 1;
+    x.Min = range_.XMin;
+    x.Max = range_.XMax;
+    const bool widenable = kind_ == HeightTo18 || kind_ == WeightTo18 || kind_ == Bmi;
+    if (childMode_ && widenable && HasLateMeasurement(*in_.child, measurements_, kind_, range_.XMax, 20.0))
+        x.Max = 20;
+    y.Min = range_.YMin;
+    y.Max = range_.YMax;
+    if (childMode_)
+        y.Max =
+            std::max<double>(range_.YMax, std::trunc(MaxChartValue(*in_.child, measurements_, kind_) + 1.0));
+
+    const int t = (c_.Font().SizePt * (2 * printer_ + 1) * 2) / 3;
+    FitAxis(x);
+    SetPen(c_, AxisPens[printer_]);
+    DrawAxis(c_, g_.AxesRect, t, x, QString::fromUtf8(base_.Captions[0]));
+    SetPen(c_, GridPens[printer_]);
+    DrawGrid(c_, g_.AxesRect, x);
+
+    FitAxis(y);
+    SetPen(c_, AxisPens[printer_]);
+    DrawAxis(c_, g_.AxesRect, t, y, QString::fromUtf8(base_.Captions[1]));
+    SetPen(c_, GridPens[printer_]);
+    DrawGrid(c_, g_.AxesRect, y);
+    g_.X = x;
+    g_.Y = y;
+}
+
+void ChartDrawing::BreastfedCurves()
+{
+    const int table = kind_ == WeightTo2 ? BreastfedWeightForAge : BreastfedWeightForHeight;
+    const BreastfedTable& rows = (*in_.breastfed)[sex_][table];
+    const int n = static_cast<int>(rows.size());
+    const double f = base_.XFactor;
+    for (int col : {1, 4, 7}) {
+        SetPen(c_, BreastfedPens[printer_][sex_][col - 1]);
+        int step = kind_ == WeightTo2 ? 10 : 2;
+        for (int j = 0; j < n - 1; j += step) {
+            step = std::min(step, n - 1 - j);
+            DrawClippedSegment(c_, Map(f * rows[j][0], rows[j][col] / 1000.0),
+                               Map(f * rows[j + step][0], rows[j + step][col] / 1000.0), g_.AxesRect);
+        }
+    }
+}
+
+void ChartDrawing::PercentileCurves()
+{
+    const auto& graph = in_.norms->Graph(sex_, base_.Graph);
+    const int step = std::max(1, static_cast<int>(base_.CurveStep));
+    const double f = base_.XFactor;
+    for (int p = 0; p < 7; ++p) {
+        const double z = NormalQuantile(PercentileQuantiles[p]);
+        SetPen(c_, CurvePens[printer_][sex_][p]);
+        int j = 0;
+        do {
+            const NormRecord& a = graph[j];
+            const NormRecord& b = graph[j + step];
+            const QPoint pa = Map(f * a.X, LmsValue(a, z));
+            const QPoint pb = Map(f * b.X, LmsValue(b, z));
+            DrawClippedSegment(c_, pa, pb, g_.AxesRect);
+            if (pa.x() < g_.AxesRect.Right) {
+                lastY_[p] = pb.y();
+                hasLastY_[p] = true;
+            }
+            j += step;
+        } while (j + step <= kNormPoints - 1 && graph[j + step].X > 0);
+    }
+}
+
+void ChartDrawing::CurveLabels()
+{
+    c_.SetBrushColor(mode_ == ChartMode::Screen ? face_ : kWhite);
+    c_.SetFontSize(7);
+    c_.SetFontBold(false);
+    const int mh = c_.TextHeight(kM);
+    for (int n = 0; n < 7; ++n) {
+        const TPercentil& label = TPercentils[n];
+        if (!hasLastY_[label.Curve]) continue;
+        const int dy = n == 3 ? mh / 3 : (n == 6 ? -(mh / 3) : 0);
+        c_.TextOut(g_.PlotRect.Right + c_.TextWidth(QStringLiteral("1")), lastY_[label.Curve] - mh / 2 + dy,
+                   QString::fromLatin1(label.Label));
+    }
+    c_.SetFontBold(true);
+    if (hasLastY_[6])
+        c_.TextOut(g_.PlotRect.Right + c_.TextWidth(QStringLiteral("1")), lastY_[6] - 2 * mh - mh / 3,
+                   QStringLiteral("Perc."));
+}
+
+void ChartDrawing::ParentsBox()
+{
+    const PersonRecord& child = *in_.child;
+    c_.SetFontSize(9);
+    c_.SetFontBold(false);
+    const int w = std::max(c_.TextWidth(parentLine_[0]), c_.TextWidth(parentLine_[1]));
+    c_.SetPen(InactiveBorderColor(), 1, PenStyle::Solid);
+    c_.SetBrushColor(kWhite);
+    const int mW = c_.TextWidth(kM);
+    const int mH = c_.TextHeight(kM);
+    c_.Rectangle(mx_ + 3 * mW, my_ + 2 * mH, mx_ + 6 * mW + w, my_ + (parents_ + 3) * mH);
+    int line = 0;
+    for (int p = 0; p < 2; ++p) {
+        if (parentLine_[p].isEmpty()) continue;
+        c_.TextOut(mx_ + (11 * mW) / 2, my_ + line * mH + (5 * mH) / 2, parentLine_[p]);
+        c_.SetBrushColor(ParentColors[p]);
+        c_.SetPenColor(ParentColors[p]);
+        const bool father = p == 0;
+        DrawParentMarker(c_, mx_ + 4 * mW, my_ + (line + 3) * mH, mW, false, father, my_);
+        double value = 0;
+        if (kind_ == HeightTo18)
+            value = child.Parents[p].Height;
+        else if (kind_ == WeightTo18)
+            value = child.Parents[p].Weight;
+        else
+            value = ParentBmi(child, p);
+        DrawParentMarker(c_, g_.PlotRect.Right, ValueToY(g_, value), mW, true, father, my_);
+        c_.SetBrushColor(kWhite);
+        ++line;
+    }
+}
+
+void ChartDrawing::ChildData()
+{
+    const PersonRecord& child = *in_.child;
+    const bool screen = mode_ == ChartMode::Screen && hints_;
+    if (screen) hints_->Clear();
+
+    const int nPts = CountPlottable(child, measurements_, kind_, true);
+    const bool events = kind_ != WeightForHeightTo100 && kind_ != WeightForHeightOver100;
+    int nEvents = 0;
+    if (events)
+        for (const LifeEvent& e : child.LifeEvents)
+            if (e.Date > 0) ++nEvents;
+
+    c_.SetFontSize(7);
+    if (screen) hints_->Resize(nPts + nEvents);
+    nextHint_ = 0;
+
+    const bool weightForHeight = base_.Graph == WeightForHeight;
+    if (!measurements_.empty() && nPts > 0) {
+        c_.SetPen(kBlack, 2, PenStyle::Solid);
+        c_.SetBrushColor(kBlack);
+        const QString& format = HintFormats[kind_];
+        for (int i = 0; i < static_cast<int>(measurements_.size()); ++i) {
+            if (!IsPlottable(child, measurements_, i, kind_, true)) continue;
+            const MeasurementRecord& m = measurements_[i].Record;
+            const double height = m.Value(MeasureHeight);
+            const double heightAge = in_.norms && screen ? HeightAge(*in_.norms, sex_, height) : -1;
+            const double value = ChartValue(m, kind_);
+            if (weightForHeight)
+                PlotMeasurement(height, 1, value, heightAge, format);
+            else
+                PlotMeasurement(AgeInYears(child.BirthDate, m.Date), base_.XFactor, value, heightAge, format);
+        }
+    }
+
+    if (nPts > 1 && in_.joinPoints) {
+        c_.SetPen(kBlack, printer_ ? 8 : 4, PenStyle::Solid);
+        for (std::size_t q = 1; q < g_.PlacedPoints.size(); ++q)
+            DrawClippedSegment(c_, g_.PlacedPoints[q - 1], g_.PlacedPoints[q], g_.AxesRect);
+    }
+
+    c_.SetPenWidth(1);
+    if (events)
+        for (const LifeEvent& e : child.LifeEvents)
+            if (e.Date > 0) PlotEvent(AgeInYears(child.BirthDate, e.Date), base_.XFactor, g_.Y.Min, e.Text);
+    c_.SetPenWidth(1);
+}
+
+void ChartDrawing::PlotMeasurement(double x, int factor, double value, double heightAge,
+                                   const QString& format)
+{
+    const int mW = c_.TextWidth(kM);
+    const QPoint pt = Map(x * factor, value);
+    const bool inside = PointInRect(pt, g_.PlotRect);
+    g_.PlacedPoints.push_back(pt);
+    const int half = mW / 2;
+    const CanvasRect square{pt.x() - half, pt.y() - half + 1, pt.x() + half, pt.y() + half + 1};
+    if (inside) c_.Rectangle(square.Left, square.Top, square.Right, square.Bottom);
+    if (mode_ == ChartMode::Screen && hints_ && nextHint_ < hints_->Size()) {
+        TDescriptor& d = (*hints_)[nextHint_];
+        d.Rect = square;
+        d.Visible = inside;
+        if (in_.norms)
+            d.Texts =
+                MeasurementHintTexts(*in_.norms, sex_, format, x, factor, value, heightAge, base_.Graph);
+    }
+    ++nextHint_;
+}
+
+void ChartDrawing::PlotEvent(double x, int factor, double value, const QString& text)
+{
+    const int mW = c_.TextWidth(kM);
+    const QPoint pt = Map(x * factor, value);
+    const bool inside = PointInRect(pt, g_.PlotRect);
+    const int rise = (3 * mW) / 2;
+    if (inside) c_.Polygon({pt, {pt.x() - mW, pt.y() - rise}, {pt.x() + mW, pt.y() - rise}});
+    if (mode_ == ChartMode::Screen && hints_ && nextHint_ < hints_->Size()) {
+        TDescriptor& d = (*hints_)[nextHint_];
+        d.Rect = {pt.x() - mW, pt.y() - rise, pt.x() + mW, pt.y()};
+        d.Texts = {text, QString()};
+        d.Visible = inside;
+    }
+    ++nextHint_;
+}
+
+void ChartDrawing::ReferenceCaptions()
+{
+    c_.SetBrushColor(kWhite);
+    c_.SetFontSize(12);
+    c_.SetFontBold(false);
+    const int mW = c_.TextWidth(kM);
+    const int d = c_.TextHeight(kM) / 10;
+    c_.TextOut(mx_, d, QStringLiteral("Příjmení:"));
+    c_.TextOut(mx_, d + (3 * mW) / 2, QStringLiteral("Jméno:"));
+    c_.TextOut(mx_, d + 3 * mW, QStringLiteral("Datum narození:"));
+    c_.TextOut(mx_, area_.Bottom - 2 * mW, QStringLiteral("Poznámky:"));
+}
+
+}  // namespace
+
+ChartGeometry DrawChart(Canvas& canvas, const ChartInput& input, const CanvasRect& area, int sex,
+                        ChartMode mode, int kind, HintList* hints)
+{
+    if (kind < 0 || kind >= kChartKindCount) return {};
+    return ChartDrawing(canvas, input, area, sex == 1 ? 1 : 0, mode, kind, hints).Draw();
+}
+
+QImage RenderChartImage(const ChartInput& input, int sex, ChartMode mode, int kind, QSize size,
+                        HintList* hints)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QPainterCanvas canvas(painter);
+    DrawChart(canvas, input, {0, 0, size.width(), size.height()}, sex, mode, kind, hints);
+    painter.end();
+    return image;
+}
+
+}  // namespace tavlin

@@ -1,0 +1,119 @@
+// Hint texts and the hover hit test.
+#include "charts/Hints.h"
+
+#include "norms/DerivedMeasures.h"
+#include "norms/TextConvert.h"
+
+namespace tavlin {
+
+namespace {
+const QString kLineEnd = QStringLiteral("\n\r");
+}
+
+void HintList::Clear()
+{
+    entries_.clear();
+    ++generation_;
+}
+
+void HintList::Resize(int count)
+{
+    entries_.assign(static_cast<std::size_t>(std::max(0, count)), TDescriptor{});
+    ++generation_;
+}
+
+int HintList::HitTest(QPoint pt) const
+{
+    if (entries_.empty()) return -1;
+    const int last = Size() - 1;
+    int i = last;
+    for (int j = 0; j < last; ++j) {
+        if (entries_[j].Visible && entries_[j].Contains(pt)) {
+            i = j;
+            break;
+        }
+    }
+    return entries_[i].Visible && entries_[i].Contains(pt) ? i : -1;
+}
+
+bool HintList::StillShowing(int index, std::uint64_t generation, QPoint pt) const
+{
+    return generation == generation_ && index >= 0 && index < Size() && entries_[index].Contains(pt);
+}
+
+const std::array<QString, 12> HintFormats{
+    QStringLiteral("Věk: %-5.2f\n\rVýška: %-6.1f"),      QStringLiteral("Věk: %-5.2f\n\rDélka: %-6.1f"),
+    QStringLiteral("Věk: %-5.2f\n\rHmotnost: %-6.1f"),   QStringLiteral("Věk: %-5.2f\n\rHmotnost: %-6.2f"),
+    QStringLiteral("Věk: %-5.2f\n\rBMI: %-6.1f"),        QStringLiteral("Výška: %-6.1f\n\rHmotnost: %-6.1f"),
+    QStringLiteral("Výška: %-6.1f\n\rHmotnost: %-6.1f"), QStringLiteral("Věk: %-5.2f\n\rObvod: %-6.1f"),
+    QStringLiteral("Věk: %-5.2f\n\rObvod: %-6.1f"),      QStringLiteral("Věk: %-5.2f\n\rObvod: %-6.1f"),
+    QStringLiteral("Věk: %-5.2f\n\rObvod: %-6.1f"),      QStringLiteral("Věk: %-5.2f\n\rObvod: %-6.1f"),
+};
+
+QString FormatHintPattern(const QString& pattern, const std::vector<double>& values)
+{
+    QString out;
+    std::size_t next = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < pattern.size() && QStringLiteral("-+ 0123456789.").contains(pattern[j])) ++j;
+        if (j >= pattern.size()) {
+            out += pattern.mid(i);
+            break;
+        }
+        const QChar conversion = pattern[j];
+        const QByteArray spec = pattern.mid(i, j - i + 1).toLatin1();
+        const double value = next < values.size() ? values[next] : 0.0;
+        if (conversion == QLatin1Char('d')) {
+            out += FormatInteger(spec.constData(), RoundHalfEven(value));
+            ++next;
+        } else if (conversion == QLatin1Char('f')) {
+            out += FormatNumber(spec.constData(), value);
+            ++next;
+        } else {
+            out += pattern.mid(i, j - i + 1);
+        }
+        i = j;
+    }
+    return out;
+}
+
+std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, const QString& format, double x,
+                                            int factor, double value, double heightAge, int graph)
+{
+    QString pattern = format;
+    QString heightAgePrecision = QStringLiteral("2f");
+    if (factor > 1 && pattern.contains(QStringLiteral("Věk"))) {
+        const qsizetype at = pattern.indexOf(QStringLiteral("%-5.2f"));
+        if (at >= 0) pattern.replace(at, 6, QStringLiteral("%-5.1fM"));
+        heightAgePrecision = QStringLiteral("1fM");
+    }
+
+    std::array<QString, 2> texts;
+    texts[0] = FormatHintPattern(pattern, {x * factor, value});
+    const bool weightForHeight = graph == WeightForHeight;
+    if (x <= 18.0 || weightForHeight) {
+        texts[0] += FormatHintPattern(
+            kLineEnd + QStringLiteral("Perc: %-3d") + kLineEnd + QStringLiteral("Z skóre: %-4.2f"),
+            {double(Percentile(norms, sex, graph, value, x)), ZScore(norms, sex, graph, value, x)});
+    }
+    if (!weightForHeight) {
+        if (heightAge >= 0) {
+            const QString ha = QStringLiteral("Výšk.věk: %-5.") + heightAgePrecision + kLineEnd +
+                               QStringLiteral("Perc: %-3d") + kLineEnd + QStringLiteral("Z skóre: %-5.2f");
+            texts[1] = FormatHintPattern(
+                ha, {heightAge * factor, double(Percentile(norms, sex, graph, value, heightAge)),
+                     ZScore(norms, sex, graph, value, heightAge)});
+        } else {
+            texts[1] = QStringLiteral("Přepočet na VV") + kLineEnd + QStringLiteral("nelze stanovit");
+        }
+    }
+    return texts;
+}
+
+}  // namespace tavlin

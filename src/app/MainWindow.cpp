@@ -1,1 +1,394 @@
-// Placeholder until the main window lands.
+// Construction of the main window: controls at their designed places, the menu bar, the chart
+// buttons, and the placement that lets the right-hand column follow the right edge.
+#include "app/MainWindow.h"
+
+#include "app/AboutForm.h"
+#include "app/ErrorReport.h"
+#include "norms/TextConvert.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace tavlin {
+
+namespace {
+
+const char* const kChartButtonCaptions[TTavlin_Main::kChartButtonCount] = {
+    "Výška do 18 let",     "Délka do 2 let",       "Hmotnost do 18 let", "Hmotnost do 2 let",
+    "BMI",                 "Hm/TV do 100 cm",      "Hm/TV nad 100 cm",   "Obv. hlavy do 3 let",
+    "Obv. hlavy do 18 let", "Obvod paže",          "Obvod břicha",       "Obvod boků"};
+
+const char* const kChartMenuCaptions[TTavlin_Main::kChartButtonCount] = {
+    "Výška do 18 let",       "Délka do 2 let",         "Hmotnost do 18 let",   "Hmotnost do 2 let",
+    "BMI",                   "Hmotnost/TV do 100 cm",  "Hmotnost/TV nad 100 cm", "Obvod hlavy do 3 let",
+    "Obvod hlavy do 18 let", "Obvod paže",             "Obvod břicha",         "Obvod boků"};
+
+// Tag of the reference-chart entries RGB/RGG 0..12: NormGraph + 1, or 0 for no graph.
+const int kReferenceTags[13] = {0, 1, 1, 2, 2, 3, 4, 0, 5, 0, 8, 6, 7};
+
+struct MethodologyEntry {
+    const char* name;
+    const char* caption;
+    int tag;
+};
+
+const MethodologyEntry kMethodologyEntries[] = {
+    {"Met_Height", "&Výška", 1},
+    {"Met_Length", "&Délka", 3},
+    {"Met_Weight", "&Hmotnost", 4},
+    {"Met_Head", "Obvod &hlavy", 5},
+    {"Met_Brachium", "Obvod &paže", 6},
+    {"Met_Abdomen", "Obvod &břicha", 7},
+    {"Met_Hip", "Obvod bo&ků", 8},
+    {"Met_BMI", "BMI, Hmotnost/TV", 9},
+    {"Met_ageheight", "Výškový věk", 10},
+    {"Met_Zscore", "Z skóre", 11},
+    {"Met_PercGraf", "Konstrukce perc. grafů", 12},
+    {"Met_Interpretation", "Hodnocení růstu", 13},
+    {"Met_kojene", "Růst kojených dětí ", 22},
+    {"Met_tiraz", "Tiráž metodiky", 0},
+};
+
+QString Padded(const char* caption, int blanks) { return QString::fromUtf8(caption) + QString(blanks, u' '); }
+
+}  // namespace
+
+TPaintBox::TPaintBox(TTavlin_Main* owner, QWidget* parent) : QWidget(parent), owner_(owner)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    owner_->PaintBox1Paint(painter);
+}
+
+void TPaintBox::mouseDoubleClickEvent(QMouseEvent*) { update(); }
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* event) { owner_->PaintBox1MouseMove(event->position().toPoint()); }
+
+TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
+    : QMainWindow(parent), programFolder_(programFolder), database_(programFolder),
+      settings_(QDir(programFolder).filePath(QStringLiteral("tavlin.ini")))
+{
+    setObjectName(QStringLiteral("Tavlin_Main"));
+    setWindowTitle(QStringLiteral("Posuzování růstu dětí"));
+
+    openFileDialog = [this](const QString& title, const QString& folder, const QString& preset,
+                            const QString& filter) {
+        return QFileDialog::getOpenFileName(this, title, QDir(folder).filePath(preset), filter);
+    };
+    folderDialog = [this](const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(this, title, start);
+    };
+    beep = [] { QApplication::beep(); };
+    database_.onBackupMade = [this] {
+        if (QAction* entry = Action(QStringLiteral("ReturnToPreviousData")))
+            entry->setEnabled(true);
+    };
+
+    CreateControls();
+    CreateMenus();
+    aboutForm_ = new TAboutForm(this);
+    aboutForm_->onShowExtData = [this] { MsgShowExtData(); };
+
+    // Designed client area; the menu bar comes on top of it.
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+TTavlin_Main::~TTavlin_Main()
+{
+    if (!destroyed_)
+        RunCommand([this] { FormDestroy(); });
+}
+
+QString TTavlin_Main::SettingsPath() const { return settings_.Path(); }
+
+void TTavlin_Main::CreateControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setMinimumSize(kClientWidth, 550);
+    client->installEventFilter(this);
+    setCentralWidget(client);
+
+    auto place = [this](QWidget* w, QRect r, bool right, bool bottom, bool stretch = false) {
+        w->setGeometry(r);
+        placements_.push_back(Placement{w, r, right, bottom, stretch});
+    };
+
+    PaintBox1 = new TPaintBox(this, client);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    place(PaintBox1, QRect(2, 4, 566, 488), true, true, true);
+
+    SpeedButton4 = new QToolButton(client);
+    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
+    SpeedButton4->setAutoRaise(true);
+    SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    SpeedButton4->setToolTip(QStringLiteral("Konec programu"));
+    place(SpeedButton4, QRect(651, 4, 25, 25), true, false);
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { RunCommand([this] { SpeedButton4Click(); }); });
+
+    LabeledEdit1Label = new QLabel(QStringLiteral("Vybrané dítě"), client);
+    LabeledEdit1Label->setObjectName(QStringLiteral("LabeledEdit1Label"));
+    place(LabeledEdit1Label, QRect(575, 24, 105, 15), true, false);
+    LabeledEdit1 = new QLineEdit(client);
+    LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
+    LabeledEdit1->setReadOnly(true);
+    LabeledEdit1->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+    LabeledEdit1->installEventFilter(this);
+    place(LabeledEdit1, QRect(575, 40, 105, 21), true, false);
+
+    for (int k = 0; k < kChartButtonCount; ++k) {
+        auto* button = new QToolButton(client);
+        button->setObjectName(QStringLiteral("SB%1").arg(k));
+        button->setText(QString::fromUtf8(kChartButtonCaptions[k]));
+        button->setCheckable(true);
+        button->setEnabled(false);
+        place(button, QRect(575, 72 + 24 * k, 105, 22), true, false);
+        // One group, at most one down, and the down one can be released: Qt's exclusive
+        // groups forbid the release, so the group is kept here.
+        connect(button, &QToolButton::clicked, this, [this, button](bool down) {
+            if (down)
+                for (QToolButton* other : SB)
+                    if (other && other != button)
+                        other->setChecked(false);
+            RunCommand([this, button] { SB0Click(button); });
+        });
+    }
+
+    SpeedButton5 = new QToolButton(client);
+    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    SpeedButton5->setText(QStringLiteral("Tabulka dat"));
+    SpeedButton5->setToolTip(QStringLiteral("Zobrazí tabulku naměřených a vypočtených dat"));
+    SpeedButton5->setEnabled(false);
+    place(SpeedButton5, QRect(575, 366, 105, 25), true, false);
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { RunCommand([this] { SpeedButton5Click(); }); });
+
+    BitBtn1 = new QPushButton(QStringLiteral("Tisk grafu"), client);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setToolTip(QStringLiteral("Vytiskne se zobrazený graf"));
+    BitBtn1->setEnabled(false);
+    place(BitBtn1, QRect(575, 396, 105, 25), true, false);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunCommand([this] { BitBtn1Click(); }); });
+
+    InfoButton = new QPushButton(QStringLiteral("Info - kojené"), client);
+    InfoButton->setObjectName(QStringLiteral("InfoButton"));
+    InfoButton->setVisible(false);
+    place(InfoButton, QRect(575, 429, 105, 25), true, true);
+    connect(InfoButton, &QPushButton::clicked, this, [this] { RunCommand([this] { InfoButtonClick(); }); });
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Spojnice bodů"), client);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    place(CheckBox1, QRect(570, 458, 97, 17), true, true);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { RunCommand([this] { CheckBox1Click(); }); });
+
+    CheckBox2 = new QCheckBox(QStringLiteral("Růst kojených"), client);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox2->setToolTip(QStringLiteral("Vysvětlení v metodice"));
+    place(CheckBox2, QRect(570, 477, 106, 15), true, true);
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { RunCommand([this] { CheckBox2Click(); }); });
+}
+
+QAction* TTavlin_Main::AddEntry(QMenu* menu, const char* name, const char* caption,
+                                void (TTavlin_Main::*slot)(), const QKeySequence& shortcut, bool enabled)
+{
+    auto* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, [this, slot] { RunCommand([this, slot] { (this->*slot)(); }); });
+    actions_.push_back(action);
+    return action;
+}
+
+QAction* TTavlin_Main::AddSenderEntry(QMenu* menu, const QString& name, const QString& caption,
+                                      void (TTavlin_Main::*slot)(QAction*), bool enabled)
+{
+    auto* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this,
+            [this, slot, action] { RunCommand([this, slot, action] { (this->*slot)(action); }); });
+    actions_.push_back(action);
+    return action;
+}
+
+void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix, void (TTavlin_Main::*allSlot)(QAction*),
+                                   void (TTavlin_Main::*oneSlot)(QAction*), bool tagged)
+{
+    QAction* all = AddSenderEntry(submenu, prefix + QLatin1Char('0'), QStringLiteral("Všechny grafy"), allSlot, tagged);
+    if (tagged)
+        all->setProperty("tag", 0);
+    submenu->addSeparator();
+    for (int n = 1; n <= kChartButtonCount; ++n) {
+        // The boys' reference entries 7 to 9 carry an underscore in their names.
+        const QString name = (prefix == QLatin1String("RGB") && n >= 7 && n <= 9)
+                                 ? QStringLiteral("RGB_%1").arg(n)
+                                 : prefix + QString::number(n);
+        QAction* entry =
+            AddSenderEntry(submenu, name, QString::fromUtf8(kChartMenuCaptions[n - 1]), oneSlot, tagged);
+        if (tagged)
+            entry->setProperty("tag", kReferenceTags[n]);
+    }
+}
+
+void TTavlin_Main::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* database = bar->addMenu(Padded("&Databáze", 9));
+    database->setObjectName(QStringLiteral("Database"));
+    AddEntry(database, "ChildSelect", "&Výběr dítěte", &TTavlin_Main::ChildSelectClick, QKeySequence(tr("Ctrl+S")),
+             false);
+    AddEntry(database, "NewRecord", "&Nový záznam osobních dat", &TTavlin_Main::NewRecordClick, QKeySequence(Qt::Key_F2));
+    AddEntry(database, "EditRecord", "&Oprava záznamu osobních dat", &TTavlin_Main::EditRecordClick, {}, false);
+    AddEntry(database, "DeletePersRecord", "O&dstranění záznamu(ů)", &TTavlin_Main::DeletePersRecordClick, {}, false);
+    AddEntry(database, "Exportdat", "Export dat", &TTavlin_Main::ExportdatClick, {}, false);
+    AddEntry(database, "ExtDataProcessing", "Zpracování externích dat", &TTavlin_Main::ExtDataProcessingClick, {},
+             false)
+        ->setVisible(false);
+    database->addSeparator();
+    AddEntry(database, "ReturnToPreviousData", "Návrat k předchozím datovým souborům",
+             &TTavlin_Main::ReturnToPreviousDataClick, {}, false);
+    AddEntry(database, "DataBackup", "Zálohování datových souborů", &TTavlin_Main::DataBackupClick);
+    AddEntry(database, "DataRestoration", "Obnova datových souborů", &TTavlin_Main::DataRestorationClick);
+    database->addSeparator();
+    AddEntry(database, "EndofProgram", "&Konec ", &TTavlin_Main::EndofProgramClick, QKeySequence(tr("Alt+F4")));
+
+    QMenu* measurement = bar->addMenu(Padded("&Měření", 13));
+    measurement->setObjectName(QStringLiteral("Measurement"));
+    AddSenderEntry(measurement, QStringLiteral("NewMeasurement"), QStringLiteral("&Nové měření"),
+                   &TTavlin_Main::NewMeasurementClick, false)
+        ->setShortcut(QKeySequence(tr("Ctrl+N")));
+    AddSenderEntry(measurement, QStringLiteral("NewMeasSeries"), QStringLiteral("&Série nových měření"),
+                   &TTavlin_Main::NewMeasurementClick, false);
+    AddEntry(measurement, "EditMeasurement", "&Oprava měření", &TTavlin_Main::EditMeasurementClick,
+             QKeySequence(tr("Ctrl+O")), false);
+    AddEntry(measurement, "DeleteMeasurement", "O&dstranění měření", &TTavlin_Main::DeleteMeasurementClick,
+             QKeySequence(tr("Ctrl+D")), false);
+
+    QMenu* methodology = bar->addMenu(Padded("Me&todika", 14));
+    methodology->setObjectName(QStringLiteral("Methodology"));
+    AddSenderEntry(methodology, QStringLiteral("Met_all"), QStringLiteral("Vše"), &TTavlin_Main::Met_HeightClick)
+        ->setProperty("tag", 0);
+    methodology->addSeparator();
+    for (const MethodologyEntry& entry : kMethodologyEntries)
+        AddSenderEntry(methodology, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption),
+                       &TTavlin_Main::Met_HeightClick, false)
+            ->setProperty("tag", entry.tag);
+
+    QMenu* print = bar->addMenu(Padded("Tisk", 18));
+    print->setObjectName(QStringLiteral("Print"));
+    print->setToolTipsVisible(true);
+    AddEntry(print, "PrinterSetup", "Nastavení tiskárny", &TTavlin_Main::PrinterSetupClick);
+    print->addSeparator();
+    AddEntry(print, "TotalDocumentation", "Všechny grafy a tabulka", &TTavlin_Main::TotalDocumentationClick, {},
+             false);
+    AddEntry(print, "DataTable", "Tabulka dat", &TTavlin_Main::DataTableClick, {}, false);
+    ChildGraph = print->addMenu(QStringLiteral("Grafy pro vybrané dítě"));
+    ChildGraph->setObjectName(QStringLiteral("ChildGraph"));
+    ChildGraph->menuAction()->setObjectName(QStringLiteral("ChildGraph"));
+    AddPrintSubmenu(ChildGraph, QStringLiteral("ChG"), &TTavlin_Main::ChG0Click, &TTavlin_Main::ChG1Click, false);
+    print->addSeparator();
+    RefGraphBoys = print->addMenu(QStringLiteral("Referenční grafy chlapci"));
+    RefGraphBoys->setObjectName(QStringLiteral("RefGraphBoys"));
+    RefGraphBoys->menuAction()->setObjectName(QStringLiteral("RefGraphBoys"));
+    AddPrintSubmenu(RefGraphBoys, QStringLiteral("RGB"), &TTavlin_Main::RGB0Click, &TTavlin_Main::RGB1Click, true);
+    RefGraphGirls = print->addMenu(QStringLiteral("Referenční grafy dívky"));
+    RefGraphGirls->setObjectName(QStringLiteral("RefGraphGirls"));
+    RefGraphGirls->menuAction()->setObjectName(QStringLiteral("RefGraphGirls"));
+    AddPrintSubmenu(RefGraphGirls, QStringLiteral("RGG"), &TTavlin_Main::RGB0Click, &TTavlin_Main::RGB1Click, true);
+
+    QMenu* help = bar->addMenu(QStringLiteral("Nápověda"));
+    help->setObjectName(QStringLiteral("Help"));
+    AddEntry(help, "Help_list", "Zobrazit návod", &TTavlin_Main::Help_listClick, {}, false);
+    AddEntry(help, "AboutApplication", "O aplikaci", &TTavlin_Main::AboutApplicationClick);
+}
+
+QAction* TTavlin_Main::Action(const QString& name) const
+{
+    for (QAction* action : actions_)
+        if (action->objectName() == name)
+            return action;
+    for (QMenu* menu : {ChildGraph, RefGraphBoys, RefGraphGirls})
+        if (menu && menu->objectName() == name)
+            return menu->menuAction();
+    return nullptr;
+}
+
+void TTavlin_Main::FormCreate()
+{
+    // The chart-button array, indexed by the number in each "SB" button's name.
+    SB.fill(nullptr);
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (!button->objectName().startsWith(QLatin1String("SB")))
+            continue;
+        const int index = ComponentNumber(button->objectName());
+        if (index >= 0 && index < kChartButtonCount)
+            SB[index] = button;
+    }
+}
+
+void TTavlin_Main::LayoutClient(const QSize& size)
+{
+    const int dx = size.width() - kClientWidth;
+    const int dy = size.height() - kClientHeight;
+    for (const Placement& p : placements_) {
+        QRect r = p.designed;
+        if (p.stretch)
+            r.setSize(QSize(r.width() + dx, r.height() + dy));
+        else {
+            if (p.right)
+                r.moveLeft(r.left() + dx);
+            if (p.bottom)
+                r.moveTop(r.top() + dy);
+        }
+        p.widget->setGeometry(r);
+    }
+}
+
+bool TTavlin_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        LayoutClient(static_cast<QResizeEvent*>(event)->size());
+    else if (watched == LabeledEdit1 && event->type() == QEvent::MouseButtonRelease)
+        RunCommand([this] { LabeledEdit1Click(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+int TTavlin_Main::DownChartButton() const
+{
+    for (int k = 0; k < kChartButtonCount; ++k)
+        if (SB[k] && SB[k]->isChecked())
+            return k;
+    return -1;
+}
+
+void TTavlin_Main::PaintBox1Paint(QPainter& painter)
+{
+    painter.fillRect(PaintBox1->rect(), palette().color(QPalette::Button));
+}
+
+void TTavlin_Main::PaintBox1MouseMove(const QPoint&) {}
+
+void TTavlin_Main::ClearChart() { PaintBox1->update(); }
+
+}  // namespace tavlin

@@ -1,11 +1,3 @@
-// Placeholder entry until the main window lands.
-#include <QApplication>
-#include <QLabel>
+#include "app/ProgramEntry.h"
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QLabel label("Tavlin");
-    label.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return tavlin::RunProgram(argc, argv); }

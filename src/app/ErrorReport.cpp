@@ -1,0 +1,39 @@
+#include "app/ErrorReport.h"
+
+#include "app/MessageBox.h"
+#include "norms/Errors.h"
+
+#include <new>
+
+namespace tavlin {
+
+void ReportError(const QString& message) { MessageBox::error(QApplication::activeWindow(), message); }
+
+void ReportCurrentException()
+{
+    try {
+        throw;
+    } catch (const TavlinError& e) {
+        ReportError(e.message());
+    } catch (const std::bad_alloc&) {
+        ReportError(QStringLiteral("Nedostatek paměti."));
+    } catch (const std::exception& e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError(QStringLiteral("Neznámá chyba."));
+    }
+}
+
+TavlinApplication::TavlinApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TavlinApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportCurrentException();
+        return false;
+    }
+}
+
+}  // namespace tavlin

@@ -1,0 +1,88 @@
+#include "app/MessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tavlin {
+
+namespace {
+
+QList<MessageBox::Button> g_nextAnswers;
+MessageBox::Button g_autoAnswer = MessageBox::NoButton;
+QList<MessageBox::Shown> g_shown;
+
+struct ButtonSpec {
+    MessageBox::Button button;
+    const char* text;
+    QMessageBox::ButtonRole role;
+};
+
+const ButtonSpec kButtons[] = {
+    {MessageBox::Ok, "OK", QMessageBox::AcceptRole},
+    {MessageBox::Yes, "&Ano", QMessageBox::YesRole},
+    {MessageBox::No, "&Ne", QMessageBox::NoRole},
+    {MessageBox::Retry, "&Opakovat", QMessageBox::AcceptRole},
+    {MessageBox::Cancel, "Zrušit", QMessageBox::RejectRole},
+};
+
+}  // namespace
+
+MessageBox::Button MessageBox::warning(QWidget* parent, const QString& text, int buttons)
+{
+    return show(parent, Kind::Warning, text, buttons);
+}
+
+MessageBox::Button MessageBox::error(QWidget* parent, const QString& text, int buttons)
+{
+    return show(parent, Kind::Error, text, buttons);
+}
+
+MessageBox::Button MessageBox::information(QWidget* parent, const QString& text, int buttons)
+{
+    return show(parent, Kind::Information, text, buttons);
+}
+
+MessageBox::Button MessageBox::question(QWidget* parent, const QString& text, int buttons)
+{
+    return show(parent, Kind::Question, text, buttons);
+}
+
+void MessageBox::setNextAnswer(Button answer) { g_nextAnswers.append(answer); }
+void MessageBox::setAutoAnswer(Button answer) { g_autoAnswer = answer; }
+const QList<MessageBox::Shown>& MessageBox::shown() { return g_shown; }
+void MessageBox::clearShown() { g_shown.clear(); }
+
+MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& text, int buttons)
+{
+    static const char* const captions[] = {"Varování", "Chyba", "Informace", "Potvrzení"};
+    static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical,
+                                              QMessageBox::Information, QMessageBox::Question};
+    const int index = static_cast<int>(kind);
+    const QString caption = QString::fromUtf8(captions[index]);
+    g_shown.append(Shown{caption, text, buttons});
+
+    if (!g_nextAnswers.isEmpty())
+        return g_nextAnswers.takeFirst();
+    if (g_autoAnswer != NoButton)
+        return g_autoAnswer;
+
+    QMessageBox box(icons[index], caption, text, QMessageBox::NoButton, parent);
+    QList<QPair<QAbstractButton*, Button>> added;
+    for (const ButtonSpec& spec : kButtons) {
+        if (buttons & spec.button)
+            added.append({box.addButton(QString::fromUtf8(spec.text), spec.role), spec.button});
+    }
+    if (added.isEmpty())
+        added.append({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), Ok});
+    box.setDefaultButton(static_cast<QPushButton*>(added.first().first));
+    box.exec();
+    for (const auto& [widget, button] : added)
+        if (box.clickedButton() == widget)
+            return button;
+    // Closed with Escape: the box's cancel-like answer.
+    if (buttons & Cancel)
+        return Cancel;
+    return (buttons & No) ? No : added.first().second;
+}
+
+}  // namespace tavlin

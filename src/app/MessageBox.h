@@ -1,0 +1,40 @@
+// Modal message boxes with the Czech captions and button texts. Tests queue the answers instead
+// of showing a dialog, and can read back what would have been shown.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace tavlin {
+
+class MessageBox {
+public:
+    enum Button : int { NoButton = 0, Ok = 1, Yes = 2, No = 4, Cancel = 8, Retry = 16 };
+
+    struct Shown {
+        QString caption;
+        QString text;
+        int buttons = 0;
+    };
+
+    // Caption "Varování", "Chyba", "Informace" and "Potvrzení".
+    static Button warning(QWidget* parent, const QString& text, int buttons = Ok);
+    static Button error(QWidget* parent, const QString& text, int buttons = Ok);
+    static Button information(QWidget* parent, const QString& text, int buttons = Ok);
+    static Button question(QWidget* parent, const QString& text, int buttons = Yes | No);
+
+    // The next box returns this answer without being shown (answers queue up in order).
+    static void setNextAnswer(Button answer);
+    // Once the queue is empty, every box returns this answer unshown (NoButton: show real boxes).
+    static void setAutoAnswer(Button answer);
+    static const QList<Shown>& shown();
+    static void clearShown();
+
+private:
+    enum class Kind { Warning, Error, Information, Question };
+    static Button show(QWidget* parent, Kind kind, const QString& text, int buttons);
+};
+
+}  // namespace tavlin

@@ -70,7 +70,7 @@ void AppendFloat(QByteArray& out, double value)
 
 [[noreturn]] void CsvError(const QString& path, int line, const QString& what)
 {
-    throw ConversionError(QStringLiteral("%1:%2: %3").arg(QDir::toNativeSeparators(path)).arg(line).arg(what));
+    throw ConversionError(QStringLiteral("%1, řádek %2: %3").arg(QDir::toNativeSeparators(path)).arg(line).arg(what));
 }
 
 // One table of 181 points; throws naming file and line.

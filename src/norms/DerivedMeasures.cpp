@@ -32,11 +32,12 @@ int Percentile(const NormTables& norms, int sex, int graph, double value, double
         throw ArithmeticError(QStringLiteral("Percentil nelze vypočítat: Z-skóre není číslo."));
     // The product in extended precision, so that 2.4998... and 97.5000... round as they always did.
     const long double scaled = 100.0L * static_cast<long double>(NormalDistribution(z));
-    long double whole = std::floor(scaled);
+    // 0 ... 100, so the integer part fits an int.
+    int whole = static_cast<int>(scaled);
     const long double fraction = scaled - whole;
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L))
-        whole += 1.0L;
-    return static_cast<int>(whole);
+    if (fraction > 0.5L || (fraction == 0.5L && (whole & 1)))
+        ++whole;
+    return whole;
 }
 
 }  // namespace tavlin

@@ -72,7 +72,10 @@ private:
 };
 
 // Peak resident memory since the last reset, in MB (Linux; 0 elsewhere).
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 double PeakMemoryMb()
 {
     std::ifstream status("/proc/self/status");

@@ -20,8 +20,14 @@ using namespace tavlin;
 
 namespace {
 
-void Out(const QString& line) { std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout); }
-void Err(const QString& line) { std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+void Out(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+}
+void Err(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
+}
 
 int Usage()
 {
@@ -101,11 +107,14 @@ int Check(const ChildDatabase& db)
     const struct {
         QString path;
         int size;
-    } files[] = {{db.PersonFilePath(), kPersonRecordSize}, {db.MeasurementFilePath(), kMeasurementRecordSize}};
+    } files[] = {{db.PersonFilePath(), kPersonRecordSize},
+                 {db.MeasurementFilePath(), kMeasurementRecordSize}};
     for (const auto& f : files) {
         const qint64 rest = QFileInfo(f.path).exists() ? QFileInfo(f.path).size() % f.size : 0;
         if (rest != 0)
-            report(QStringLiteral("%1: neúplný záznam na konci (%2 bajtů)").arg(QFileInfo(f.path).fileName()).arg(rest));
+            report(QStringLiteral("%1: neúplný záznam na konci (%2 bajtů)")
+                       .arg(QFileInfo(f.path).fileName())
+                       .arg(rest));
     }
 
     const std::vector<PersonRecord> persons = ReadPersons(db);
@@ -126,19 +135,23 @@ int Check(const ChildDatabase& db)
                        .arg(p.DisplayName())
                        .arg(p.MeasurementCount)
                        .arg(actual));
-        const auto [it, fresh] = firstWithKey.emplace(std::pair{locale.toUpper(p.DisplayName()), p.BirthDate}, i);
+        const auto [it, fresh] =
+            firstWithKey.emplace(std::pair{locale.toUpper(p.DisplayName()), p.BirthDate}, i);
         if (!fresh)
             report(QStringLiteral("osoby %1 a %2: stejné jméno a datum narození (%3, %4)")
                        .arg(it->second)
                        .arg(i)
                        .arg(p.DisplayName(), DateToText(p.BirthDate)));
     }
-    fileops::ScanRecords(db.MeasurementFilePath(), kMeasurementRecordSize, [&](const char* bytes, qint64 position) {
-        const PersonId id = DecodeMeasurementRecord(bytes).Id;
-        if (!personOf.count(id))
-            report(QStringLiteral("měření %1: PersonId %2 nepatří žádné osobě").arg(position).arg(PersonIdToHex(id)));
-        return true;
-    });
+    fileops::ScanRecords(db.MeasurementFilePath(), kMeasurementRecordSize,
+                         [&](const char* bytes, qint64 position) {
+                             const PersonId id = DecodeMeasurementRecord(bytes).Id;
+                             if (!personOf.count(id))
+                                 report(QStringLiteral("měření %1: PersonId %2 nepatří žádné osobě")
+                                            .arg(position)
+                                            .arg(PersonIdToHex(id)));
+                             return true;
+                         });
     return found == 0 ? 0 : 1;
 }
 

@@ -50,7 +50,10 @@ TPersIdent MakePersIdent(const PersonRecord& record)
 
 ChildDatabase::ChildDatabase(QString folder) : folder_(std::move(folder)) {}
 
-QString ChildDatabase::PersonFilePath() const { return QDir(folder_).filePath(QLatin1String(kPersonFileName)); }
+QString ChildDatabase::PersonFilePath() const
+{
+    return QDir(folder_).filePath(QLatin1String(kPersonFileName));
+}
 
 QString ChildDatabase::MeasurementFilePath() const
 {

@@ -19,7 +19,10 @@ namespace {
 
 constexpr int kMaxMeasurementsPerChild = 65535;  // MeasurementCount is 16 bits wide
 
-bool HasId(const char* record, const PersonId& id) { return std::memcmp(record, id.data(), id.size()) == 0; }
+bool HasId(const char* record, const PersonId& id)
+{
+    return std::memcmp(record, id.data(), id.size()) == 0;
+}
 
 }  // namespace
 

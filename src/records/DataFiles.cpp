@@ -79,8 +79,9 @@ bool SwapWithBackup(const QString& data)
         return false;
     const QString swap = SwapPathOf(data);
     if (QFile::exists(swap))
-        throw FileError(QStringLiteral("Pomocný soubor „%1“ již existuje; přesuňte jej jinam a akci zopakujte.")
-                            .arg(ShownName(swap)));
+        throw FileError(
+            QStringLiteral("Pomocný soubor „%1“ již existuje; přesuňte jej jinam a akci zopakujte.")
+                .arg(ShownName(swap)));
     Rename(backup, swap);
     const bool hadData = QFile::exists(data);
     if (hadData) {
@@ -143,7 +144,8 @@ void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder)
     for (const QString& name : kDataFiles) {
         copies.push_back(std::make_unique<TempFile>(program.filePath(name)));
         TempFile* copy = copies.back().get();
-        CopyBlocks(source.filePath(name), [copy](const char* bytes, qint64 size) { copy->Write(bytes, size); });
+        CopyBlocks(source.filePath(name),
+                   [copy](const char* bytes, qint64 size) { copy->Write(bytes, size); });
         copy->Finish();
         replaced.push_back(copy);
     }

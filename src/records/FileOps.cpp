@@ -24,9 +24,15 @@ QString BackupPathOf(const QString& path)
     return info.dir().filePath(backupName);
 }
 
-QString TempPathOf(const QString& path) { return path + QStringLiteral(".new"); }
+QString TempPathOf(const QString& path)
+{
+    return path + QStringLiteral(".new");
+}
 
-QString ShownName(const QString& path) { return QDir::toNativeSeparators(path); }
+QString ShownName(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 void Fail(const QString& action, const QString& path, const QString& reason)
 {
@@ -38,13 +44,14 @@ void Fail(const QString& action, const QString& path, const QString& reason)
 
 void FailMissingRecord(qint64 position, const QString& path)
 {
-    throw FileError(QStringLiteral("Záznam č. %1 v souboru „%2“ neexistuje.").arg(position).arg(ShownName(path)));
+    throw FileError(
+        QStringLiteral("Záznam č. %1 v souboru „%2“ neexistuje.").arg(position).arg(ShownName(path)));
 }
 
 void FailRename(const QString& from, const QString& to, const QString& reason)
 {
-    QString text = QStringLiteral("Přejmenování souboru „%1“ na „%2“ se nezdařilo.")
-                       .arg(ShownName(from), ShownName(to));
+    QString text =
+        QStringLiteral("Přejmenování souboru „%1“ na „%2“ se nezdařilo.").arg(ShownName(from), ShownName(to));
     if (!reason.isEmpty())
         text += QStringLiteral(" (%1)").arg(reason);
     throw FileError(text);

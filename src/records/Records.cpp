@@ -31,8 +31,14 @@ constexpr int kPersonIdAt = 381;
 constexpr int kMeasurementDateAt = 16;
 constexpr int kValuesAt = 24;
 
-void PutWord(char* at, std::uint16_t v) { qToLittleEndian(v, at); }
-std::uint16_t GetWord(const char* at) { return qFromLittleEndian<std::uint16_t>(at); }
+void PutWord(char* at, std::uint16_t v)
+{
+    qToLittleEndian(v, at);
+}
+std::uint16_t GetWord(const char* at)
+{
+    return qFromLittleEndian<std::uint16_t>(at);
+}
 
 void PutSingle(char* at, float v)
 {

@@ -37,7 +37,10 @@ MeasurementRecord Measurement(const PersonId& id, double date, float heightCm = 
     return m;
 }
 
-double Day(int y, int m, int d) { return DayNumber(QDate(y, m, d)); }
+double Day(int y, int m, int d)
+{
+    return DayNumber(QDate(y, m, d));
+}
 
 class ChildDatabaseTest : public ::testing::Test {
 protected:
@@ -48,7 +51,10 @@ protected:
         db_->onBackupMade = [this] { ++backups_; };
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
-    QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+    QStringList Files() const
+    {
+        return QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
 
     // Writes the records straight into the file, as another program or an older version would.
     void WriteMeasurementFile(const std::vector<MeasurementRecord>& records)
@@ -264,7 +270,8 @@ TEST_F(ChildDatabaseTest, PersonIdTextJoinsNamesDatesCountAndTime)
     db_->LoadPersonList();
     db_->WritePersonRecord(kBohdan, -1);
     const QString text = db_->PersonIdText(kCyril);
-    const QString prefix = QStringLiteral("Dvořák  %1 1 %2 ").arg(DateToText(40600), DateToText(DayNumber(QDate::currentDate())));
+    const QString prefix = QStringLiteral("Dvořák  %1 1 %2 ")
+                               .arg(DateToText(40600), DateToText(DayNumber(QDate::currentDate())));
     EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
     EXPECT_GT(text.size(), prefix.size());
 }

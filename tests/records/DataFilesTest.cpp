@@ -80,7 +80,7 @@ TEST_F(DataFilesTest, FailedBackupThrowsNamingTheFile)
         QString blocker;
         QString named;
     } cases[] = {
-        {{{"meda.tvl", "M1"}}, "store", {}, "peda.tvl"},                   // no person file
+        {{{"meda.tvl", "M1"}}, "store", {}, "peda.tvl"},                       // no person file
         {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, "missing", {}, "missing"},  // no folder
         {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, "store", "peda.tvl", "peda.tvl"},
     };
@@ -128,11 +128,11 @@ TEST_F(DataFilesTest, RestoreIsRefusedWithoutChangingAnything)
         Contents sourceFiles;
         QString blocker;  // a folder in the program folder where the restore needs a file
     } cases[] = {
-        {"store", {{"peda.tvl", "P2"}}, {}},                        // measurement file missing
-        {"store", {{"meda.tvl", "M2"}}, {}},                        // person file missing
-        {"program", {}, {}},                                        // the program folder itself
-        {"program/../program", {}, {}},                             // the same, spelled otherwise
-        {"nowhere", {}, {}},                                        // no such folder
+        {"store", {{"peda.tvl", "P2"}}, {}},                                  // measurement file missing
+        {"store", {{"meda.tvl", "M2"}}, {}},                                  // person file missing
+        {"program", {}, {}},                                                  // the program folder itself
+        {"program/../program", {}, {}},                                       // the same, spelled otherwise
+        {"nowhere", {}, {}},                                                  // no such folder
         {"store", {{"peda.tvl", "P2"}, {"meda.tvl", "M2"}}, "meda.tvl.new"},  // copy cannot be written
     };
     for (const auto& c : cases) {
@@ -141,7 +141,8 @@ TEST_F(DataFilesTest, RestoreIsRefusedWithoutChangingAnything)
         Put(store_, c.sourceFiles);
         if (!c.blocker.isEmpty())
             Block(program_, c.blocker);
-        EXPECT_THROW(RestoreDataFiles(root_.filePath(c.source), program_), FileError) << c.source.toStdString();
+        EXPECT_THROW(RestoreDataFiles(root_.filePath(c.source), program_), FileError)
+            << c.source.toStdString();
         if (!c.blocker.isEmpty())
             QDir(QDir(program_).filePath(c.blocker)).removeRecursively();
         EXPECT_EQ(Get(program_), before) << c.source.toStdString();
@@ -193,8 +194,11 @@ TEST_F(DataFilesTest, FailedReturnLeavesBothFilesAsTheyWere)
     // person file was already swapped: either way both files end as they started.
     for (const char* leftover : {"peda.xxx", "meda.xxx"}) {
         QTemporaryDir dir;
-        const Contents before{{"peda.tvl", "P1"}, {"peda.~tvl", "P0"}, {"meda.tvl", "M1"},
-                              {"meda.~tvl", "M0"}, {leftover, "stray"}};
+        const Contents before{{"peda.tvl", "P1"},
+                              {"peda.~tvl", "P0"},
+                              {"meda.tvl", "M1"},
+                              {"meda.~tvl", "M0"},
+                              {leftover, "stray"}};
         Put(dir.path(), before);
         try {
             ReturnToPreviousData(dir.path());

@@ -18,7 +18,10 @@ void PutLe(QByteArray& b, int at, std::uint64_t v, int size)
     for (int i = 0; i < size; ++i)
         b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
-void PutWordLe(QByteArray& b, int at, std::uint16_t v) { PutLe(b, at, v, 2); }
+void PutWordLe(QByteArray& b, int at, std::uint16_t v)
+{
+    PutLe(b, at, v, 2);
+}
 void PutSingleLe(QByteArray& b, int at, float v)
 {
     std::uint32_t bits;
@@ -69,7 +72,7 @@ QByteArray SamplePersonBytes()
 {
     QByteArray b(397, '\0');
     PutText(b, 1, QByteArray("Nov\xE1kov\xE1"));  // surname, capacity 30
-    PutText(b, 32, QByteArray("\x8A\xE1rka"));         // first name, capacity 20
+    PutText(b, 32, QByteArray("\x8A\xE1rka"));    // first name, capacity 20
     b[53] = 1;
     PutDoubleLe(b, 54, 40179);
     PutWordLe(b, 62, 505);
@@ -217,9 +220,17 @@ TEST(CheckedWord, AcceptsTheSixteenBitRangeAndRejectsTheRest)
         double value;
         int expected;  // -1: rejected
     } cases[] = {
-        {0, 0},          {65535, 65535},  {65535.4, 65535}, {172.5, 172},
-        {173.5, 174},    {65535.5, -1},   {65536, -1},      {1e9, -1},
-        {-1, -1},        {-0.4, 0},       {std::numeric_limits<double>::quiet_NaN(), -1},
+        {0, 0},
+        {65535, 65535},
+        {65535.4, 65535},
+        {172.5, 172},
+        {173.5, 174},
+        {65535.5, -1},
+        {65536, -1},
+        {1e9, -1},
+        {-1, -1},
+        {-0.4, 0},
+        {std::numeric_limits<double>::quiet_NaN(), -1},
     };
     for (const auto& c : cases) {
         if (c.expected < 0) {

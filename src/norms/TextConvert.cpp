@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <locale.h>
@@ -140,11 +142,15 @@ QString FormatWithSeparator(const char* format, T value)
     }
     if (i == f.size())
         return QString::fromLatin1(head);
-    // The conversion runs to its letter.
+    // The conversion runs over flags, width and precision to its letter, which must suit the
+    // value's type: a mismatch would make snprintf read the wrong argument.
     std::size_t end = i + 1;
-    while (end < f.size() && std::string_view("-+ #0123456789.hlLqjzt").find(f[end]) != std::string_view::npos)
+    while (end < f.size() && std::string_view("-+ #0123456789.").find(f[end]) != std::string_view::npos)
         ++end;
-    const std::string spec = f.substr(i, end < f.size() ? end - i + 1 : end - i);
+    const std::string_view letters = std::is_floating_point_v<T> ? "fFeEgGaA" : "dixXou";
+    if (end == f.size() || letters.find(f[end]) == std::string_view::npos)
+        throw ConversionError(QStringLiteral("Neplatný formát čísla \"%1\"").arg(QString::fromLatin1(format)));
+    const std::string spec = f.substr(i, end - i + 1);
     std::string tail;
     for (std::size_t k = i + spec.size(); k < f.size(); ++k) {
         tail += f[k];
@@ -215,7 +221,8 @@ double DayNumber(const QDate& date)
 
 QDate DateOfDayNumber(double dayNumber)
 {
-    if (!std::isfinite(dayNumber))
+    // Far outside any calendar date; also keeps the conversion to an integer defined.
+    if (!(std::fabs(dayNumber) < 1e9))
         return {};
     return kDayZero.addDays(static_cast<qint64>(std::floor(dayNumber)));
 }

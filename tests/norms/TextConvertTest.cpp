@@ -122,6 +122,8 @@ TEST(DayNumber, CountedFromDecember30Of1899)
     EXPECT_EQ(DateOfDayNumber(36526.75), QDate(2000, 1, 1));  // the time of day is not a day
     EXPECT_EQ(DayNumber(QDate()), 0.0);
     EXPECT_FALSE(DateOfDayNumber(NAN).isValid());
+    EXPECT_FALSE(DateOfDayNumber(1e300).isValid());
+    EXPECT_EQ(DateToText(1e300), QString());
 }
 
 TEST(TextToDate, DayMonthYearAsWritten)
@@ -184,6 +186,12 @@ TEST(FormatNumber, PrintfWithTheUserSeparator)
         ScopedLocale locale(test::CommaLocale());
         EXPECT_EQ(FormatNumber(c.format, c.value), QString::fromUtf8(c.commaText)) << c.format;
     }
+    // A pattern that does not suit the value is refused instead of reading a wrong argument.
+    for (const char* bad : {"%d", "%s", "%5.1Lf", "%*f", "%", "abc %"})
+        EXPECT_THROW(FormatNumber(bad, 1.5), ConversionError) << bad;
+    for (const char* bad : {"%f", "%s", "%ld", "%n"})
+        EXPECT_THROW(FormatInteger(bad, 3), ConversionError) << bad;
+    EXPECT_EQ(FormatNumber("no number", 1.5), QStringLiteral("no number"));
     for (const QLocale& l : kLocales) {
         ScopedLocale locale(l);
         EXPECT_EQ(FormatInteger("%3d", 7), QStringLiteral("  7"));

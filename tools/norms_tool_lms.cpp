@@ -1,17 +1,9 @@
 // tavlin-norms build/show/zscore/normal/quantile: the norm file from the reference CSVs, and
 // command-line access to the same evaluation the program uses.
-#include "tools/NormsTool.h"
-
-#include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
-#include "norms/Norms.h"
-#include "norms/Stat.h"
-
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
-
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -20,23 +12,27 @@
 #include <memory>
 #include <string>
 
+#include "norms/DerivedMeasures.h"
+#include "norms/Errors.h"
+#include "norms/Norms.h"
+#include "norms/Stat.h"
+#include "tools/NormsTool.h"
+
 namespace tavlin::tool {
 namespace {
 
 constexpr const char* kSexFileNames[2] = {"boys", "girls"};
-constexpr const char* kGraphNames[kNormGraphCount] = {"HeightForAge",  "WeightForAge",  "BmiForAge",
-                                                      "WeightForHeight", "HeadForAge", "AbdomenForAge",
-                                                      "HipForAge",     "ArmForAge"};
+constexpr const char* kGraphNames[kNormGraphCount] = {"HeightForAge",    "WeightForAge", "BmiForAge",
+                                                      "WeightForHeight", "HeadForAge",   "AbdomenForAge",
+                                                      "HipForAge",       "ArmForAge"};
 
 // Numbers in the tool's arguments and CSVs always use '.', whatever the locale.
 bool ParseDouble(const QString& text, double& value)
 {
     const std::string s = text.trimmed().toStdString();
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     const char* first = s.data();
-    if (*first == '+')
-        ++first;
+    if (*first == '+') ++first;
     const auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
 }
@@ -54,8 +50,10 @@ int IntArgument(const QString& text, const char* what, int low, int high)
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value < low || value > high)
-        throw ConversionError(
-            QStringLiteral("%1: '%2' není celé číslo %3 až %4").arg(QLatin1String(what), text).arg(low).arg(high));
+        throw ConversionError(QStringLiteral("%1: '%2' není celé číslo %3 až %4")
+                                  .arg(QLatin1String(what), text)
+                                  .arg(low)
+                                  .arg(high));
     return value;
 }
 
@@ -64,13 +62,13 @@ void AppendFloat(QByteArray& out, double value)
     const float f = static_cast<float>(value);
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    for (int i = 0; i < 4; ++i)
-        out.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i) out.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
 }
 
 [[noreturn]] void CsvError(const QString& path, int line, const QString& what)
 {
-    throw ConversionError(QStringLiteral("%1, řádek %2: %3").arg(QDir::toNativeSeparators(path)).arg(line).arg(what));
+    throw ConversionError(
+        QStringLiteral("%1, řádek %2: %3").arg(QDir::toNativeSeparators(path)).arg(line).arg(what));
 }
 
 // One table of 181 points; throws naming file and line.
@@ -93,13 +91,11 @@ std::array<NormRecord, kNormPoints> ReadLmsCsv(const QString& path, int graph)
                 CsvError(path, lineNumber, QStringLiteral("očekávána hlavička x,L,M,S"));
             continue;
         }
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         if (rows == kNormPoints)
             CsvError(path, lineNumber, QStringLiteral("více než %1 řádků hodnot").arg(kNormPoints));
         const QStringList fields = line.split(QLatin1Char(','));
-        if (fields.size() != 4)
-            CsvError(path, lineNumber, QStringLiteral("očekávány 4 hodnoty x,L,M,S"));
+        if (fields.size() != 4) CsvError(path, lineNumber, QStringLiteral("očekávány 4 hodnoty x,L,M,S"));
         double v[4];
         for (int k = 0; k < 4; ++k)
             if (!ParseDouble(fields[k], v[k]))
@@ -108,8 +104,7 @@ std::array<NormRecord, kNormPoints> ReadLmsCsv(const QString& path, int graph)
         if (graph == WeightForHeight && zeroRow && rows > 0) {
             padding = true;
         } else {
-            if (padding)
-                CsvError(path, lineNumber, QStringLiteral("hodnoty po nulových řádcích výplně"));
+            if (padding) CsvError(path, lineNumber, QStringLiteral("hodnoty po nulových řádcích výplně"));
             if (v[1] == 0 || !(v[2] > 0) || !(v[3] > 0))
                 CsvError(path, lineNumber, QStringLiteral("L musí být nenulové, M a S kladné"));
             if (graph == WeightForHeight) {
@@ -138,13 +133,14 @@ int Build(const QString& lmsDir, const QString& outPath)
     auto norms = std::make_unique<NormTables>();
     for (int sex = 0; sex < 2; ++sex) {
         for (int graph = 0; graph < kNormGraphCount; ++graph) {
-            const QString pattern = QStringLiteral("%1-*-%2.csv").arg(graph).arg(QLatin1String(kSexFileNames[sex]));
+            const QString pattern =
+                QStringLiteral("%1-*-%2.csv").arg(graph).arg(QLatin1String(kSexFileNames[sex]));
             const QStringList found = dir.entryList({pattern}, QDir::Files, QDir::Name);
-            if (found.isEmpty())
-                continue;
+            if (found.isEmpty()) continue;
             if (found.size() > 1)
-                throw FileError(QStringLiteral("Složka %1 má více souborů %2: %3")
-                                    .arg(QDir::toNativeSeparators(lmsDir), pattern, found.join(QLatin1String(", "))));
+                throw FileError(
+                    QStringLiteral("Složka %1 má více souborů %2: %3")
+                        .arg(QDir::toNativeSeparators(lmsDir), pattern, found.join(QLatin1String(", "))));
             norms->tables[sex][graph] = ReadLmsCsv(dir.filePath(found.first()), graph);
             norms->availability[sex] |= static_cast<std::uint8_t>(1u << graph);
         }
@@ -167,7 +163,8 @@ int Build(const QString& lmsDir, const QString& outPath)
     // Written beside the target and renamed: a failed build never leaves half a file.
     QSaveFile out(outPath);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw FileError(QStringLiteral("%1 nelze zapsat: %2").arg(QDir::toNativeSeparators(outPath), out.errorString()));
+        throw FileError(
+            QStringLiteral("%1 nelze zapsat: %2").arg(QDir::toNativeSeparators(outPath), out.errorString()));
     return 0;
 }
 
@@ -191,10 +188,10 @@ int Show(const QString& path)
             }
             int last = kNormPoints - 1;
             if (graph == WeightForHeight)
-                while (last > 0 && points[last].X == 0)
-                    --last;
-            std::printf("  %d %-16s %g .. %g %s (%d points)\n", graph, kGraphNames[graph], double(points[0].X),
-                        double(points[last].X), graph == WeightForHeight ? "cm" : "y", last + 1);
+                while (last > 0 && points[last].X == 0) --last;
+            std::printf("  %d %-16s %g .. %g %s (%d points)\n", graph, kGraphNames[graph],
+                        double(points[0].X), double(points[last].X), graph == WeightForHeight ? "cm" : "y",
+                        last + 1);
         }
     }
     return 0;
@@ -208,9 +205,9 @@ int ZScoreCommand(const QStringList& args)
     const double x = DoubleArgument(args[3], "X");
     const double value = DoubleArgument(args[4], "VALUE");
     if (!norms->IsAvailable(sex, graph))
-        throw ConversionError(QStringLiteral("Graf %1 pro pohlaví %2 v souboru norem chybí").arg(graph).arg(sex));
-    if (!(value > 0))
-        throw ConversionError(QStringLiteral("VALUE musí být kladné"));
+        throw ConversionError(
+            QStringLiteral("Graf %1 pro pohlaví %2 v souboru norem chybí").arg(graph).arg(sex));
+    if (!(value > 0)) throw ConversionError(QStringLiteral("VALUE musí být kladné"));
     const LmsParameters p = NormParametersAt(*norms, sex, graph, x);
     const double z = ZScore(*norms, sex, graph, value, x);
     const int percentile = Percentile(*norms, sex, graph, value, x);
@@ -243,20 +240,16 @@ int RunLmsCommand(const QString& command, const QStringList& args)
         std::fputs(NormsUsage(), stderr);
         return 2;
     }
-    if (command == QLatin1String("build"))
-        return Build(args[0], args[1]);
-    if (command == QLatin1String("show"))
-        return Show(args[0]);
-    if (command == QLatin1String("zscore"))
-        return ZScoreCommand(args);
+    if (command == QLatin1String("build")) return Build(args[0], args[1]);
+    if (command == QLatin1String("show")) return Show(args[0]);
+    if (command == QLatin1String("zscore")) return ZScoreCommand(args);
     if (command == QLatin1String("normal")) {
         std::printf("%.17g\n", NormalDistribution(DoubleArgument(args[0], "Z")));
         return 0;
     }
     if (command == QLatin1String("quantile")) {
         const double p = DoubleArgument(args[0], "P");
-        if (!(p > 0 && p < 1))
-            throw ConversionError(QStringLiteral("P musí ležet mezi 0 a 1"));
+        if (!(p > 0 && p < 1)) throw ConversionError(QStringLiteral("P musí ležet mezi 0 a 1"));
         std::printf("%.17g\n", NormalQuantile(p));
         return 0;
     }

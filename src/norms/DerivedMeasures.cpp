@@ -1,19 +1,21 @@
 // Age, body-mass index, Z-score and percentile of a measurement.
 #include "norms/DerivedMeasures.h"
 
+#include <cmath>
+
 #include "norms/Errors.h"
 #include "norms/Stat.h"
 
-#include <cmath>
-
 namespace tavlin {
 
-double AgeInYears(double birthDate, double measurementDate) { return (measurementDate - birthDate) / 365.25; }
+double AgeInYears(double birthDate, double measurementDate)
+{
+    return (measurementDate - birthDate) / 365.25;
+}
 
 double BodyMassIndex(double heightCm, double weightKg)
 {
-    if (!(heightCm > 0) || !(weightKg > 0))
-        return 0.0;
+    if (!(heightCm > 0) || !(weightKg > 0)) return 0.0;
     const double heightM = heightCm / 100.0;
     return weightKg / (heightM * heightM);
 }
@@ -35,8 +37,7 @@ int Percentile(const NormTables& norms, int sex, int graph, double value, double
     // 0 ... 100, so the integer part fits an int.
     int whole = static_cast<int>(scaled);
     const long double fraction = scaled - whole;
-    if (fraction > 0.5L || (fraction == 0.5L && (whole & 1)))
-        ++whole;
+    if (fraction > 0.5L || (fraction == 0.5L && (whole & 1))) ++whole;
     return whole;
 }
 

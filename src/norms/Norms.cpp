@@ -1,16 +1,15 @@
 // Reading "normy.bin" and evaluating the LMS references it holds.
 #include "norms/Norms.h"
 
-#include "norms/Errors.h"
-#include "norms/Stat.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "norms/Errors.h"
+#include "norms/Stat.h"
 
 namespace tavlin {
 namespace {
@@ -48,12 +47,14 @@ void ComputeMedianHeights(NormTables& norms)
             continue;
         }
         const auto& graph = norms.Graph(sex, HeightForAge);
-        for (int i = 0; i < kNormPoints; ++i)
-            medians[i] = LmsValue(graph[i], z0);
+        for (int i = 0; i < kNormPoints; ++i) medians[i] = LmsValue(graph[i], z0);
     }
 }
 
-LmsParameters ParametersOf(const NormRecord& r) { return {r.L, r.M, r.S}; }
+LmsParameters ParametersOf(const NormRecord& r)
+{
+    return {r.L, r.M, r.S};
+}
 
 }  // namespace
 
@@ -71,8 +72,7 @@ void ReadNormFile(NormTables& norms, const QString& path)
         if (got < 0)
             throw FileError(QStringLiteral("Chyba při čtení souboru růstových norem \"%1\": %2")
                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
-        if (got < kRecordSize)
-            ThrowShort(path, file.size());
+        if (got < kRecordSize) ThrowShort(path, file.size());
     };
 
     readRecord();
@@ -97,11 +97,9 @@ bool LoadNorms(NormTables& norms, const QString& folder, const std::function<QSt
 {
     QString path = QDir(folder).filePath(QString::fromLatin1(kNormFileName));
     if (!QFileInfo::exists(path)) {
-        if (!chooseFile)
-            return false;
+        if (!chooseFile) return false;
         path = chooseFile();
-        if (path.isEmpty())
-            return false;
+        if (path.isEmpty()) return false;
     }
     ReadNormFile(norms, path);
     return true;
@@ -109,21 +107,17 @@ bool LoadNorms(NormTables& norms, const QString& folder, const std::function<QSt
 
 double LmsPower(double base, double exponent)
 {
-    if (exponent == 0.0)
-        return 1.0;
-    if (base == 0.0 && exponent > 0.0)
-        return 0.0;
+    if (exponent == 0.0) return 1.0;
+    if (base == 0.0 && exponent > 0.0) return 0.0;
     if (std::trunc(exponent) == exponent && std::fabs(exponent) <= std::numeric_limits<int>::max()) {
         // Square and multiply, the reciprocal taken last.
         long long n = static_cast<long long>(std::fabs(exponent));
         double result = 1.0;
         double square = base;
         while (true) {
-            if (n & 1)
-                result = result * square;
+            if (n & 1) result = result * square;
             n >>= 1;
-            if (n == 0)
-                break;
+            if (n == 0) break;
             square = square * square;
         }
         return exponent < 0 ? 1.0 / result : result;
@@ -151,11 +145,9 @@ LmsParameters NormParametersAt(const NormTables& norms, int sex, int graph, doub
             }
         }
         // Above the last used point the padding after it is no second point: hold the last one.
-        if (last > 0 && x >= points[last].X)
-            return ParametersOf(points[last]);
+        if (last > 0 && x >= points[last].X) return ParametersOf(points[last]);
         j = last;
-        while (j > 0 && x < points[j].X)
-            --j;
+        while (j > 0 && x < points[j].X) --j;
     } else {
         const double scaled = x * 10.0;
         if (!(scaled < kNormPoints - 1))  // also NaN
@@ -164,8 +156,7 @@ LmsParameters NormParametersAt(const NormTables& norms, int sex, int graph, doub
         // it extrapolates from points 0 and 1 like a height below the first point does.
         j = scaled > 0 ? static_cast<int>(scaled) : 0;
     }
-    if (j >= kNormPoints - 1)
-        return ParametersOf(points[kNormPoints - 1]);
+    if (j >= kNormPoints - 1) return ParametersOf(points[kNormPoints - 1]);
 
     const NormRecord& a = points[j];
     const NormRecord& b = points[j + 1];
@@ -181,8 +172,7 @@ double HeightAge(const NormTables& norms, int sex, double heightCm)
     if (!(heightCm >= m[0] && heightCm <= m[kNormPoints - 1]))  // also NaN
         return -1.0;
     int i = 0;
-    while (i < kNormPoints - 2 && !(m[i] <= heightCm && heightCm <= m[i + 1]))
-        ++i;
+    while (i < kNormPoints - 2 && !(m[i] <= heightCm && heightCm <= m[i + 1])) ++i;
     return LinearInterpolate(m[i], i / 10.0, m[i + 1], (i + 1) / 10.0, heightCm);
 }
 

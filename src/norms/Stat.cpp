@@ -32,7 +32,7 @@ constexpr std::array<double, 14> kErfTable = {
 // Abramowitz-Stegun 26.2.23 and the correction applied to its result; lowest power first.
 constexpr std::array<double, 3> kQuantileNumerator = {2.515517, 0.802853, 0.010328};
 constexpr std::array<double, 4> kQuantileDenominator = {1.0, 1.432788, 0.189269, 0.001308};
-constexpr std::array<double, 6> kQuantileCorrection = {1.19e-05, 0.002752, -0.005567,
+constexpr std::array<double, 6> kQuantileCorrection = {1.19e-05,  0.002752,  -0.005567,
                                                        0.0039275, -0.001249, 0.0001527};
 
 // Seven-point closed Newton-Cotes weights; their divisor is 140.
@@ -43,19 +43,20 @@ int RoundToEven(double value)
 {
     double whole = std::floor(value);
     const double fraction = value - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
-        whole += 1.0;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
     return static_cast<int>(whole);
 }
 
-double Gauss(double u) { return std::exp(-(u * u)); }
+double Gauss(double u)
+{
+    return std::exp(-(u * u));
+}
 
 }  // namespace
 
 double NormalDistribution(double z)
 {
-    if (std::isnan(z))
-        return z;
+    if (std::isnan(z)) return z;
     double t = z / std::sqrt(2.0);
     double sign = 1.0;
     if (t < 0) {
@@ -74,16 +75,14 @@ double NormalDistribution(double z)
             for (int panel = 0; panel < 3; ++panel) {
                 const double u0 = t0 + (6 * panel) * h;
                 double panelSum = kNewtonCotes[0] * Gauss(u0);
-                for (int k = 1; k < 7; ++k)
-                    panelSum = panelSum + kNewtonCotes[k] * Gauss(u0 + k * h);
+                for (int k = 1; k < 7; ++k) panelSum = panelSum + kNewtonCotes[k] * Gauss(u0 + k * h);
                 sum = sum + panelSum;
             }
             const double twoOverSqrtPi = std::sqrt(1.0 / std::atan(1.0));
             e = kErfTable[n] + twoOverSqrtPi * (sum * h / 140.0);
         }
     }
-    if (e > 1.0)
-        e = 1.0;
+    if (e > 1.0) e = 1.0;
     return 0.5 * sign * e + 0.5;
 }
 
@@ -102,8 +101,7 @@ double NormalQuantile(double p)
 
 double EvalPolynomial(std::span<const double> coefficients, double x)
 {
-    if (coefficients.empty())
-        return 0.0;
+    if (coefficients.empty()) return 0.0;
     double result = coefficients[0];
     double power = 1.0;
     for (std::size_t i = 1; i < coefficients.size(); ++i) {
@@ -115,8 +113,7 @@ double EvalPolynomial(std::span<const double> coefficients, double x)
 
 double LinearInterpolate(double xa, double ya, double xb, double yb, double x)
 {
-    if (xa == xb)
-        return (ya + yb) / 2.0;
+    if (xa == xb) return (ya + yb) / 2.0;
     const double k = (ya - yb) / (xa - xb);
     return k * x + yb - k * xb;
 }

@@ -2,10 +2,7 @@
 // as the decimal mark; shown numbers use the user's separator.
 #include "norms/TextConvert.h"
 
-#include "norms/Errors.h"
-
 #include <QLocale>
-
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -15,6 +12,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "norms/Errors.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <locale.h>
 #define TAVLIN_HAVE_USELOCALE 1
@@ -23,7 +22,10 @@
 namespace tavlin {
 namespace {
 
-bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 ConversionError NotANumber(const QString& text)
 {
@@ -38,8 +40,7 @@ std::string ToCNotation(const QString& text, QChar separator)
     std::string out;
     qsizetype i = 0;
     if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-        if (t[i] == QLatin1Char('-'))
-            out += '-';
+        if (t[i] == QLatin1Char('-')) out += '-';
         ++i;
     }
     int digits = 0;
@@ -55,8 +56,7 @@ std::string ToCNotation(const QString& text, QChar separator)
             break;
         }
     }
-    if (digits == 0)
-        return {};
+    if (digits == 0) return {};
     if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         out += 'e';
         ++i;
@@ -67,8 +67,7 @@ std::string ToCNotation(const QString& text, QChar separator)
         int exponentDigits = 0;
         for (; i < t.size() && IsAsciiDigit(t[i]); ++i, ++exponentDigits)
             out += static_cast<char>(t[i].unicode());
-        if (exponentDigits == 0)
-            return {};
+        if (exponentDigits == 0) return {};
     }
     return i == t.size() ? out : std::string();
 }
@@ -77,23 +76,17 @@ std::string ToCNotation(const QString& text, QChar separator)
 bool ToInteger(const QString& text, int& value)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
+    if (t.isEmpty()) return false;
     qsizetype i = (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')) ? 1 : 0;
-    if (i == t.size())
-        return false;
+    if (i == t.size()) return false;
     for (qsizetype k = i; k < t.size(); ++k)
-        if (!IsAsciiDigit(t[k]))
-            return false;
+        if (!IsAsciiDigit(t[k])) return false;
     const std::string s = t.mid(i).toStdString();
     long long v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size())
-        return false;
-    if (t[0] == QLatin1Char('-'))
-        v = -v;
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return false;
+    if (ec != std::errc() || end != s.data() + s.size()) return false;
+    if (t[0] == QLatin1Char('-')) v = -v;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
     value = static_cast<int>(v);
     return true;
 }
@@ -140,8 +133,7 @@ QString FormatWithSeparator(const char* format, T value)
         else
             break;
     }
-    if (i == f.size())
-        return QString::fromLatin1(head);
+    if (i == f.size()) return QString::fromLatin1(head);
     // The conversion runs over flags, width and precision to its letter, which must suit the
     // value's type: a mismatch would make snprintf read the wrong argument.
     std::size_t end = i + 1;
@@ -149,13 +141,13 @@ QString FormatWithSeparator(const char* format, T value)
         ++end;
     const std::string_view letters = std::is_floating_point_v<T> ? "fFeEgGaA" : "dixXou";
     if (end == f.size() || letters.find(f[end]) == std::string_view::npos)
-        throw ConversionError(QStringLiteral("Neplatný formát čísla \"%1\"").arg(QString::fromLatin1(format)));
+        throw ConversionError(
+            QStringLiteral("Neplatný formát čísla \"%1\"").arg(QString::fromLatin1(format)));
     const std::string spec = f.substr(i, end - i + 1);
     std::string tail;
     for (std::size_t k = i + spec.size(); k < f.size(); ++k) {
         tail += f[k];
-        if (f[k] == '%' && k + 1 < f.size() && f[k + 1] == '%')
-            ++k;
+        if (f[k] == '%' && k + 1 < f.size() && f[k + 1] == '%') ++k;
     }
     QString number = QString::fromLatin1(FormatC(spec.c_str(), value));
     number.replace(QLatin1Char('.'), DecimalSeparator());
@@ -181,12 +173,10 @@ double TextToNumber(const QString& text)
         }
     }
     const std::string c = ToCNotation(t, separator);
-    if (c.empty())
-        throw NotANumber(text);
+    if (c.empty()) throw NotANumber(text);
     double value = 0;
     const auto [end, ec] = std::from_chars(c.data(), c.data() + c.size(), value);
-    if (ec != std::errc() || end != c.data() + c.size() || !std::isfinite(value))
-        throw NotANumber(text);
+    if (ec != std::errc() || end != c.data() + c.size() || !std::isfinite(value)) throw NotANumber(text);
     return value;
 }
 
@@ -195,15 +185,13 @@ QString NormalizeDecimalSeparators(const QString& text)
     const QChar separator = DecimalSeparator();
     QString t = text;
     for (QChar& c : t)
-        if (c == QLatin1Char('.') || c == QLatin1Char(','))
-            c = separator;
+        if (c == QLatin1Char('.') || c == QLatin1Char(',')) c = separator;
     return t;
 }
 
 void SplitToken(QString& rest, QChar separator, QString& token)
 {
-    if (rest.isEmpty())
-        return;
+    if (rest.isEmpty()) return;
     const qsizetype p = rest.indexOf(separator);
     if (p >= 0) {
         token = rest.left(p);
@@ -222,8 +210,7 @@ double DayNumber(const QDate& date)
 QDate DateOfDayNumber(double dayNumber)
 {
     // Far outside any calendar date; also keeps the conversion to an integer defined.
-    if (!(std::fabs(dayNumber) < 1e9))
-        return {};
+    if (!(std::fabs(dayNumber) < 1e9)) return {};
     return kDayZero.addDays(static_cast<qint64>(std::floor(dayNumber)));
 }
 
@@ -240,53 +227,49 @@ double TextToDate(const QString& text)
     const int day = parts[0], month = parts[1], year = parts[2];
     // Years 1 ... 9999 as written; Qt would also take year 0 or negative years.
     const QDate date = (year >= 1 && year <= 9999) ? QDate(year, month, day) : QDate();
-    if (!date.isValid())
-        throw ConversionError(QStringLiteral("'%1' není platné datum").arg(text));
+    if (!date.isValid()) throw ConversionError(QStringLiteral("'%1' není platné datum").arg(text));
     return DayNumber(date);
 }
 
 QString DateToText(double dayNumber)
 {
     const QDate d = DateOfDayNumber(dayNumber);
-    if (!d.isValid())
-        return {};
+    if (!d.isValid()) return {};
     return QStringLiteral("%1.%2.%3").arg(d.day()).arg(d.month()).arg(d.year());
 }
 
-QString FormatNumber(const char* format, double value) { return FormatWithSeparator(format, value); }
+QString FormatNumber(const char* format, double value)
+{
+    return FormatWithSeparator(format, value);
+}
 
-QString FormatInteger(const char* format, int value) { return FormatWithSeparator(format, value); }
+QString FormatInteger(const char* format, int value)
+{
+    return FormatWithSeparator(format, value);
+}
 
 QString FormatGeneral(double value, int digits)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (digits < 1)
-        digits = 1;
-    if (digits > 18)
-        digits = 18;
-    if (value == 0)
-        return QStringLiteral("0");
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (digits < 1) digits = 1;
+    if (digits > 18) digits = 18;
+    if (value == 0) return QStringLiteral("0");
 
     // Rounded to `digits` significant digits first: "d.ddde[+-]x".
     const std::string e = FormatC("%.*e", digits - 1, std::fabs(value));
     const std::size_t ePos = e.find('e');
     std::string mantissa;
     for (std::size_t i = 0; i < ePos; ++i)
-        if (e[i] != '.')
-            mantissa += e[i];
+        if (e[i] != '.') mantissa += e[i];
     const int exponent = std::stoi(e.substr(ePos + 1));
-    while (mantissa.size() > 1 && mantissa.back() == '0')
-        mantissa.pop_back();
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
 
     const QChar separator = DecimalSeparator();
     QString out = value < 0 ? QStringLiteral("-") : QString();
     if (exponent >= digits || exponent < -5) {
         out += QLatin1Char(mantissa[0]);
-        if (mantissa.size() > 1)
-            out += separator + QString::fromLatin1(mantissa.substr(1));
+        if (mantissa.size() > 1) out += separator + QString::fromLatin1(mantissa.substr(1));
         out += QStringLiteral("E%1").arg(exponent);
         return out;
     }
@@ -311,8 +294,7 @@ int RoundHalfEven(double value)
         throw ArithmeticError(QStringLiteral("Číslo %1 nelze zaokrouhlit na celé číslo.").arg(value));
     double whole = std::floor(value);
     const double fraction = value - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
-        whole += 1.0;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
     if (whole > std::numeric_limits<int>::max())
         throw ArithmeticError(QStringLiteral("Číslo %1 nelze zaokrouhlit na celé číslo.").arg(value));
     return static_cast<int>(whole);
@@ -320,8 +302,7 @@ int RoundHalfEven(double value)
 
 int ComponentNumber(const QString& name)
 {
-    if (name.isEmpty())
-        return -1;
+    if (name.isEmpty()) return -1;
     qsizetype p = name.size() - 1;
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (IsAsciiDigit(name[i])) {

@@ -1,18 +1,16 @@
 // Age, body-mass index, Z-score and percentile of a measurement.
-#include "norms/DerivedMeasures.h"
+#include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <memory>
+
+#include "norms/DerivedMeasures.h"
 #include "norms/Errors.h"
 #include "norms/Stat.h"
 #include "norms/TextConvert.h"
 #include "support/TestSupport.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
 
 namespace tavlin {
 namespace {
@@ -34,7 +32,8 @@ TEST(BodyMassIndex, KilogramsPerSquareMetre)
         {120, 24, 24 / 1.44}, {180, 81, 25.0}, {0, 24, 0}, {120, 0, 0}, {-120, 24, 0}, {120, -3, 0},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(BodyMassIndex(c.heightCm, c.weightKg), c.expected) << c.heightCm << " " << c.weightKg;
+        EXPECT_DOUBLE_EQ(BodyMassIndex(c.heightCm, c.weightKg), c.expected)
+            << c.heightCm << " " << c.weightKg;
     EXPECT_NEAR(BodyMassIndex(120, 24), 16.6667, 1e-4);
     // Single-precision values from a measurement record, passed as doubles.
     EXPECT_NEAR(BodyMassIndex(double(172.3f), double(64.8f)), 21.827, 1e-3);
@@ -91,7 +90,7 @@ TEST_F(ZScoreTest, PercentileRoundsToNearest)
     } cases[] = {
         {-1.96, 2},  // 2.4998 rounds down
         {1.96, 98},  // 97.5002 rounds up
-        {0.0, 50},   {-6.0, 0}, {6.0, 100}, {-2.5, 1}, {1.0, 84}, {-0.2, 42},
+        {0.0, 50},  {-6.0, 0}, {6.0, 100}, {-2.5, 1}, {1.0, 84}, {-0.2, 42},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Percentile(*norms, 0, HeightForAge, m * (1.0 + s * c.z), 1.0), c.percentile) << c.z;

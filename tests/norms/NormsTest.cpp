@@ -1,34 +1,34 @@
 // Reading "normy.bin" and the LMS lookups. The norm files here are assembled byte by byte, so
 // the reader is checked against the layout itself and not against the tool that writes it.
-#include "norms/Norms.h"
-
-#include "norms/Errors.h"
-#include "norms/Stat.h"
-#include "support/TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include "norms/Errors.h"
+#include "norms/Norms.h"
+#include "norms/Stat.h"
+#include "support/TestSupport.h"
 
 namespace tavlin {
 namespace {
 
 using test::WriteFile;
 
-qsizetype RecordOffset(int sex, int graph, int i) { return 16 + ((sex * 8 + graph) * 181 + i) * 16; }
+qsizetype RecordOffset(int sex, int graph, int i)
+{
+    return 16 + ((sex * 8 + graph) * 181 + i) * 16;
+}
 
 void PutFloat(QByteArray& bytes, qsizetype offset, float value)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    for (int k = 0; k < 4; ++k)
-        bytes[offset + k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+    for (int k = 0; k < 4; ++k) bytes[offset + k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
 }
 
 void PutRecord(QByteArray& bytes, int sex, int graph, int i, float x, float l, float m, float s)
@@ -130,8 +130,7 @@ TEST_F(NormFileTest, MediansOnlyForSexesWithHeightGraph)
         EXPECT_LT(norms->medianHeights[0][i], r.M) << i;
         EXPECT_EQ(norms->medianHeights[1][i], 0.0) << i;
     }
-    for (double h : {0.001, 10.0, 50.0, 100.0, 190.0})
-        EXPECT_EQ(HeightAge(*norms, 1, h), -1.0) << h;
+    for (double h : {0.001, 10.0, 50.0, 100.0, 190.0}) EXPECT_EQ(HeightAge(*norms, 1, h), -1.0) << h;
     EXPECT_NEAR(HeightAge(*norms, 0, 60.0), 5.0, 1e-3);
 }
 
@@ -164,8 +163,7 @@ TEST_F(NormFileTest, ShortFileKeepsWhatWasReadAndNamesTheFile)
         for (int i = 0; i < kNormPoints; ++i)
             EXPECT_EQ(loaded->tables[0][HeightForAge][i].M, i < c.recordsRead ? 10.0f + i : 0.0f)
                 << c.size << " bytes, point " << i;
-        for (int i = 0; i < kNormPoints; ++i)
-            ASSERT_EQ(loaded->medianHeights[0][i], 0.0) << c.size;
+        for (int i = 0; i < kNormPoints; ++i) ASSERT_EQ(loaded->medianHeights[0][i], 0.0) << c.size;
     }
 }
 
@@ -213,10 +211,10 @@ TEST(LmsValue, PowerRule)
         NormRecord r;
         double z, expected;
     } cases[] = {
-        {{0, 1.0f, 50.0f, 0.04f}, 1.5, 50.0 * (1.0 + double(0.04f) * 1.5)},     // L = 1: M(1+Sz)
-        {{0, -1.0f, 20.0f, 0.125f}, 2.0, 20.0 / (1.0 - 0.125 * 2.0)},           // L = -1: M/(1-Sz)
-        {{0, 0.5f, 10.0f, 0.25f}, -2.0, 10.0 * 0.75 * 0.75},                    // exponent 2
-        {{0, 0.25f, 10.0f, 0.5f}, -4.0, 10.0 * 0.5 * 0.5 * 0.5 * 0.5},          // exponent 4
+        {{0, 1.0f, 50.0f, 0.04f}, 1.5, 50.0 * (1.0 + double(0.04f) * 1.5)},  // L = 1: M(1+Sz)
+        {{0, -1.0f, 20.0f, 0.125f}, 2.0, 20.0 / (1.0 - 0.125 * 2.0)},        // L = -1: M/(1-Sz)
+        {{0, 0.5f, 10.0f, 0.25f}, -2.0, 10.0 * 0.75 * 0.75},                 // exponent 2
+        {{0, 0.25f, 10.0f, 0.5f}, -4.0, 10.0 * 0.5 * 0.5 * 0.5 * 0.5},       // exponent 4
         {{0, 1.0f, 10.0f, 0.5f}, -3.0, -5.0},  // negative base, integral exponent: no NaN
         {{0, 1.0f, 10.0f, 0.1f}, 0.0, 10.0},
     };
@@ -225,8 +223,10 @@ TEST(LmsValue, PowerRule)
 
     const NormRecord skewed{0, -0.3521f, 2.441f, 0.09182f};
     for (double z : {-3.0, -1.88, 0.0, 1.0, 2.5})
-        EXPECT_NEAR(LmsValue(skewed, z),
-                    double(2.441f) * std::pow(1.0 + double(-0.3521f) * double(0.09182f) * z, 1.0 / double(-0.3521f)), 1e-12);
+        EXPECT_NEAR(
+            LmsValue(skewed, z),
+            double(2.441f) * std::pow(1.0 + double(-0.3521f) * double(0.09182f) * z, 1.0 / double(-0.3521f)),
+            1e-12);
 }
 
 TEST(LmsPower, Cases)
@@ -234,7 +234,7 @@ TEST(LmsPower, Cases)
     const struct {
         double base, exponent, expected;
     } cases[] = {
-        {7.5, 0.0, 1.0}, {0.0, 0.0, 1.0}, {0.0, 2.5, 0.0}, {0.0, 3.0, 0.0}, {-2.0, 3.0, -8.0},
+        {7.5, 0.0, 1.0},  {0.0, 0.0, 1.0},   {0.0, 2.5, 0.0}, {0.0, 3.0, 0.0},     {-2.0, 3.0, -8.0},
         {-2.0, 2.0, 4.0}, {2.0, -2.0, 0.25}, {3.0, 1.0, 3.0}, {2.0, 10.0, 1024.0}, {1.0, 2147483647.0, 1.0},
     };
     for (const auto& c : cases)
@@ -264,13 +264,13 @@ TEST_F(ParametersTest, AgeGraphs)
         double age;
         float l, m, s;
     } cases[] = {
-        {1.0, 1.10f, 20.0f, 0.1f},     // on a point
-        {0.95, 1.095f, 19.5f, 0.1f},   // between points 9 and 10
-        {17.95, 2.795f, 189.5f, 0.1f}, // between points 179 and 180
-        {18.0, 2.80f, 190.0f, 0.1f},   // the last point, unchanged
-        {25.0, 2.80f, 190.0f, 0.1f},   // no extrapolation beyond it
+        {1.0, 1.10f, 20.0f, 0.1f},      // on a point
+        {0.95, 1.095f, 19.5f, 0.1f},    // between points 9 and 10
+        {17.95, 2.795f, 189.5f, 0.1f},  // between points 179 and 180
+        {18.0, 2.80f, 190.0f, 0.1f},    // the last point, unchanged
+        {25.0, 2.80f, 190.0f, 0.1f},    // no extrapolation beyond it
         {0.0, 1.0f, 10.0f, 0.1f},
-        {-0.5, 0.95f, 5.0f, 0.1f},     // before birth: the line through points 0 and 1, not a crash
+        {-0.5, 0.95f, 5.0f, 0.1f},  // before birth: the line through points 0 and 1, not a crash
     };
     for (const auto& c : cases) {
         const LmsParameters p = NormParametersAt(*norms, 0, HeightForAge, c.age);
@@ -315,8 +315,7 @@ TEST_F(ParametersTest, WeightForHeight)
 TEST_F(ParametersTest, WeightForHeightWithAllPointsUsed)
 {
     auto& points = norms->tables[0][WeightForHeight];
-    for (int i = 0; i < kNormPoints; ++i)
-        points[i] = {40.0f + 0.5f * i, -0.35f, 2.0f + 0.125f * i, 0.09f};
+    for (int i = 0; i < kNormPoints; ++i) points[i] = {40.0f + 0.5f * i, -0.35f, 2.0f + 0.125f * i, 0.09f};
     EXPECT_EQ(NormParametersAt(*norms, 0, WeightForHeight, 200.0).M, points[180].M);
     EXPECT_FLOAT_EQ(NormParametersAt(*norms, 0, WeightForHeight, 129.75).M, 2.0f + 0.125f * 179.5f);
 }
@@ -325,16 +324,13 @@ TEST(HeightAge, MedianTableLookup)
 {
     auto norms = std::make_unique<NormTables>();
     auto& m = norms->medianHeights[0];
-    for (int i = 0; i < kNormPoints; ++i)
-        m[i] = 50.0 + i;  // 50 ... 230 cm
+    for (int i = 0; i < kNormPoints; ++i) m[i] = 50.0 + i;  // 50 ... 230 cm
     const struct {
         double height, age;
     } cases[] = {
-        {50.0, 0.0}, {230.0, 18.0}, {100.5, 5.05}, {51.0, 0.1},
-        {49.999, -1}, {230.0001, -1}, {NAN, -1},
+        {50.0, 0.0}, {230.0, 18.0}, {100.5, 5.05}, {51.0, 0.1}, {49.999, -1}, {230.0001, -1}, {NAN, -1},
     };
-    for (const auto& c : cases)
-        EXPECT_NEAR(HeightAge(*norms, 0, c.height), c.age, 1e-12) << c.height;
+    for (const auto& c : cases) EXPECT_NEAR(HeightAge(*norms, 0, c.height), c.age, 1e-12) << c.height;
 
     // A plateau at the start: the first interval that holds the height gives the mean age.
     m[1] = 50.0;

@@ -1,11 +1,11 @@
 // The normal distribution and its inverse are pinned to the last digit: every stored percentile
 // and every percentile curve depends on them.
-#include "norms/Stat.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+
+#include "norms/Stat.h"
 
 namespace tavlin {
 namespace {
@@ -56,7 +56,8 @@ TEST(NormalDistribution, HalfwayPointsIntegrateFromEvenNeighbour)
     // Continuity across the switch between tabulated points.
     for (double twiceT : {0.5, 1.5, 2.5, 7.5}) {
         const double z = twiceT / 2.0 * std::sqrt(2.0);
-        EXPECT_NEAR(NormalDistribution(std::nextafter(z, 0.0)), NormalDistribution(std::nextafter(z, 10.0)), 1e-14);
+        EXPECT_NEAR(NormalDistribution(std::nextafter(z, 0.0)), NormalDistribution(std::nextafter(z, 10.0)),
+                    1e-14);
     }
 }
 
@@ -71,12 +72,11 @@ TEST(NormalQuantile, PinnedValues)
     const struct {
         double p, expected;
     } cases[] = {
-        {0.97, 1.8808028232403735},  {0.03, -1.8808028232403737}, {0.9, 1.2815496469443626},
-        {0.1, -1.2815496469443626},  {0.75, 0.6744928046562639},  {0.25, -0.6744928046562639},
+        {0.97, 1.8808028232403735},   {0.03, -1.8808028232403737}, {0.9, 1.2815496469443626},
+        {0.1, -1.2815496469443626},   {0.75, 0.6744928046562639},  {0.25, -0.6744928046562639},
         {0.5, -1.179871535410423e-5},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(NormalQuantile(c.p), c.expected) << "p = " << c.p;
+    for (const auto& c : cases) EXPECT_EQ(NormalQuantile(c.p), c.expected) << "p = " << c.p;
 }
 
 TEST(NormalQuantile, InvertsTheDistribution)
@@ -88,8 +88,7 @@ TEST(NormalQuantile, InvertsTheDistribution)
 TEST(EvalPolynomial, AscendingPowers)
 {
     const std::array<double, 1> constant = {5};
-    for (double x : {-3.0, 0.0, 2.5, 1e300})
-        EXPECT_EQ(EvalPolynomial(constant, x), 5.0);
+    for (double x : {-3.0, 0.0, 2.5, 1e300}) EXPECT_EQ(EvalPolynomial(constant, x), 5.0);
     const std::array<double, 4> cubic = {1, -2, 0.5, 3};
     EXPECT_EQ(EvalPolynomial(cubic, 2.0), 1 - 4 + 2 + 24);
     EXPECT_EQ(EvalPolynomial(cubic, -1.0), 1 + 2 + 0.5 - 3);
@@ -101,13 +100,11 @@ TEST(LinearInterpolate, LineThroughTwoPoints)
     const struct {
         double xa, ya, xb, yb, x, expected;
     } cases[] = {
-        {0, 0, 10, 100, 5, 50},
-        {0, 0, 10, 100, 0, 0},
-        {0, 0, 10, 100, 10, 100},
-        {10, 100, 0, 0, 2.5, 25},  // either order of the points
-        {1, 1, 2, 2, 3, 3},        // extrapolates beyond the second point
-        {1, 1, 2, 2, -1, -1},      // and before the first
-        {2, 10, 2, 20, 5, 15},     // equal abscissae: mean of the ordinates, whatever x is
+        {0, 0, 10, 100, 5, 50},   {0, 0, 10, 100, 0, 0},
+        {0, 0, 10, 100, 10, 100}, {10, 100, 0, 0, 2.5, 25},  // either order of the points
+        {1, 1, 2, 2, 3, 3},                                  // extrapolates beyond the second point
+        {1, 1, 2, 2, -1, -1},                                // and before the first
+        {2, 10, 2, 20, 5, 15},  // equal abscissae: mean of the ordinates, whatever x is
         {2, 10, 2, 20, -100, 15},
     };
     for (const auto& c : cases)

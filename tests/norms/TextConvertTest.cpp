@@ -1,14 +1,13 @@
 // Number and date conversions, run under a '.' locale and a ',' locale alike, and the
 // Windows-1250 boundary.
-#include "norms/TextConvert.h"
-
-#include "norms/Errors.h"
-#include "norms/Win1250.h"
-#include "support/TestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+#include "norms/Win1250.h"
+#include "support/TestSupport.h"
 
 namespace tavlin {
 namespace {
@@ -39,21 +38,22 @@ TEST(TextToNumber, AcceptsEitherMarkInEveryLocale)
         const char* text;
         double value;
     } cases[] = {
-        {"3,5", 3.5},   {"3.5", 3.5},     {"-2", -2},       {"+1.25", 1.25},   {"1e3", 1000},
-        {"1,5E-2", 0.015}, {" 7 ", 7},    {".5", 0.5},      {",5", 0.5},       {"5.", 5},
-        {"0", 0},       {"-0,001", -0.001}, {"172.3", 172.3}, {"2.5e+1", 25},
+        {"3,5", 3.5},      {"3.5", 3.5},       {"-2", -2},       {"+1.25", 1.25}, {"1e3", 1000},
+        {"1,5E-2", 0.015}, {" 7 ", 7},         {".5", 0.5},      {",5", 0.5},     {"5.", 5},
+        {"0", 0},          {"-0,001", -0.001}, {"172.3", 172.3}, {"2.5e+1", 25},
     };
     for (const QLocale& l : kLocales) {
         ScopedLocale locale(l);
         for (const auto& c : cases)
-            EXPECT_EQ(TextToNumber(QString::fromUtf8(c.text)), c.value) << c.text << " in " << l.name().toStdString();
+            EXPECT_EQ(TextToNumber(QString::fromUtf8(c.text)), c.value)
+                << c.text << " in " << l.name().toStdString();
     }
 }
 
 TEST(TextToNumber, RejectsWithAClearMessage)
 {
-    const char* const bad[] = {"", " ", "abc", "1.5.3", "1,5,3", "1.5,3", "12a", "e5", "-", "+", "1e", "1e+",
-                               "1 000", "inf", "nan", "1e999", "0x10", "--1", "٣", "3,5 kg"};
+    const char* const bad[] = {"",   " ",   "abc",   "1.5.3", "1,5,3", "1.5,3", "12a",  "e5",  "-", "+",
+                               "1e", "1e+", "1 000", "inf",   "nan",   "1e999", "0x10", "--1", "٣", "3,5 kg"};
     for (const QLocale& l : kLocales) {
         ScopedLocale locale(l);
         for (const char* text : bad) {
@@ -71,7 +71,8 @@ TEST(NormalizeDecimalSeparators, EveryMark)
 {
     for (const QLocale& l : kLocales) {
         ScopedLocale locale(l);
-        EXPECT_EQ(NormalizeDecimalSeparators(QStringLiteral("1.5;2,25;3")), Localized(QStringLiteral("1.5;2.25;3")));
+        EXPECT_EQ(NormalizeDecimalSeparators(QStringLiteral("1.5;2,25;3")),
+                  Localized(QStringLiteral("1.5;2.25;3")));
         EXPECT_EQ(NormalizeDecimalSeparators(QStringLiteral("a.b,c")), Localized(QStringLiteral("a.b.c")));
     }
 }
@@ -112,7 +113,7 @@ TEST(DayNumber, CountedFromDecember30Of1899)
         QDate date;
         double day;
     } cases[] = {
-        {QDate(1899, 12, 30), 0}, {QDate(1900, 1, 1), 2}, {QDate(2000, 1, 1), 36526},
+        {QDate(1899, 12, 30), 0},   {QDate(1900, 1, 1), 2},    {QDate(2000, 1, 1), 36526},
         {QDate(2004, 3, 5), 38051}, {QDate(1899, 12, 29), -1},
     };
     for (const auto& c : cases) {
@@ -132,18 +133,17 @@ TEST(TextToDate, DayMonthYearAsWritten)
         const char* text;
         QDate date;
     } cases[] = {
-        {"7.10.2003", QDate(2003, 10, 7)},
-        {"1.2.05", QDate(5, 2, 1)},  // the year as written, not 2005
-        {"29.2.2000", QDate(2000, 2, 29)},
-        {"07.03.2004", QDate(2004, 3, 7)},
+        {"7.10.2003", QDate(2003, 10, 7)},    {"1.2.05", QDate(5, 2, 1)},  // the year as written, not 2005
+        {"29.2.2000", QDate(2000, 2, 29)},    {"07.03.2004", QDate(2004, 3, 7)},
         {"7.10.2003.99", QDate(2003, 10, 7)},  // after the third part nothing counts
         {"31.12.9999", QDate(9999, 12, 31)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DateOfDayNumber(TextToDate(QString::fromUtf8(c.text))), c.date) << c.text;
 
-    const char* const bad[] = {"7.10", "29.2.2001", "32.1.2000", "1.13.2000", "0.1.2000", "a.1.2000",
-                               "1..2000", "", "1.1.0", "1.1.10000", "-1.1.2000", "1.1.-5", "1,5.1.2000", "7.10."};
+    const char* const bad[] = {"7.10",      "29.2.2001", "32.1.2000",  "1.13.2000", "0.1.2000",
+                               "a.1.2000",  "1..2000",   "",           "1.1.0",     "1.1.10000",
+                               "-1.1.2000", "1.1.-5",    "1,5.1.2000", "7.10."};
     for (const char* text : bad) {
         try {
             TextToDate(QString::fromUtf8(text));
@@ -159,8 +159,7 @@ TEST(DateToText, NoLeadingZeros)
     EXPECT_EQ(DateToText(DayNumber(QDate(2004, 3, 5))), QStringLiteral("5.3.2004"));
     EXPECT_EQ(DateToText(DayNumber(QDate(2003, 10, 17))), QStringLiteral("17.10.2003"));
     EXPECT_EQ(DateToText(DayNumber(QDate(5, 2, 1))), QStringLiteral("1.2.5"));
-    for (double day : {1.0, 36526.0, 40000.0, 2958465.0})
-        EXPECT_EQ(TextToDate(DateToText(day)), day);
+    for (double day : {1.0, 36526.0, 40000.0, 2958465.0}) EXPECT_EQ(TextToDate(DateToText(day)), day);
 }
 
 TEST(FormatNumber, PrintfWithTheUserSeparator)
@@ -171,12 +170,9 @@ TEST(FormatNumber, PrintfWithTheUserSeparator)
         const char* dotText;  // under the '.' locale; the ',' locale swaps the number's mark only
         const char* commaText;
     } cases[] = {
-        {"%5.1f", 3.14159, "  3.1", "  3,1"},
-        {"%-5.2f", 2.5, "2.50 ", "2,50 "},
-        {"%.1f cm.", 2, "2.0 cm.", "2,0 cm."},
-        {"%%%.0f", 5, "%5", "%5"},
-        {"%g", 0.25, "0.25", "0,25"},
-        {"v=%.3f%%", -1.5, "v=-1.500%", "v=-1,500%"},
+        {"%5.1f", 3.14159, "  3.1", "  3,1"},  {"%-5.2f", 2.5, "2.50 ", "2,50 "},
+        {"%.1f cm.", 2, "2.0 cm.", "2,0 cm."}, {"%%%.0f", 5, "%5", "%5"},
+        {"%g", 0.25, "0.25", "0,25"},          {"v=%.3f%%", -1.5, "v=-1.500%", "v=-1,500%"},
     };
     for (const auto& c : cases) {
         {
@@ -235,11 +231,10 @@ TEST(RoundHalfEven, HalvesToEven)
         double value;
         int rounded;
     } cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-        {2.4999999, 2}, {2.5000001, 3}, {-2.6, -3}, {7.0, 7}, {2147483647.0, 2147483647},
+        {0.5, 0},   {1.5, 2},       {2.5, 2},       {3.5, 4},   {-0.5, 0}, {-1.5, -2},
+        {-2.5, -2}, {2.4999999, 2}, {2.5000001, 3}, {-2.6, -3}, {7.0, 7},  {2147483647.0, 2147483647},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
     for (double bad : {double(NAN), double(INFINITY), 3e9, -3e9})
         EXPECT_THROW(RoundHalfEven(bad), ArithmeticError) << bad;
 }
@@ -252,8 +247,7 @@ TEST(ComponentNumber, NumberAtTheEndOfAName)
     } cases[] = {
         {"SB10", 10}, {"DE3", 3}, {"RGB_7", 7}, {"ChG12", 12}, {"LabeledEdit3", 3}, {"5", 5}, {"", -1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ComponentNumber(QString::fromUtf8(c.name)), c.number) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(ComponentNumber(QString::fromUtf8(c.name)), c.number) << c.name;
     for (const char* bad : {"ABC", "A1B2", "SB", "X1.5"})
         EXPECT_THROW(ComponentNumber(QString::fromUtf8(bad)), ConversionError) << bad;
 }
@@ -261,8 +255,7 @@ TEST(ComponentNumber, NumberAtTheEndOfAName)
 TEST(Win1250, EveryByteRoundTrips)
 {
     QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all.append(static_cast<char>(b));
+    for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
     const QString text = FromWin1250(all);
     ASSERT_EQ(text.size(), 256);
     EXPECT_EQ(ToWin1250(text), all);
@@ -275,7 +268,8 @@ TEST(Win1250, CzechLetters)
     const struct {
         char16_t unicode;
         unsigned char byte;
-    } cases[] = {{u'č', 0xE8}, {u'Ř', 0xD8}, {u'ů', 0xF9}, {u'ě', 0xEC}, {u'Š', 0x8A}, {u'€', 0x80}, {u'í', 0xED}};
+    } cases[] = {{u'č', 0xE8}, {u'Ř', 0xD8}, {u'ů', 0xF9}, {u'ě', 0xEC},
+                 {u'Š', 0x8A}, {u'€', 0x80}, {u'í', 0xED}};
     for (const auto& c : cases) {
         const QByteArray encoded = ToWin1250(QString(QChar(c.unicode)));
         ASSERT_EQ(encoded.size(), 1);

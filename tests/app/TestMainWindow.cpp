@@ -1,0 +1,375 @@
+// The main window: layout and menus, start-up with and without the norm file, the state of the
+// commands after start-up, the splash and the version in the caption.
+#include "AppTestSupport.h"
+
+#include "app/AboutForm.h"
+#include "app/Version.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tavlin;
+using namespace tavlin::apptest;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QuietMessageBoxes(); }
+
+    void menuEntries_data();
+    void menuEntries();
+    void topLevelCaptionsArePadded();
+    void printMenusCarryNamesAndTags();
+    void chartButtonsAllowAllUp();
+    void rightColumnFollowsTheRightEdge();
+
+    void startupWithNormFile();
+    void startupAsksForMissingNormFile_data();
+    void startupAsksForMissingNormFile();
+    void shortNormFileIsReportedAndEndsTheStartup();
+    void childSelectFollowsThePersonFile();
+    void returnToPreviousDataFollowsBackups_data();
+    void returnToPreviousDataFollowsBackups();
+
+    void splashClickRevealsExternalData();
+    void aboutFromMenuDoesNotReveal();
+    void shortVersion_data();
+    void shortVersion();
+    void captionCarriesTheVersion();
+};
+
+void TestMainWindow::menuEntries_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("ChildSelect") << "ChildSelect" << "&Výběr dítěte" << "Ctrl+S" << false << true;
+    QTest::newRow("NewRecord") << "NewRecord" << "&Nový záznam osobních dat" << "F2" << true << true;
+    QTest::newRow("EditRecord") << "EditRecord" << "&Oprava záznamu osobních dat" << "" << false << true;
+    QTest::newRow("DeletePersRecord") << "DeletePersRecord" << "O&dstranění záznamu(ů)" << "" << false << true;
+    QTest::newRow("Exportdat") << "Exportdat" << "Export dat" << "" << false << true;
+    QTest::newRow("ExtDataProcessing") << "ExtDataProcessing" << "Zpracování externích dat" << "" << false << false;
+    QTest::newRow("ReturnToPreviousData") << "ReturnToPreviousData" << "Návrat k předchozím datovým souborům" << ""
+                                          << false << true;
+    QTest::newRow("DataBackup") << "DataBackup" << "Zálohování datových souborů" << "" << true << true;
+    QTest::newRow("DataRestoration") << "DataRestoration" << "Obnova datových souborů" << "" << true << true;
+    QTest::newRow("EndofProgram") << "EndofProgram" << "&Konec " << "Alt+F4" << true << true;
+    QTest::newRow("NewMeasurement") << "NewMeasurement" << "&Nové měření" << "Ctrl+N" << false << true;
+    QTest::newRow("NewMeasSeries") << "NewMeasSeries" << "&Série nových měření" << "" << false << true;
+    QTest::newRow("EditMeasurement") << "EditMeasurement" << "&Oprava měření" << "Ctrl+O" << false << true;
+    QTest::newRow("DeleteMeasurement") << "DeleteMeasurement" << "O&dstranění měření" << "Ctrl+D" << false << true;
+    QTest::newRow("Met_all") << "Met_all" << "Vše" << "" << true << true;
+    QTest::newRow("Met_kojene") << "Met_kojene" << "Růst kojených dětí " << "" << false << true;
+    QTest::newRow("PrinterSetup") << "PrinterSetup" << "Nastavení tiskárny" << "" << true << true;
+    QTest::newRow("TotalDocumentation") << "TotalDocumentation" << "Všechny grafy a tabulka" << "" << false << true;
+    QTest::newRow("DataTable") << "DataTable" << "Tabulka dat" << "" << false << true;
+    QTest::newRow("Help_list") << "Help_list" << "Zobrazit návod" << "" << false << true;
+    QTest::newRow("AboutApplication") << "AboutApplication" << "O aplikaci" << "" << true << true;
+}
+
+void TestMainWindow::menuEntries()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, enabled);
+    QFETCH(bool, visible);
+    QTemporaryDir dir;
+    TTavlin_Main window(dir.path());  // as created, before FormShow
+    QAction* entry = window.Action(name);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), caption);
+    QCOMPARE(entry->shortcut(), QKeySequence(shortcut));
+    QCOMPARE(entry->isEnabled(), enabled);
+    QCOMPARE(entry->isVisible(), visible);
+}
+
+void TestMainWindow::topLevelCaptionsArePadded()
+{
+    QTemporaryDir dir;
+    TTavlin_Main window(dir.path());
+    QStringList captions;
+    for (QAction* top : window.menuBar()->actions())
+        captions << top->text();
+    QCOMPARE(captions, (QStringList{QStringLiteral("&Databáze") + QString(9, u' '),
+                                    QStringLiteral("&Měření") + QString(13, u' '),
+                                    QStringLiteral("Me&todika") + QString(14, u' '),
+                                    QStringLiteral("Tisk") + QString(18, u' '), QStringLiteral("Nápověda")}));
+}
+
+void TestMainWindow::printMenusCarryNamesAndTags()
+{
+    QTemporaryDir dir;
+    TTavlin_Main window(dir.path());
+    const QStringList boys = {"RGB0", "RGB1", "RGB2", "RGB3", "RGB4", "RGB5", "RGB6",
+                              "RGB_7", "RGB_8", "RGB_9", "RGB10", "RGB11", "RGB12"};
+    const int tags[13] = {0, 1, 1, 2, 2, 3, 4, 0, 5, 0, 8, 6, 7};
+    for (QMenu* menu : {window.ChildGraph, window.RefGraphBoys, window.RefGraphGirls}) {
+        const QList<QAction*> entries = menu->actions();
+        QCOMPARE(entries.size(), 14);  // "Všechny grafy", a separator, twelve charts
+        QCOMPARE(entries[0]->text(), QStringLiteral("Všechny grafy"));
+        QVERIFY(entries[1]->isSeparator());
+        QCOMPARE(entries[2]->text(), QStringLiteral("Výška do 18 let"));
+        QCOMPARE(entries[7]->text(), QStringLiteral("Hmotnost/TV do 100 cm"));
+        QCOMPARE(entries[13]->text(), QStringLiteral("Obvod boků"));
+    }
+    for (int n = 0; n <= 12; ++n) {
+        QAction* boy = window.Action(boys[n]);
+        QAction* girl = window.Action(QStringLiteral("RGG%1").arg(n));
+        QVERIFY2(boy && girl, qPrintable(boys[n]));
+        QCOMPARE(boy->property("tag").toInt(), tags[n]);
+        QCOMPARE(girl->property("tag").toInt(), tags[n]);
+        QVERIFY(window.Action(QStringLiteral("ChG%1").arg(n)));
+    }
+    QVERIFY(!window.Action(QStringLiteral("RGB7")));
+}
+
+void TestMainWindow::chartButtonsAllowAllUp()
+{
+    QTemporaryDir dir;
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    TTavlin_Main& window = *t.window;
+    for (int k = 0; k < TTavlin_Main::kChartButtonCount; ++k) {
+        QVERIFY(window.SB[k]);
+        QCOMPARE(window.SB[k]->objectName(), QStringLiteral("SB%1").arg(k));
+        window.SB[k]->setEnabled(true);
+    }
+    QCOMPARE(window.SB[10]->text(), QStringLiteral("Obvod břicha"));
+
+    QTest::mouseClick(window.SB[0], Qt::LeftButton);
+    QCOMPARE(window.DownChartButton(), 0);
+    QTest::mouseClick(window.SB[7], Qt::LeftButton);
+    QCOMPARE(window.DownChartButton(), 7);
+    QVERIFY(!window.SB[0]->isChecked());
+    QVERIFY(window.BitBtn1->isEnabled());
+    QTest::mouseClick(window.SB[7], Qt::LeftButton);  // the down button releases
+    QCOMPARE(window.DownChartButton(), -1);
+    QVERIFY(!window.BitBtn1->isEnabled());
+}
+
+void TestMainWindow::rightColumnFollowsTheRightEdge()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    WriteSettings(dir.path(), "[Window sizes]\r\nNormal size=1\r\n");
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    TTavlin_Main& window = *t.window;
+    QWidget* client = window.centralWidget();
+    QCOMPARE(client->size(), QSize(690, 553));
+    QCOMPARE(window.SB[3]->geometry(), QRect(575, 144, 105, 22));
+    QCOMPARE(window.PaintBox1->geometry(), QRect(2, 4, 566, 488));
+
+    window.resize(window.width() + 200, window.height() + 100);
+    QTRY_COMPARE(client->size(), QSize(890, 653));
+    QCOMPARE(window.PaintBox1->geometry(), QRect(2, 4, 766, 588));
+    QCOMPARE(window.SB[3]->geometry(), QRect(775, 144, 105, 22));
+    QCOMPARE(window.SpeedButton4->geometry(), QRect(851, 4, 25, 25));
+    QCOMPARE(window.LabeledEdit1->geometry(), QRect(775, 40, 105, 21));
+    QCOMPARE(window.InfoButton->geometry(), QRect(775, 529, 105, 25));
+    QCOMPARE(window.CheckBox2->geometry(), QRect(770, 577, 106, 15));
+    QVERIFY(window.minimumSizeHint().width() >= 690);
+}
+
+void TestMainWindow::startupWithNormFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    QVERIFY(t.openDialogCalls.isEmpty());
+    QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(MessageBox::shown().value(0).text));
+    QCOMPARE(t.beeps, 1);
+    // First start: an empty person file, a maximised window.
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("peda.tvl"))));
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("peda.tvl"))).size(), 0);
+    QVERIFY(t.window->windowState() & Qt::WindowMaximized);
+    QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+    for (const char* name : {"RGB1", "RGB6", "RGB10", "RGG12", "RGB_7", "RGB0"})
+        QVERIFY2(t.Action(name)->isEnabled(), name);
+    QVERIFY(!t.Action("ChildSelect")->isEnabled());
+    QVERIFY(!t.Action("Exportdat")->isEnabled());
+    QVERIFY(t.window->LabeledEdit1->text().isEmpty());
+}
+
+void TestMainWindow::startupAsksForMissingNormFile_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("answered with a path") << true;
+}
+
+void TestMainWindow::startupAsksForMissingNormFile()
+{
+    QFETCH(bool, answer);
+    QTemporaryDir dir;
+    WritePersons(dir.path(), {QStringLiteral("Nováková"), QStringLiteral("Dvořáková")});
+    WindowUnderTest t(dir.path());
+    if (answer)
+        t.openAnswers.push_back(StageFile(QStringLiteral("normy.bin")));
+    QVERIFY(t.Start());
+
+    QCOMPARE(t.openDialogCalls.size(), 1);
+    QCOMPARE(t.openDialogCalls[0],
+             (QStringList{QStringLiteral("Určení souboru růstových norem "), dir.path(), QStringLiteral("normy.bin"),
+                          QStringLiteral("binární soubor norem (*.bin)")}));
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(t.window->Database().PersonCount, 2);  // the person list loads either way
+    QVERIFY(t.Action("ChildSelect")->isEnabled());
+    QCOMPARE(t.beeps, 1);
+    // Entries bound to a graph follow the norm file; the others never depend on it.
+    for (const char* name : {"RGB1", "RGB3", "RGB_8", "RGB10", "RGG5", "RGG12"})
+        QCOMPARE(t.Action(name)->isEnabled(), answer);
+    for (const char* name : {"RGB0", "RGB_7", "RGB_9", "RGG0", "RGG7", "RGG9"})
+        QVERIFY(t.Action(name)->isEnabled());
+}
+
+void TestMainWindow::shortNormFileIsReportedAndEndsTheStartup()
+{
+    QTemporaryDir dir;
+    QFile norms(dir.filePath(QStringLiteral("normy.bin")));
+    QVERIFY(norms.open(QIODevice::WriteOnly));
+    norms.write(QByteArray(1000, '\0'));
+    norms.close();
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
+    QVERIFY(!MessageBox::shown()[0].text.isEmpty());
+    // The later steps did not run: no person file, no beep; the window keeps running.
+    QCOMPARE(t.beeps, 0);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("peda.tvl"))));
+    QVERIFY(t.window->isVisible());
+}
+
+void TestMainWindow::childSelectFollowsThePersonFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    WritePersons(dir.path(), {QStringLiteral("Svoboda")});
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    QVERIFY(t.Action("ChildSelect")->isEnabled());
+    QVERIFY(t.Action("DeletePersRecord")->isEnabled());
+    QVERIFY(t.Action("Exportdat")->isEnabled());
+    // No child chosen yet: nothing that needs one.
+    for (const char* name : {"EditRecord", "NewMeasurement", "NewMeasSeries", "EditMeasurement", "DeleteMeasurement"})
+        QVERIFY2(!t.Action(name)->isEnabled(), name);
+    QVERIFY(!t.window->SpeedButton5->isEnabled());
+    for (QToolButton* button : t.window->SB)
+        QVERIFY(!button->isEnabled());
+}
+
+void TestMainWindow::returnToPreviousDataFollowsBackups_data()
+{
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("none") << QString() << false;
+    QTest::newRow("persons") << "peda.~tvl" << true;
+    QTest::newRow("measurements") << "meda.~tvl" << true;
+}
+
+void TestMainWindow::returnToPreviousDataFollowsBackups()
+{
+    QFETCH(QString, backup);
+    QFETCH(bool, enabled);
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    if (!backup.isEmpty()) {
+        QFile file(dir.filePath(backup));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    QCOMPARE(t.Action("ReturnToPreviousData")->isEnabled(), enabled);
+}
+
+void TestMainWindow::splashClickRevealsExternalData()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    WindowUnderTest t(dir.path());
+    t.window->SetSplashInterval(60000);
+    QVERIFY(t.Start());
+    TAboutForm* about = t.window->AboutForm();
+    QVERIFY(about->IsSplash());
+    QVERIFY(about->Timer1->isActive());
+    QVERIFY(!about->BitBtn1->isVisible());
+    QVERIFY(!t.Action("ExtDataProcessing")->isVisible());
+
+    QTest::mouseClick(about->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    QVERIFY(t.Action("ExtDataProcessing")->isVisible());
+    QVERIFY(about->isVisible());  // the splash stays open
+
+    about->Timer1->setInterval(10);
+    about->Timer1->start();
+    QTRY_VERIFY(!about->isVisible());
+}
+
+void TestMainWindow::aboutFromMenuDoesNotReveal()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    WindowUnderTest t(dir.path());
+    t.window->SetSplashInterval(60000);
+    QVERIFY(t.Start());
+    TAboutForm* about = t.window->AboutForm();
+    bool closeButtonShown = false;
+    bool timerStopped = false;
+    QTimer::singleShot(0, about, [&] {
+        closeButtonShown = about->BitBtn1->isVisible();
+        timerStopped = !about->Timer1->isActive();
+        QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, QPoint(10, 450));
+        QTest::mouseClick(about->BitBtn1, Qt::LeftButton);
+    });
+    t.Action("AboutApplication")->trigger();  // modal until the close button
+    QVERIFY(closeButtonShown);
+    QVERIFY(timerStopped);
+    QVERIFY(!about->isVisible());
+    QVERIFY(!t.Action("ExtDataProcessing")->isVisible());
+    QCOMPARE(about->windowTitle(), QStringLiteral("O programu Tavlin"));
+    QCOMPARE(about->size(), QSize(415, 484));
+}
+
+void TestMainWindow::shortVersion_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("four parts") << "2.3.0.0" << "2.3.";
+    QTest::newRow("program's own") << "1.0.0.0" << "1.0.";
+    QTest::newRow("two-digit parts") << "10.12.7" << "10.12.";
+    QTest::newRow("exactly two dots") << "4.5." << "4.5.";
+    QTest::newRow("one dot") << "2.3" << "";
+    QTest::newRow("no version") << "" << "";
+}
+
+void TestMainWindow::shortVersion()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, expected);
+    QCOMPARE(ShortVersion(version), expected);
+}
+
+void TestMainWindow::captionCarriesTheVersion()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    WindowUnderTest t(dir.path());
+    QCOMPARE(t.window->windowTitle(), QStringLiteral("Posuzování růstu dětí"));
+    QVERIFY(t.Start());
+    QCOMPARE(t.window->windowTitle(), QStringLiteral("Posuzování růstu dětí  Ver. ") + ShortVersion(ProgramVersion()));
+    QVERIFY(!ShortVersion(ProgramVersion()).isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"

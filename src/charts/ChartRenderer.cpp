@@ -471,7 +471,8 @@ void ChartDrawing::ChildData()
             if (!IsPlottable(child, measurements_, i, kind_, true)) continue;
             const MeasurementRecord& m = measurements_[i].Record;
             const double height = m.Value(MeasureHeight);
-            const double heightAge = in_.norms && screen ? HeightAge(*in_.norms, sex_, height) : -1;
+            const double heightAge =
+                in_.norms && screen && height > 0 ? HeightAge(*in_.norms, sex_, height) : -1;
             const double value = ChartValue(m, kind_);
             if (weightForHeight)
                 PlotMeasurement(height, 1, value, heightAge, format);

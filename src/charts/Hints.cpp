@@ -97,7 +97,10 @@ std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, co
     std::array<QString, 2> texts;
     texts[0] = FormatHintPattern(pattern, {x * factor, value});
     const bool weightForHeight = graph == WeightForHeight;
-    if (x <= 18.0 || weightForHeight) {
+    // Without its reference graph a point has no percentile (the zero records would divide by 0).
+    const bool reference = norms.IsAvailable(sex, graph);
+    if (!reference) heightAge = -1;
+    if (reference && (x <= 18.0 || weightForHeight)) {
         texts[0] += FormatHintPattern(
             kLineEnd + QStringLiteral("Perc: %-3d") + kLineEnd + QStringLiteral("Z skóre: %-4.2f"),
             {double(Percentile(norms, sex, graph, value, x)), ZScore(norms, sex, graph, value, x)});

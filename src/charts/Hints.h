@@ -59,7 +59,8 @@ extern const std::array<QString, 12> HintFormats;
 QString FormatHintPattern(const QString& pattern, const std::vector<double>& values);
 
 // Texts of a measurement point. x is the age in years (body height in cm on weight for height),
-// factor the chart's XFactor (1 on weight for height), heightAge -1 when unknown.
+// factor the chart's XFactor (1 on weight for height), heightAge -1 when unknown. A graph
+// missing from the norm tables gives age and value only.
 std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, const QString& format, double x,
                                             int factor, double value, double heightAge, int graph);
 

@@ -1,8 +1,8 @@
 // Axis fitting, tick and label placement, captions and grid on the recording canvas.
+#include <gtest/gtest.h>
+
 #include "charts/Axis.h"
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 namespace tavlin {
 namespace {
@@ -19,12 +19,12 @@ struct FitCase {
 TEST(FitAxis, ChoosesTheFinestStepWithinTheWantedIntervals)
 {
     const FitCase cases[] = {
-        {0, 18, 20, 1, 18, 2, 0, 18},        {40, 210, 20, 10, 17, 2, 40, 210},
-        {0, 24, 20, 2, 12, 4, 0, 24},        {45, 100, 20, 5, 11, 5, 45, 100},
-        {0, 22, 20, 2, 11, 4, 0, 22},        {0, 20, 20, 1, 20, 2, 0, 20},
-        {40, 211, 20, 10, 18, 2, 40, 220},   {0, 100, 20, 5, 20, 5, 0, 100},
-        {2, 18, 20, 1, 16, 2, 2, 18},        {0, 1000, 20, 50, 20, 5, 0, 1000},
-        {0, 5000, 20, 500, 10, -1, 0, 5000}, {0, 0.3, 20, 0.02, 15, 4, 0, 0.3},
+        {0, 18, 20, 1, 18, 2, 0, 18},         {40, 210, 20, 10, 17, 2, 40, 210},
+        {0, 24, 20, 2, 12, 4, 0, 24},         {45, 100, 20, 5, 11, 5, 45, 100},
+        {0, 22, 20, 2, 11, 4, 0, 22},         {0, 20, 20, 1, 20, 2, 0, 20},
+        {40, 211, 20, 10, 18, 2, 40, 220},    {0, 100, 20, 5, 20, 5, 0, 100},
+        {2, 18, 20, 1, 16, 2, 2, 18},         {0, 1000, 20, 50, 20, 5, 0, 1000},
+        {0, 5000, 20, 500, 10, -1, 0, 5000},  {0, 0.3, 20, 0.02, 15, 4, 0, 0.3},
         {0.7, 9.2, 20, 0.5, 18, 5, 0.5, 9.5},  // ends rounded outwards to whole steps
         {0, 18, 1, 10, 2, 2, 0, 20},           // empty finer counts do not stop the search
         {0, 100, 1, 50, 2, 5, 0, 100},         // even the coarsest step gives too many
@@ -74,7 +74,7 @@ TEST(DrawAxis, HorizontalTicksLabelsAndCaption)
     test::ScopedLocale dot(test::DotLocale());
     RecordingCanvas canvas;
     canvas.SetFont("Arial", 10, true);  // DrawAxis resets the style itself
-    AxisScale a;  // 0 ... 18, step 1, 2 minor divisions
+    AxisScale a;                        // 0 ... 18, step 1, 2 minor divisions
     FitAxis(a);
     const CanvasRect rect{100, 50, 500, 450};
     DrawAxis(canvas, rect, 6, a, QStringLiteral("Věk [roky]"));
@@ -131,7 +131,8 @@ TEST(DrawAxis, VerticalAxisScalesNegativelyAndWritesTheCaptionUpwards)
 
 TEST(DrawAxis, LabelsUseTheLocaleDecimalSeparator)
 {
-    for (const auto& [locale, expected] : {std::pair{test::CommaLocale(), "0,5"}, {test::DotLocale(), "0.5"}}) {
+    for (const auto& [locale, expected] :
+         {std::pair{test::CommaLocale(), "0,5"}, {test::DotLocale(), "0.5"}}) {
         test::ScopedLocale scoped(locale);
         RecordingCanvas canvas;
         AxisScale a;

@@ -1,9 +1,9 @@
 // Which measurements belong on which chart, and the chart command state derived from them.
-#include "charts/ChartCatalogue.h"
-#include "ChartTestData.h"
-#include "support/TestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "ChartTestData.h"
+#include "charts/ChartCatalogue.h"
+#include "support/TestSupport.h"
 
 namespace tavlin {
 namespace {
@@ -31,11 +31,11 @@ TEST(IsPlottable, AgeWindowsAreInclusiveAndIgnoreAgeDropsThem)
         bool withAge, ignoringAge;
     };
     const Case cases[] = {
-        {0, HeightTo18, true, true}, {0, LengthTo2, true, true},  {0, WeightTo18, true, true},
-        {0, WeightTo2, true, true},  {1, HeightTo18, false, true}, {1, LengthTo2, true, true},
-        {1, WeightTo18, false, true}, {2, HeadTo3, true, true},   {2, HeadTo18, true, true},
-        {3, HeadTo3, false, true},   {3, HeadTo18, true, true},   {3, HeightTo18, false, false},
-        {0, -1, false, false},       {0, 12, false, false},       {7, HeightTo18, false, false},
+        {0, HeightTo18, true, true},  {0, LengthTo2, true, true},   {0, WeightTo18, true, true},
+        {0, WeightTo2, true, true},   {1, HeightTo18, false, true}, {1, LengthTo2, true, true},
+        {1, WeightTo18, false, true}, {2, HeadTo3, true, true},     {2, HeadTo18, true, true},
+        {3, HeadTo3, false, true},    {3, HeadTo18, true, true},    {3, HeightTo18, false, false},
+        {0, -1, false, false},        {0, 12, false, false},        {7, HeightTo18, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "measurement " << c.index << " kind " << c.kind);
@@ -59,7 +59,8 @@ TEST(IsPlottable, WeightForHeightUsesTheHeightLimitsOfTheSex)
         {0, 4, WeightForHeightOver100, false, true}, {0, 0, WeightForHeightTo100, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "sex " << c.sex << " measurement " << c.index << " kind " << c.kind);
+        SCOPED_TRACE(testing::Message()
+                     << "sex " << c.sex << " measurement " << c.index << " kind " << c.kind);
         EXPECT_EQ(IsPlottable(Child(c.sex), ms, c.index, c.kind, false), c.plottable);
         EXPECT_EQ(IsPlottable(Child(c.sex), ms, c.index, c.kind, true), c.ignoringAge);
     }
@@ -80,8 +81,9 @@ TEST(MaxChartValue, ConsidersOnlyTheMeasurementsOfTheChartsWindow)
 {
     const PersonRecord boy = Child(0);
     const std::vector<MeasurementEntry> ms{Measure(1.0, 75, 10, 46), Measure(19.5, 205, 90),
-                                           Measure(21.0, 230, 120), Measure(2.5, 101, 17, 49), Measure(15, 159.9, 55)};
-    EXPECT_DOUBLE_EQ(MaxChartValue(boy, ms, HeightTo18), 205);   // 21 years is beyond 20
+                                           Measure(21.0, 230, 120), Measure(2.5, 101, 17, 49),
+                                           Measure(15, 159.9, 55)};
+    EXPECT_DOUBLE_EQ(MaxChartValue(boy, ms, HeightTo18), 205);  // 21 years is beyond 20
     EXPECT_DOUBLE_EQ(MaxChartValue(boy, ms, LengthTo2), 75);
     EXPECT_DOUBLE_EQ(MaxChartValue(boy, ms, WeightTo18), 90);
     EXPECT_DOUBLE_EQ(MaxChartValue(boy, ms, WeightForHeightTo100), 10);  // heights up to 100 only
@@ -204,7 +206,8 @@ TEST(ComputeChartCommands, RecordCommands)
         bool selected;
         bool childSelect, editRecord, newMeasurement;
     };
-    const Case cases[] = {{0, false, false, false, false}, {2, false, true, false, false}, {2, true, true, true, true}};
+    const Case cases[] = {
+        {0, false, false, false, false}, {2, false, true, false, false}, {2, true, true, true, true}};
     for (const Case& c : cases) {
         ChartCommandInput in;
         in.PersonCount = c.persons;

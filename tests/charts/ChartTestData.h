@@ -2,28 +2,36 @@
 // reference at fixed Z-scores, and a hand-made linear norm table that needs no files.
 #pragma once
 
+#include <QDate>
+#include <ostream>
+#include <vector>
+
 #include "norms/DerivedMeasures.h"
 #include "norms/Norms.h"
 #include "norms/TextConvert.h"
 #include "records/ChildDatabase.h"
 #include "records/Records.h"
 
-#include <QDate>
-
-#include <ostream>
-#include <vector>
-
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace tavlin::test {
 
-inline double BirthDay() { return DayNumber(QDate(2000, 1, 1)); }
+inline double BirthDay()
+{
+    return DayNumber(QDate(2000, 1, 1));
+}
 // The day number of an age in years counted from BirthDay().
-inline double DayAtAge(double years) { return BirthDay() + std::round(years * 365.25); }
+inline double DayAtAge(double years)
+{
+    return BirthDay() + std::round(years * 365.25);
+}
 
-inline MeasurementEntry Measure(double ageYears, double height, double weight, double head = 0, double arm = 0,
-                                double abdomen = 0, double hip = 0)
+inline MeasurementEntry Measure(double ageYears, double height, double weight, double head = 0,
+                                double arm = 0, double abdomen = 0, double hip = 0)
 {
     MeasurementEntry e;
     e.Record.Date = DayAtAge(ageYears);
@@ -81,9 +89,9 @@ inline void RealisticChild(const NormTables& norms, int sex, PersonRecord& child
     child.LifeEvents[1] = {DayAtAge(6.7), QStringLiteral("Nástup do školy")};
     child.LifeEvents[2] = {DayAtAge(12.3), QStringLiteral("Zlomenina nohy")};
     measurements.clear();
-    const double ages[] = {0.02, 0.1,  0.25, 0.4, 0.6, 0.8, 1.0, 1.25, 1.5, 1.75, 2.0,  2.5,  3.0,  3.5,
-                           4.0,  4.5,  5.0,  5.5, 6.0, 6.5, 7.0, 8.0,  9.0, 10.0, 11.0, 12.0, 13.0, 14.0,
-                           15.0, 15.5, 16.0, 16.5, 17.0, 17.5, 18.0};
+    const double ages[] = {0.02, 0.1,  0.25, 0.4,  0.6,  0.8,  1.0,  1.25, 1.5,  1.75, 2.0, 2.5,
+                           3.0,  3.5,  4.0,  4.5,  5.0,  5.5,  6.0,  6.5,  7.0,  8.0,  9.0, 10.0,
+                           11.0, 12.0, 13.0, 14.0, 15.0, 15.5, 16.0, 16.5, 17.0, 17.5, 18.0};
     for (double a : ages) {
         const double z = 0.6 + 0.3 * std::sin(a);
         const double h = ReferenceValue(norms, sex, HeightForAge, a, z);

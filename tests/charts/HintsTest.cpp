@@ -1,9 +1,9 @@
 // Hint texts under both decimal separators and the hover hit test.
-#include "charts/Hints.h"
-#include "ChartTestData.h"
-#include "support/TestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "ChartTestData.h"
+#include "charts/Hints.h"
+#include "support/TestSupport.h"
 
 namespace tavlin {
 namespace {
@@ -20,7 +20,8 @@ TEST(MeasurementHintTexts, MonthChartShowsMonthsWithOneDecimalAndM)
         EXPECT_EQ(texts[0], QStringLiteral("Věk: 15%1 M\n\rDélka: 11%2  \n\rPerc: 50 \n\rZ skóre: 0%3")
                                 .arg(s + "0", s + "2", s + "00"));
         // The height age is in months too; its percentile at 1.5 years (median 11.5) is below 50.
-        EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Výšk.věk: 18%1 M\n\rPerc: ").arg(s + "0"))) << texts[1].toStdString();
+        EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Výšk.věk: 18%1 M\n\rPerc: ").arg(s + "0")))
+            << texts[1].toStdString();
         EXPECT_TRUE(texts[1].contains(QStringLiteral("\n\rZ skóre: -")));
     }
 }
@@ -55,7 +56,8 @@ TEST(MeasurementHintTexts, WeightForHeightHasOneTextWithPercentileAtAnyHeight)
 TEST(FormatHintPattern, FormatsEachConversionInTurn)
 {
     test::ScopedLocale scoped(test::CommaLocale());
-    EXPECT_EQ(FormatHintPattern(QStringLiteral("a %-3d b %5.1f%%"), {7.5, 2.25}), QStringLiteral("a 8   b   2,2%%"));
+    EXPECT_EQ(FormatHintPattern(QStringLiteral("a %-3d b %5.1f%%"), {7.5, 2.25}),
+              QStringLiteral("a 8   b   2,2%%"));
 }
 
 TDescriptor Entry(CanvasRect rect, bool visible)
@@ -73,16 +75,16 @@ TEST(HintList, HitTestTakesTheFirstVisibleEntryContainingThePoint)
     hints.Resize(4);
     hints[0] = Entry({10, 10, 20, 20}, false);  // hidden point under everything
     hints[1] = Entry({10, 10, 20, 20}, true);
-    hints[2] = Entry({15, 15, 25, 25}, true);   // overlaps entry 1
+    hints[2] = Entry({15, 15, 25, 25}, true);  // overlaps entry 1
     hints[3] = Entry({100, 100, 110, 110}, true);
     struct Case {
         QPoint pt;
         int expected;
     };
     const Case cases[] = {
-        {{12, 12}, 1}, {{16, 16}, 1},  // the earlier entry wins the overlap
-        {{10, 10}, 1},                 // left and top edges belong to the rectangle
-        {{20, 20}, 2}, {{24, 24}, 2},  // right and bottom edges do not
+        {{12, 12}, 1},  {{16, 16}, 1},  // the earlier entry wins the overlap
+        {{10, 10}, 1},                  // left and top edges belong to the rectangle
+        {{20, 20}, 2},  {{24, 24}, 2},  // right and bottom edges do not
         {{25, 25}, -1}, {{105, 100}, 3}, {{110, 105}, -1}, {{50, 50}, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(hints.HitTest(c.pt), c.expected) << c.pt.x() << "," << c.pt.y();

@@ -67,13 +67,13 @@ QString FormatHintPattern(const QString& pattern, const std::vector<double>& val
             break;
         }
         const QChar conversion = pattern[j];
-        const QByteArray spec = pattern.mid(i, j - i + 1).toLatin1();
+        const QByteArray directive = pattern.mid(i, j - i + 1).toLatin1();
         const double value = next < values.size() ? values[next] : 0.0;
         if (conversion == QLatin1Char('d')) {
-            out += FormatInteger(spec.constData(), RoundHalfEven(value));
+            out += FormatInteger(directive.constData(), RoundHalfEven(value));
             ++next;
         } else if (conversion == QLatin1Char('f')) {
-            out += FormatNumber(spec.constData(), value);
+            out += FormatNumber(directive.constData(), value);
             ++next;
         } else {
             out += pattern.mid(i, j - i + 1);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,13 @@ struct WindowUnderTest {
     QList<QStringList> openDialogCalls;
     QList<QStringList> folderDialogCalls;
 };
+
+// TAVLIN_TEST_LOCALE=cs_CZ runs the windows with ',' as the decimal mark.
+inline void ApplyTestLocale()
+{
+    const QByteArray locale = qgetenv("TAVLIN_TEST_LOCALE");
+    QLocale::setDefault(locale.isEmpty() ? QLocale::c() : QLocale(QString::fromLatin1(locale)));
+}
 
 // Message boxes never block a test: unexpected ones are answered "OK" and show up in shown().
 inline void QuietMessageBoxes()

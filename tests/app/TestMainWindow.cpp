@@ -21,6 +21,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ApplyTestLocale(); }
     void init() { QuietMessageBoxes(); }
 
     void menuEntries_data();

@@ -26,6 +26,7 @@ class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ApplyTestLocale(); }
     void init() { QuietMessageBoxes(); }
 
     void readsValuesAndDefaults_data();

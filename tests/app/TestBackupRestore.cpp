@@ -1,0 +1,208 @@
+// Backup, restore and the return to the previous data files, driven through the menu entries
+// with the folder dialogs and the message boxes answered by the test.
+#include "AppTestSupport.h"
+
+#include <QAction>
+#include <QtTest>
+
+using namespace tavlin;
+using namespace tavlin::apptest;
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestBackupRestore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ApplyTestLocale(); }
+    void init();
+    void cleanup()
+    {
+        t_.reset();  // the window writes its settings into the folder, so it goes first
+        program_.reset();
+    }
+
+    void backupCopiesBothFiles();
+    void backupCancelledDoesNothing();
+    void failingBackupIsReportedWithoutBeep();
+    void restoreCanBeUndoneByReturn();
+    void restoreDeclinedChangesNothing();
+    void restoreFolderMissingAFileAsksAgain();
+    void restoreFromTheProgramFolderIsRefused();
+    void returnWithOnlyMeasurementBackup();
+
+private:
+    // A program folder with one person and a measurement file, started up.
+    std::unique_ptr<QTemporaryDir> program_;
+    std::unique_ptr<WindowUnderTest> t_;
+};
+
+void TestBackupRestore::init()
+{
+    QuietMessageBoxes();
+    program_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(CopyStagedNorms(program_->path()));
+    WritePersons(program_->path(), {QStringLiteral("Malá")});
+    QVERIFY(QFile(program_->filePath(QStringLiteral("meda.tvl"))).open(QIODevice::WriteOnly));
+    t_ = std::make_unique<WindowUnderTest>(program_->path());
+    QVERIFY(t_->Start());
+    QCOMPARE(t_->window->Database().PersonCount, 1);
+    t_->beeps = 0;
+}
+
+void TestBackupRestore::backupCopiesBothFiles()
+{
+    QTemporaryDir target;
+    QVERIFY(QFile(target.filePath(QStringLiteral("peda.tvl"))).open(QIODevice::WriteOnly));  // an older copy
+    t_->folderAnswers.push_back(target.path());
+    t_->Action("DataBackup")->trigger();
+
+    QCOMPARE(t_->folderDialogCalls,
+             (QList<QStringList>{{QStringLiteral("Určení adresáře pro zálohu dat"), QDir::homePath()}}));
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(Bytes(target.filePath(QStringLiteral("peda.tvl"))), Bytes(program_->filePath(QStringLiteral("peda.tvl"))));
+    QCOMPARE(Bytes(target.filePath(QStringLiteral("peda.tvl"))).size(), 397);
+    QVERIFY(QFile::exists(target.filePath(QStringLiteral("meda.tvl"))));
+    QCOMPARE(t_->beeps, 1);
+    QCOMPARE(t_->window->BackupFolder(), target.path());
+}
+
+void TestBackupRestore::backupCancelledDoesNothing()
+{
+    t_->Action("DataBackup")->trigger();  // the dialog answers ""
+    QCOMPARE(t_->folderDialogCalls.size(), 1);
+    QCOMPARE(t_->beeps, 0);
+    QCOMPARE(t_->window->BackupFolder(), QDir::homePath());
+}
+
+void TestBackupRestore::failingBackupIsReportedWithoutBeep()
+{
+    QTemporaryDir scratch;
+    // A "folder" that is a regular file: nothing can be written below it.
+    const QString notAFolder = scratch.filePath(QStringLiteral("plain-file"));
+    QVERIFY(QFile(notAFolder).open(QIODevice::WriteOnly));
+    t_->folderAnswers.push_back(notAFolder);
+    t_->Action("DataBackup")->trigger();
+
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
+    QVERIFY(!MessageBox::shown()[0].text.isEmpty());
+    QCOMPARE(t_->beeps, 0);
+    QCOMPARE(PersonsInFile(program_->path()), 1);  // the program's data untouched
+}
+
+void TestBackupRestore::restoreCanBeUndoneByReturn()
+{
+    QTemporaryDir source;
+    WritePersons(source.path(), {QStringLiteral("Černý"), QStringLiteral("Šťastná")});
+    QVERIFY(QFile(source.filePath(QStringLiteral("meda.tvl"))).open(QIODevice::WriteOnly));
+    QVERIFY(!t_->Action("ReturnToPreviousData")->isEnabled());
+
+    t_->folderAnswers.push_back(source.path());
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    t_->Action("DataRestoration")->trigger();
+
+    QCOMPARE(t_->folderDialogCalls[0][0], QStringLiteral("Vyhledéní adresáře se zálohovanými daty"));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));
+    QCOMPARE(MessageBox::shown()[0].text,
+             QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") + source.path() + QLatin1Char('?'));
+    QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Yes | MessageBox::No);
+    QCOMPARE(t_->window->Database().PersonCount, 2);
+    QVERIFY(!t_->window->Database().ChildSelected);
+    QCOMPARE(t_->beeps, 1);
+    QCOMPARE(t_->window->BackupFolder(), source.path());
+    QVERIFY(t_->Action("ReturnToPreviousData")->isEnabled());
+
+    // The data the restore replaced come back, and a second return goes forward again.
+    t_->Action("ReturnToPreviousData")->trigger();
+    QCOMPARE(t_->window->Database().PersonCount, 1);
+    QCOMPARE(t_->window->Database().PersonList[0].Name, QStringLiteral("Malá Jana"));
+    t_->Action("ReturnToPreviousData")->trigger();
+    QCOMPARE(t_->window->Database().PersonCount, 2);
+    QCOMPARE(t_->beeps, 3);
+    QCOMPARE(MessageBox::shown().size(), 1);
+}
+
+void TestBackupRestore::restoreDeclinedChangesNothing()
+{
+    QTemporaryDir source;
+    WritePersons(source.path(), {QStringLiteral("Černý"), QStringLiteral("Šťastná")});
+    QVERIFY(QFile(source.filePath(QStringLiteral("meda.tvl"))).open(QIODevice::WriteOnly));
+    t_->folderAnswers.push_back(source.path());
+    MessageBox::setNextAnswer(MessageBox::No);
+    t_->Action("DataRestoration")->trigger();
+    QCOMPARE(PersonsInFile(program_->path()), 1);
+    QCOMPARE(t_->beeps, 0);
+    QCOMPARE(t_->window->BackupFolder(), QDir::homePath());
+    QVERIFY(!QFile::exists(program_->filePath(QStringLiteral("peda.~tvl"))));
+}
+
+void TestBackupRestore::restoreFolderMissingAFileAsksAgain()
+{
+    QTemporaryDir incomplete;
+    WritePersons(incomplete.path(), {QStringLiteral("Černý")});  // "meda.tvl" missing
+    QTemporaryDir complete;
+    WritePersons(complete.path(), {QStringLiteral("Černý"), QStringLiteral("Bílá"), QStringLiteral("Veselý")});
+    QVERIFY(QFile(complete.filePath(QStringLiteral("meda.tvl"))).open(QIODevice::WriteOnly));
+
+    t_->folderAnswers = {incomplete.path(), complete.path()};
+    MessageBox::setNextAnswer(MessageBox::Retry);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    t_->Action("DataRestoration")->trigger();
+
+    QCOMPARE(t_->folderDialogCalls.size(), 2);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
+    QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Soubory dat nebyly nalezeny!"));
+    QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Retry | MessageBox::Cancel);
+    QCOMPARE(t_->window->Database().PersonCount, 3);
+
+    // Cancel on the same message ends the command.
+    MessageBox::clearShown();
+    t_->folderAnswers = {incomplete.path()};
+    MessageBox::setNextAnswer(MessageBox::Cancel);
+    t_->Action("DataRestoration")->trigger();
+    QCOMPARE(t_->folderDialogCalls.size(), 3);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(PersonsInFile(program_->path()), 3);
+}
+
+void TestBackupRestore::restoreFromTheProgramFolderIsRefused()
+{
+    const QByteArray before = Bytes(program_->filePath(QStringLiteral("peda.tvl")));
+    t_->folderAnswers.push_back(program_->path());
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    t_->Action("DataRestoration")->trigger();
+    QCOMPARE(MessageBox::shown().size(), 2);
+    QCOMPARE(MessageBox::shown()[1].caption, QStringLiteral("Chyba"));
+    QCOMPARE(Bytes(program_->filePath(QStringLiteral("peda.tvl"))), before);
+    QCOMPARE(t_->beeps, 0);
+}
+
+void TestBackupRestore::returnWithOnlyMeasurementBackup()
+{
+    const QByteArray previous(68, 'm');
+    QFile backup(program_->filePath(QStringLiteral("meda.~tvl")));
+    QVERIFY(backup.open(QIODevice::WriteOnly));
+    backup.write(previous);
+    backup.close();
+    WritePersons(program_->path(), {QStringLiteral("Nový")});  // written behind the window's back
+
+    t_->window->ReturnToPreviousDataClick();
+    QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.tvl"))), previous);
+    QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.~tvl"))), QByteArray());
+    QVERIFY(!QFile::exists(program_->filePath(QStringLiteral("peda.~tvl"))));
+    QCOMPARE(t_->window->Database().PersonCount, 2);  // the person list is read again
+    QCOMPARE(t_->beeps, 1);
+}
+
+QTEST_MAIN(TestBackupRestore)
+#include "TestBackupRestore.moc"

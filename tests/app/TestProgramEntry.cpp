@@ -1,0 +1,128 @@
+// Program start and the error report: the program folder from the command line, one running
+// copy per program folder, and failed commands shown in a "Chyba" box without ending the program.
+#include "AppTestSupport.h"
+
+#include "app/ErrorReport.h"
+#include "app/ProgramEntry.h"
+#include "app/SingleInstance.h"
+#include "norms/Errors.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace tavlin;
+using namespace tavlin::apptest;
+
+namespace {
+
+// A widget whose key handler fails, to send an exception through the event loop.
+class FailingWidget : public QWidget {
+protected:
+    void keyPressEvent(QKeyEvent*) override { throw FileError(QStringLiteral("Soubor „meda.tvl“ nelze číst.")); }
+};
+
+}  // namespace
+
+class TestProgramEntry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ApplyTestLocale(); }
+    void init() { QuietMessageBoxes(); }
+
+    void programFolder_data();
+    void programFolder();
+    void secondStartBringsTheFirstToFront();
+    void serverNameDependsOnTheFolder();
+    void failedCommandsAreReported_data();
+    void failedCommandsAreReported();
+    void exceptionFromAnEventHandlerIsReported();
+};
+
+void TestProgramEntry::programFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no option") << QStringList{"tavlin"} << "/opt/tavlin";
+    QTest::newRow("--dir") << QStringList{"tavlin", "--dir", "/data/skola"} << "/data/skola";
+    QTest::newRow("--dir cleaned") << QStringList{"tavlin", "--dir", "/data/skola/../mš/"} << "/data/mš";
+    QTest::newRow("--dir without a value") << QStringList{"tavlin", "--dir"} << "/opt/tavlin";
+}
+
+void TestProgramEntry::programFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QCOMPARE(ProgramFolderFromArguments(arguments, QStringLiteral("/opt/tavlin")), expected);
+}
+
+void TestProgramEntry::secondStartBringsTheFirstToFront()
+{
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    QVERIFY(!first.AskRunningInstance());  // nobody runs yet
+    int raised = 0;
+    QVERIFY(first.Listen([&raised] { ++raised; }));
+
+    SingleInstance second(dir.path());
+    QVERIFY(second.AskRunningInstance());
+    QTRY_COMPARE(raised, 1);
+
+    QTemporaryDir other;  // another program folder runs its own copy
+    SingleInstance elsewhere(other.path());
+    QVERIFY(!elsewhere.AskRunningInstance());
+}
+
+void TestProgramEntry::serverNameDependsOnTheFolder()
+{
+    QCOMPARE(SingleInstance::ServerName(QStringLiteral("/a/b")), SingleInstance::ServerName(QStringLiteral("/a/./b/")));
+    QVERIFY(SingleInstance::ServerName(QStringLiteral("/a/b")) != SingleInstance::ServerName(QStringLiteral("/a/c")));
+}
+
+void TestProgramEntry::failedCommandsAreReported_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("file error") << 0 << "Soubor „peda.tvl“ nelze zapsat.";
+    QTest::newRow("conversion error") << 1 << "„12,x“ není platné číslo.";
+    QTest::newRow("standard exception") << 2 << "vector::at";
+}
+
+void TestProgramEntry::failedCommandsAreReported()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    const bool ok = RunCommand([&] {
+        if (kind == 0)
+            throw FileError(text);
+        if (kind == 1)
+            throw ConversionError(text);
+        throw std::out_of_range(text.toStdString());
+    });
+    QVERIFY(!ok);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
+    QCOMPARE(MessageBox::shown()[0].text, text);
+    QVERIFY(RunCommand([] {}));
+    QCOMPARE(MessageBox::shown().size(), 1);
+}
+
+void TestProgramEntry::exceptionFromAnEventHandlerIsReported()
+{
+    FailingWidget widget;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);  // goes through the application's notify()
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Soubor „meda.tvl“ nelze číst."));
+}
+
+// The report lives in the application object, so this binary runs with the program's own.
+int main(int argc, char** argv)
+{
+    TavlinApplication app(argc, argv);
+    TestProgramEntry test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestProgramEntry.moc"

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
-
 #include <cmath>
 
 namespace tavlin {
@@ -57,27 +56,27 @@ void TAboutForm::SetVersionText(const QString& version)
     DrawPicture();
 }
 
-bool TAboutForm::IsSplash() const { return isVisible() && !BitBtn1->isVisible(); }
+bool TAboutForm::IsSplash() const
+{
+    return isVisible() && !BitBtn1->isVisible();
+}
 
 void TAboutForm::ShowSplash(int intervalMs)
 {
     BitBtn1->setVisible(false);
     Timer1->setInterval(intervalMs);
     Timer1->start();
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
     show();
     raise();
 }
 
 void TAboutForm::ShowModalAbout()
 {
-    if (isVisible())
-        close();
+    if (isVisible()) close();
     Timer1->stop();
     BitBtn1->setVisible(true);
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
     exec();
 }
 
@@ -90,13 +89,13 @@ void TAboutForm::Timer1Timer()
 void TAboutForm::FormMouseMove(const QPoint& pos)
 {
     const bool inLink = BitBtn1->isVisible() && !webAddress_.isEmpty() && LinkRect().contains(pos);
-    if (inLink == linkHintShown_)
-        return;
+    if (inLink == linkHintShown_) return;
     linkHintShown_ = inLink;
     if (inLink) {
         setCursor(Qt::PointingHandCursor);
         QToolTip::showText(QCursor::pos(),
-                           QStringLiteral("Po kliknutí se zobrazí internetové stránky ") + publisherName_, this);
+                           QStringLiteral("Po kliknutí se zobrazí internetové stránky ") + publisherName_,
+                           this);
     } else {
         unsetCursor();
         QToolTip::hideText();
@@ -106,12 +105,10 @@ void TAboutForm::FormMouseMove(const QPoint& pos)
 void TAboutForm::FormMouseDown(const QPoint& pos)
 {
     if (!BitBtn1->isVisible()) {
-        if (onShowExtData)
-            onShowExtData();
+        if (onShowExtData) onShowExtData();
         return;
     }
-    if (linkHintShown_ && LinkRect().contains(pos) && openUrl)
-        openUrl(webAddress_);
+    if (linkHintShown_ && LinkRect().contains(pos) && openUrl) openUrl(webAddress_);
 }
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
@@ -126,8 +123,14 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TAboutForm::mouseMoveEvent(QMouseEvent* event) { FormMouseMove(event->position().toPoint()); }
-void TAboutForm::mousePressEvent(QMouseEvent* event) { FormMouseDown(event->position().toPoint()); }
+void TAboutForm::mouseMoveEvent(QMouseEvent* event)
+{
+    FormMouseMove(event->position().toPoint());
+}
+void TAboutForm::mousePressEvent(QMouseEvent* event)
+{
+    FormMouseDown(event->position().toPoint());
+}
 
 void TAboutForm::DrawPicture()
 {
@@ -140,9 +143,11 @@ void TAboutForm::DrawPicture()
     const QRect plot(180, 150, 196, 190);
     p.setPen(QPen(QColor(200, 200, 200), 1));
     for (int i = 0; i <= 6; ++i)
-        p.drawLine(plot.left() + i * plot.width() / 6, plot.top(), plot.left() + i * plot.width() / 6, plot.bottom());
+        p.drawLine(plot.left() + i * plot.width() / 6, plot.top(), plot.left() + i * plot.width() / 6,
+                   plot.bottom());
     for (int i = 0; i <= 4; ++i)
-        p.drawLine(plot.left(), plot.top() + i * plot.height() / 4, plot.right(), plot.top() + i * plot.height() / 4);
+        p.drawLine(plot.left(), plot.top() + i * plot.height() / 4, plot.right(),
+                   plot.top() + i * plot.height() / 4);
     const QColor curveColours[] = {Qt::red, QColor(0, 120, 0), Qt::blue, QColor(0, 120, 0), Qt::red};
     for (int c = 0; c < 5; ++c) {
         QPainterPath path;

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QRect>
 #include <QString>
-
 #include <functional>
 
 class QPushButton;

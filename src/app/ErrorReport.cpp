@@ -1,13 +1,16 @@
 #include "app/ErrorReport.h"
 
+#include <new>
+
 #include "app/MessageBox.h"
 #include "norms/Errors.h"
 
-#include <new>
-
 namespace tavlin {
 
-void ReportError(const QString& message) { MessageBox::error(QApplication::activeWindow(), message); }
+void ReportError(const QString& message)
+{
+    MessageBox::error(QApplication::activeWindow(), message);
+}
 
 void ReportCurrentException()
 {

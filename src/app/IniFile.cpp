@@ -1,18 +1,21 @@
 #include "app/IniFile.h"
 
-#include "norms/Errors.h"
-#include "norms/Win1250.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include "norms/Errors.h"
+#include "norms/Win1250.h"
 
 namespace tavlin {
 
 namespace {
 
 // Section and key names compare without regard to case, as the old settings API did.
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 
@@ -22,8 +25,7 @@ void IniFile::Load()
 {
     sections_.clear();
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.open(QIODevice::ReadOnly)) return;
     Parse(FromWin1250(file.readAll()));
 }
 
@@ -32,10 +34,10 @@ void IniFile::Parse(const QString& text)
     sections_.clear();
     sections_.push_back(Section{});
     QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList rawLines = normalized.split(QLatin1Char('\n'));
-    if (!rawLines.isEmpty() && rawLines.last().isEmpty())
-        rawLines.removeLast();
+    if (!rawLines.isEmpty() && rawLines.last().isEmpty()) rawLines.removeLast();
     for (const QString& raw : rawLines) {
         const QString trimmed = raw.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
@@ -56,8 +58,7 @@ QString IniFile::ToText() const
 {
     QString out;
     for (const Section& section : sections_) {
-        if (!section.name.isEmpty())
-            out += QLatin1Char('[') + section.name + QLatin1String("]\r\n");
+        if (!section.name.isEmpty()) out += QLatin1Char('[') + section.name + QLatin1String("]\r\n");
         for (const Line& line : section.lines)
             out += (line.key.isEmpty() ? line.text : line.key + QLatin1Char('=') + line.value) +
                    QLatin1String("\r\n");
@@ -70,32 +71,34 @@ void IniFile::Save() const
     QSaveFile file(path_);
     const QString name = QFileInfo(path_).fileName();
     if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Soubor nastavení \"%1\" nelze vytvořit: %2").arg(name, file.errorString()));
+        throw FileError(
+            QStringLiteral("Soubor nastavení \"%1\" nelze vytvořit: %2").arg(name, file.errorString()));
     const QByteArray bytes = ToWin1250(ToText());
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("Soubor nastavení \"%1\" nelze zapsat: %2").arg(name, file.errorString()));
+        throw FileError(
+            QStringLiteral("Soubor nastavení \"%1\" nelze zapsat: %2").arg(name, file.errorString()));
 }
 
 const IniFile::Section* IniFile::FindSection(const QString& name) const
 {
     for (const Section& section : sections_)
-        if (!section.name.isEmpty() && SameName(section.name, name))
-            return &section;
+        if (!section.name.isEmpty() && SameName(section.name, name)) return &section;
     return nullptr;
 }
 
 const IniFile::Line* IniFile::FindKey(const QString& section, const QString& key) const
 {
     const Section* found = FindSection(section);
-    if (!found)
-        return nullptr;
+    if (!found) return nullptr;
     for (const Line& line : found->lines)
-        if (!line.key.isEmpty() && SameName(line.key, key))
-            return &line;
+        if (!line.key.isEmpty() && SameName(line.key, key)) return &line;
     return nullptr;
 }
 
-bool IniFile::HasKey(const QString& section, const QString& key) const { return FindKey(section, key) != nullptr; }
+bool IniFile::HasKey(const QString& section, const QString& key) const
+{
+    return FindKey(section, key) != nullptr;
+}
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
@@ -106,8 +109,7 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
 int IniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
 {
     const Line* line = FindKey(section, key);
-    if (!line)
-        return defaultValue;
+    if (!line) return defaultValue;
     bool ok = false;
     const int value = line->value.toInt(&ok);
     return ok ? value : defaultValue;
@@ -131,8 +133,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     // New keys go after the section's last key, before any trailing blank lines.
     auto at = target->lines.end();
-    while (at != target->lines.begin() && (at - 1)->key.isEmpty() && (at - 1)->text.trimmed().isEmpty())
-        --at;
+    while (at != target->lines.begin() && (at - 1)->key.isEmpty() && (at - 1)->text.trimmed().isEmpty()) --at;
     target->lines.insert(at, Line{{}, key, value});
 }
 

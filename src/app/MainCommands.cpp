@@ -1,12 +1,6 @@
 // Menu and button handlers of the main window. The commands of other subsystems are plugged in
 // here, one handler per entry; backup, restore and the return to the previous data files are
 // complete.
-#include "app/AboutForm.h"
-#include "app/ErrorReport.h"
-#include "app/MainWindow.h"
-#include "app/MessageBox.h"
-#include "records/DataFiles.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -17,6 +11,12 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
+
+#include "app/AboutForm.h"
+#include "app/ErrorReport.h"
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "records/DataFiles.h"
 
 namespace tavlin {
 
@@ -32,8 +32,7 @@ void TTavlin_Main::ExtDataProcessingClick() {}
 void TTavlin_Main::DataBackupClick()
 {
     const QString folder = folderDialog(QStringLiteral("Určení adresáře pro zálohu dat"), backupFolder_);
-    if (folder.isEmpty())
-        return;
+    if (folder.isEmpty()) return;
     backupFolder_ = folder;
     BackupDataFiles(programFolder_, folder);
     beep();
@@ -44,18 +43,16 @@ void TTavlin_Main::DataRestorationClick()
     QString folder;
     for (;;) {
         folder = folderDialog(QStringLiteral("Vyhledéní adresáře se zálohovanými daty"), backupFolder_);
-        if (folder.isEmpty())
-            return;
-        if (FolderHasDataFiles(folder))
-            break;
+        if (folder.isEmpty()) return;
+        if (FolderHasDataFiles(folder)) break;
         if (MessageBox::error(this, QStringLiteral("Soubory dat nebyly nalezeny!"),
                               MessageBox::Retry | MessageBox::Cancel) != MessageBox::Retry)
             return;
     }
-    if (MessageBox::question(this,
-                             QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") + folder +
-                                 QLatin1Char('?'),
-                             MessageBox::Yes | MessageBox::No) != MessageBox::Yes)
+    if (MessageBox::question(
+            this,
+            QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") + folder + QLatin1Char('?'),
+            MessageBox::Yes | MessageBox::No) != MessageBox::Yes)
         return;
     backupFolder_ = folder;
     RestoreDataFiles(folder, programFolder_);
@@ -76,11 +73,13 @@ void TTavlin_Main::ReturnToPreviousDataClick()
         throw;
     }
     ReloadData();
-    if (swapped)
-        beep();
+    if (swapped) beep();
 }
 
-void TTavlin_Main::EndofProgramClick() { close(); }
+void TTavlin_Main::EndofProgramClick()
+{
+    close();
+}
 
 // --- Měření ---
 
@@ -93,14 +92,13 @@ void TTavlin_Main::DeleteMeasurementClick() {}
 void TTavlin_Main::Met_HeightClick(QAction* sender)
 {
     static const char* const pages[] = {
-        "Tiraz.jpg",       "vyska1.jpg",      "vyska2.jpg",      "delka.jpg",       "hmotnost.jpg",
-        "obvod_hlavy.jpg", "obvod_paze.jpg",  "obvod_bricha.jpg", "obvod_boku.jpg", "MkuTV.jpg",
-        "Vysk_vek.jpg",    "Z_skore.jpg",     "Perc_grafy.jpg",  "Hodnoceni_1.jpg", "Hodnoceni_2.jpg",
-        "Hodnoceni_3.jpg", "Hodnoceni_4.jpg", "Hodnoceni_5.jpg", "Hodnoceni_6.jpg", "Hodnoceni_7.jpg",
-        "Hodnoceni_8.jpg", "Hodnoceni_9.jpg", "Kojene_1.JPG",    "Kojene_2.JPG",    "Kojene_3.JPG",
+        "Tiraz.jpg",       "vyska1.jpg",      "vyska2.jpg",       "delka.jpg",       "hmotnost.jpg",
+        "obvod_hlavy.jpg", "obvod_paze.jpg",  "obvod_bricha.jpg", "obvod_boku.jpg",  "MkuTV.jpg",
+        "Vysk_vek.jpg",    "Z_skore.jpg",     "Perc_grafy.jpg",   "Hodnoceni_1.jpg", "Hodnoceni_2.jpg",
+        "Hodnoceni_3.jpg", "Hodnoceni_4.jpg", "Hodnoceni_5.jpg",  "Hodnoceni_6.jpg", "Hodnoceni_7.jpg",
+        "Hodnoceni_8.jpg", "Hodnoceni_9.jpg", "Kojene_1.JPG",     "Kojene_2.JPG",    "Kojene_3.JPG",
         "Kojene_4.JPG"};
-    if (!sender)
-        return;
+    if (!sender) return;
     const int tag = sender->property("tag").toInt();
     int count = 1 + (tag == 1 ? 1 : 0) + (tag == 13 ? 8 : 0) + (tag == 22 ? 3 : 0) +
                 (sender->objectName() == QLatin1String("Met_all") ? 25 : 0);
@@ -111,7 +109,10 @@ void TTavlin_Main::Met_HeightClick(QAction* sender)
     methodologyPages_.clear();
 }
 
-void TTavlin_Main::InfoButtonClick() { Met_HeightClick(Action(QStringLiteral("Met_kojene"))); }
+void TTavlin_Main::InfoButtonClick()
+{
+    Met_HeightClick(Action(QStringLiteral("Met_kojene")));
+}
 
 // --- Tisk ---
 
@@ -147,19 +148,25 @@ void TTavlin_Main::Help_listClick()
 {
     const QDir folder(programFolder_);
     QString manual;
-    if (Action(QStringLiteral("ExtDataProcessing"))->isVisible() && folder.exists(QStringLiteral("Program Tavlin1.pdf")))
+    if (Action(QStringLiteral("ExtDataProcessing"))->isVisible() &&
+        folder.exists(QStringLiteral("Program Tavlin1.pdf")))
         manual = folder.filePath(QStringLiteral("Program Tavlin1.pdf"));
     else if (folder.exists(QStringLiteral("Program Tavlin.pdf")))
         manual = folder.filePath(QStringLiteral("Program Tavlin.pdf"));
-    if (!manual.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    if (!manual.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 
-void TTavlin_Main::AboutApplicationClick() { aboutForm_->ShowModalAbout(); }
+void TTavlin_Main::AboutApplicationClick()
+{
+    aboutForm_->ShowModalAbout();
+}
 
 // --- Controls ---
 
-void TTavlin_Main::SpeedButton4Click() { close(); }
+void TTavlin_Main::SpeedButton4Click()
+{
+    close();
+}
 void TTavlin_Main::LabeledEdit1Click() {}
 
 void TTavlin_Main::SB0Click(QToolButton* sender)
@@ -174,7 +181,11 @@ void TTavlin_Main::SB0Click(QToolButton* sender)
 void TTavlin_Main::SpeedButton5Click() {}
 void TTavlin_Main::BitBtn1Click() {}
 
-void TTavlin_Main::CheckBox1Click() { update(); PaintBox1->update(); }
+void TTavlin_Main::CheckBox1Click()
+{
+    update();
+    PaintBox1->update();
+}
 
 void TTavlin_Main::CheckBox2Click()
 {

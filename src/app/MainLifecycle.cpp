@@ -1,11 +1,5 @@
 // The main window's lifecycle: settings, FormShow, the start-up sequence, ReloadData, the
 // command state owned here, and FormDestroy.
-#include "app/AboutForm.h"
-#include "app/ErrorReport.h"
-#include "app/MainWindow.h"
-#include "app/Version.h"
-#include "records/DataFiles.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -16,6 +10,12 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
+
+#include "app/AboutForm.h"
+#include "app/ErrorReport.h"
+#include "app/MainWindow.h"
+#include "app/Version.h"
+#include "records/DataFiles.h"
 
 namespace tavlin {
 
@@ -36,8 +36,7 @@ struct MethodologyFiles {
 QList<MethodologyFiles> MethodologyRequirements()
 {
     QStringList interpretation;
-    for (int i = 1; i <= 9; ++i)
-        interpretation << QStringLiteral("Hodnoceni_%1.jpg").arg(i);
+    for (int i = 1; i <= 9; ++i) interpretation << QStringLiteral("Hodnoceni_%1.jpg").arg(i);
     return {
         {"Met_Height", {QStringLiteral("vyska1.jpg"), QStringLiteral("vyska2.jpg")}},
         {"Met_Length", {QStringLiteral("delka.jpg")}},
@@ -72,12 +71,12 @@ bool SpreadsheetExportAvailable()
 void TTavlin_Main::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (shown_)
-        return;
+    if (shown_) return;
     shown_ = true;
     RunCommand([this] { FormShow(); });
     // The start-up load runs once the window has painted.
-    QMetaObject::invokeMethod(this, [this] { MsgStartupLoad(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { MsgStartupLoad(); }, Qt::QueuedConnection);
 }
 
 void TTavlin_Main::FormShow()
@@ -124,8 +123,7 @@ void TTavlin_Main::DetectPrinter()
     QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull()) {
         const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-        if (!printers.isEmpty())
-            printer = printers.first();
+        if (!printers.isEmpty()) printer = printers.first();
     }
     printerName_ = printer.isNull() ? QString() : printer.printerName();
     PrinterAvailable = true;
@@ -139,8 +137,7 @@ void TTavlin_Main::EnableMethodology()
     const QDir folder(programFolder_);
     for (const MethodologyFiles& requirement : MethodologyRequirements()) {
         bool present = true;
-        for (const QString& file : requirement.files)
-            present = present && folder.exists(file);
+        for (const QString& file : requirement.files) present = present && folder.exists(file);
         Action(QString::fromLatin1(requirement.entry))->setEnabled(present);
     }
     Action(QStringLiteral("Met_all"))->setEnabled(true);
@@ -156,8 +153,7 @@ QString TTavlin_Main::ChooseNormFile()
 
 void TTavlin_Main::MsgStartupLoad()
 {
-    if (startupLoaded_)
-        return;
+    if (startupLoaded_) return;
     startupLoaded_ = true;
 
     // 1.-2. Window bounds
@@ -165,8 +161,7 @@ void TTavlin_Main::MsgStartupLoad()
         resize(storedWidth_, storedHeight_);
         move(storedLeft_, storedTop_);
     }
-    if (!normalSize_)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (!normalSize_) setWindowState(windowState() | Qt::WindowMaximized);
 
     // 3. The program folder for the norm dialog and as the current directory
     normDialogFolder_ = programFolder_;
@@ -178,16 +173,19 @@ void TTavlin_Main::MsgStartupLoad()
     // 5.-8. A load error is reported and ends the sequence.
     RunCommand([this] {
         LoadNorms(NormTables_, programFolder_, [this] { return ChooseNormFile(); });
-        LoadBreastfedTables(
-            BreastfedTables_, programFolder_,
-            settings_.ReadString(kBasic, QStringLiteral("Breastfed pass phrase"), DefaultBreastfedPassPhrase()));
+        LoadBreastfedTables(BreastfedTables_, programFolder_,
+                            settings_.ReadString(kBasic, QStringLiteral("Breastfed pass phrase"),
+                                                 DefaultBreastfedPassPhrase()));
         ReloadData();
         beep();
     });
     emit startupLoaded();
 }
 
-void TTavlin_Main::MsgShowExtData() { Action(QStringLiteral("ExtDataProcessing"))->setVisible(true); }
+void TTavlin_Main::MsgShowExtData()
+{
+    Action(QStringLiteral("ExtDataProcessing"))->setVisible(true);
+}
 
 void TTavlin_Main::ReloadData()
 {
@@ -228,9 +226,10 @@ void TTavlin_Main::UpdateChartCommands()
     // 4. Reference charts by the graphs the norm file provides for each sex
     for (QAction* action : actions_) {
         const QString name = action->objectName();
-        const int sex = name.contains(QLatin1String("RGB")) ? 0 : name.contains(QLatin1String("RGG")) ? 1 : -1;
-        if (sex < 0)
-            continue;
+        const int sex = name.contains(QLatin1String("RGB"))   ? 0
+                        : name.contains(QLatin1String("RGG")) ? 1
+                                                              : -1;
+        if (sex < 0) continue;
         const int tag = action->property("tag").toInt();
         action->setEnabled(tag == 0 || NormTables_.IsAvailable(sex, tag - 1));
     }
@@ -238,11 +237,9 @@ void TTavlin_Main::UpdateChartCommands()
 
 void TTavlin_Main::FormDestroy()
 {
-    if (destroyed_)
-        return;
+    if (destroyed_) return;
     destroyed_ = true;
-    if (!shown_)
-        return;  // the settings were never read, so there is nothing to keep
+    if (!shown_) return;  // the settings were never read, so there is nothing to keep
     settings_.WriteBool(kBasic, QStringLiteral("Lines"), CheckBox1->isChecked());
     settings_.WriteBool(kBasic, QStringLiteral("Infants"), CheckBox2->isChecked());
     settings_.WriteString(kBackup, QStringLiteral("Folder"), backupFolder_);
@@ -258,8 +255,7 @@ void TTavlin_Main::FormDestroy()
     }
     settings_.Save();
     for (auto& sex : BreastfedTables_)
-        for (BreastfedTable& table : sex)
-            table.clear();
+        for (BreastfedTable& table : sex) table.clear();
 }
 
 void TTavlin_Main::closeEvent(QCloseEvent* event)
@@ -271,8 +267,7 @@ void TTavlin_Main::closeEvent(QCloseEvent* event)
 
 void TTavlin_Main::BringToFront()
 {
-    if (isMinimized())
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();

@@ -2,10 +2,6 @@
 // buttons, and the placement that lets the right-hand column follow the right edge.
 #include "app/MainWindow.h"
 
-#include "app/AboutForm.h"
-#include "app/ErrorReport.h"
-#include "norms/TextConvert.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,19 +16,31 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "app/AboutForm.h"
+#include "app/ErrorReport.h"
+#include "norms/TextConvert.h"
+
 namespace tavlin {
 
 namespace {
 
 const char* const kChartButtonCaptions[TTavlin_Main::kChartButtonCount] = {
-    "Výška do 18 let",     "Délka do 2 let",       "Hmotnost do 18 let", "Hmotnost do 2 let",
-    "BMI",                 "Hm/TV do 100 cm",      "Hm/TV nad 100 cm",   "Obv. hlavy do 3 let",
-    "Obv. hlavy do 18 let", "Obvod paže",          "Obvod břicha",       "Obvod boků"};
+    "Výška do 18 let", "Délka do 2 let",   "Hmotnost do 18 let",  "Hmotnost do 2 let",    "BMI",
+    "Hm/TV do 100 cm", "Hm/TV nad 100 cm", "Obv. hlavy do 3 let", "Obv. hlavy do 18 let", "Obvod paže",
+    "Obvod břicha",    "Obvod boků"};
 
-const char* const kChartMenuCaptions[TTavlin_Main::kChartButtonCount] = {
-    "Výška do 18 let",       "Délka do 2 let",         "Hmotnost do 18 let",   "Hmotnost do 2 let",
-    "BMI",                   "Hmotnost/TV do 100 cm",  "Hmotnost/TV nad 100 cm", "Obvod hlavy do 3 let",
-    "Obvod hlavy do 18 let", "Obvod paže",             "Obvod břicha",         "Obvod boků"};
+const char* const kChartMenuCaptions[TTavlin_Main::kChartButtonCount] = {"Výška do 18 let",
+                                                                         "Délka do 2 let",
+                                                                         "Hmotnost do 18 let",
+                                                                         "Hmotnost do 2 let",
+                                                                         "BMI",
+                                                                         "Hmotnost/TV do 100 cm",
+                                                                         "Hmotnost/TV nad 100 cm",
+                                                                         "Obvod hlavy do 3 let",
+                                                                         "Obvod hlavy do 18 let",
+                                                                         "Obvod paže",
+                                                                         "Obvod břicha",
+                                                                         "Obvod boků"};
 
 // Tag of the reference-chart entries RGB/RGG 0..12: NormGraph + 1, or 0 for no graph.
 const int kReferenceTags[13] = {0, 1, 1, 2, 2, 3, 4, 0, 5, 0, 8, 6, 7};
@@ -60,7 +68,10 @@ const MethodologyEntry kMethodologyEntries[] = {
     {"Met_tiraz", "Tiráž metodiky", 0},
 };
 
-QString Padded(const char* caption, int blanks) { return QString::fromUtf8(caption) + QString(blanks, u' '); }
+QString Padded(const char* caption, int blanks)
+{
+    return QString::fromUtf8(caption) + QString(blanks, u' ');
+}
 
 }  // namespace
 
@@ -76,16 +87,26 @@ void TPaintBox::paintEvent(QPaintEvent*)
     owner_->PaintBox1Paint(painter);
 }
 
-void TPaintBox::mouseDoubleClickEvent(QMouseEvent*) { update(); }
+void TPaintBox::mouseDoubleClickEvent(QMouseEvent*)
+{
+    update();
+}
 
-void TPaintBox::mouseMoveEvent(QMouseEvent* event) { owner_->PaintBox1MouseMove(event->position().toPoint()); }
+void TPaintBox::mouseMoveEvent(QMouseEvent* event)
+{
+    owner_->PaintBox1MouseMove(event->position().toPoint());
+}
 
 TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), programFolder_(programFolder), database_(programFolder),
+    : QMainWindow(parent),
+      programFolder_(programFolder),
+      database_(programFolder),
       settings_(QDir(programFolder).filePath(QStringLiteral("tavlin.ini")))
 {
     setObjectName(QStringLiteral("Tavlin_Main"));
     setWindowTitle(QStringLiteral("Posuzování růstu dětí"));
+    // The controls were laid out for an 8-point sans-serif face; larger faces would not fit.
+    setFont(QFont(QStringLiteral("Arial"), 8));
 
     openFileDialog = [this](const QString& title, const QString& folder, const QString& preset,
                             const QString& filter) {
@@ -96,8 +117,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     };
     beep = [] { QApplication::beep(); };
     database_.onBackupMade = [this] {
-        if (QAction* entry = Action(QStringLiteral("ReturnToPreviousData")))
-            entry->setEnabled(true);
+        if (QAction* entry = Action(QStringLiteral("ReturnToPreviousData"))) entry->setEnabled(true);
     };
 
     CreateControls();
@@ -114,11 +134,13 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
 
 TTavlin_Main::~TTavlin_Main()
 {
-    if (!destroyed_)
-        RunCommand([this] { FormDestroy(); });
+    if (!destroyed_) RunCommand([this] { FormDestroy(); });
 }
 
-QString TTavlin_Main::SettingsPath() const { return settings_.Path(); }
+QString TTavlin_Main::SettingsPath() const
+{
+    return settings_.Path();
+}
 
 void TTavlin_Main::CreateControls()
 {
@@ -143,7 +165,8 @@ void TTavlin_Main::CreateControls()
     SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     SpeedButton4->setToolTip(QStringLiteral("Konec programu"));
     place(SpeedButton4, QRect(651, 4, 25, 25), true, false);
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { RunCommand([this] { SpeedButton4Click(); }); });
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { SpeedButton4Click(); }); });
 
     LabeledEdit1Label = new QLabel(QStringLiteral("Vybrané dítě"), client);
     LabeledEdit1Label->setObjectName(QStringLiteral("LabeledEdit1Label"));
@@ -167,8 +190,7 @@ void TTavlin_Main::CreateControls()
         connect(button, &QToolButton::clicked, this, [this, button](bool down) {
             if (down)
                 for (QToolButton* other : SB)
-                    if (other && other != button)
-                        other->setChecked(false);
+                    if (other && other != button) other->setChecked(false);
             RunCommand([this, button] { SB0Click(button); });
         });
     }
@@ -179,7 +201,8 @@ void TTavlin_Main::CreateControls()
     SpeedButton5->setToolTip(QStringLiteral("Zobrazí tabulku naměřených a vypočtených dat"));
     SpeedButton5->setEnabled(false);
     place(SpeedButton5, QRect(575, 366, 105, 25), true, false);
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { RunCommand([this] { SpeedButton5Click(); }); });
+    connect(SpeedButton5, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { SpeedButton5Click(); }); });
 
     BitBtn1 = new QPushButton(QStringLiteral("Tisk grafu"), client);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -213,7 +236,8 @@ QAction* TTavlin_Main::AddEntry(QMenu* menu, const char* name, const char* capti
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
     action->setEnabled(enabled);
-    connect(action, &QAction::triggered, this, [this, slot] { RunCommand([this, slot] { (this->*slot)(); }); });
+    connect(action, &QAction::triggered, this,
+            [this, slot] { RunCommand([this, slot] { (this->*slot)(); }); });
     actions_.push_back(action);
     return action;
 }
@@ -230,12 +254,13 @@ QAction* TTavlin_Main::AddSenderEntry(QMenu* menu, const QString& name, const QS
     return action;
 }
 
-void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix, void (TTavlin_Main::*allSlot)(QAction*),
+void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix,
+                                   void (TTavlin_Main::*allSlot)(QAction*),
                                    void (TTavlin_Main::*oneSlot)(QAction*), bool tagged)
 {
-    QAction* all = AddSenderEntry(submenu, prefix + QLatin1Char('0'), QStringLiteral("Všechny grafy"), allSlot, tagged);
-    if (tagged)
-        all->setProperty("tag", 0);
+    QAction* all =
+        AddSenderEntry(submenu, prefix + QLatin1Char('0'), QStringLiteral("Všechny grafy"), allSlot, tagged);
+    if (tagged) all->setProperty("tag", 0);
     submenu->addSeparator();
     for (int n = 1; n <= kChartButtonCount; ++n) {
         // The boys' reference entries 7 to 9 carry an underscore in their names.
@@ -244,8 +269,7 @@ void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix, void (
                                  : prefix + QString::number(n);
         QAction* entry =
             AddSenderEntry(submenu, name, QString::fromUtf8(kChartMenuCaptions[n - 1]), oneSlot, tagged);
-        if (tagged)
-            entry->setProperty("tag", kReferenceTags[n]);
+        if (tagged) entry->setProperty("tag", kReferenceTags[n]);
     }
 }
 
@@ -256,14 +280,17 @@ void TTavlin_Main::CreateMenus()
 
     QMenu* database = bar->addMenu(Padded("&Databáze", 9));
     database->setObjectName(QStringLiteral("Database"));
-    AddEntry(database, "ChildSelect", "&Výběr dítěte", &TTavlin_Main::ChildSelectClick, QKeySequence(tr("Ctrl+S")),
+    AddEntry(database, "ChildSelect", "&Výběr dítěte", &TTavlin_Main::ChildSelectClick,
+             QKeySequence(tr("Ctrl+S")), false);
+    AddEntry(database, "NewRecord", "&Nový záznam osobních dat", &TTavlin_Main::NewRecordClick,
+             QKeySequence(Qt::Key_F2));
+    AddEntry(database, "EditRecord", "&Oprava záznamu osobních dat", &TTavlin_Main::EditRecordClick, {},
              false);
-    AddEntry(database, "NewRecord", "&Nový záznam osobních dat", &TTavlin_Main::NewRecordClick, QKeySequence(Qt::Key_F2));
-    AddEntry(database, "EditRecord", "&Oprava záznamu osobních dat", &TTavlin_Main::EditRecordClick, {}, false);
-    AddEntry(database, "DeletePersRecord", "O&dstranění záznamu(ů)", &TTavlin_Main::DeletePersRecordClick, {}, false);
+    AddEntry(database, "DeletePersRecord", "O&dstranění záznamu(ů)", &TTavlin_Main::DeletePersRecordClick, {},
+             false);
     AddEntry(database, "Exportdat", "Export dat", &TTavlin_Main::ExportdatClick, {}, false);
-    AddEntry(database, "ExtDataProcessing", "Zpracování externích dat", &TTavlin_Main::ExtDataProcessingClick, {},
-             false)
+    AddEntry(database, "ExtDataProcessing", "Zpracování externích dat", &TTavlin_Main::ExtDataProcessingClick,
+             {}, false)
         ->setVisible(false);
     database->addSeparator();
     AddEntry(database, "ReturnToPreviousData", "Návrat k předchozím datovým souborům",
@@ -271,7 +298,8 @@ void TTavlin_Main::CreateMenus()
     AddEntry(database, "DataBackup", "Zálohování datových souborů", &TTavlin_Main::DataBackupClick);
     AddEntry(database, "DataRestoration", "Obnova datových souborů", &TTavlin_Main::DataRestorationClick);
     database->addSeparator();
-    AddEntry(database, "EndofProgram", "&Konec ", &TTavlin_Main::EndofProgramClick, QKeySequence(tr("Alt+F4")));
+    AddEntry(database, "EndofProgram", "&Konec ", &TTavlin_Main::EndofProgramClick,
+             QKeySequence(tr("Alt+F4")));
 
     QMenu* measurement = bar->addMenu(Padded("&Měření", 13));
     measurement->setObjectName(QStringLiteral("Measurement"));
@@ -287,7 +315,8 @@ void TTavlin_Main::CreateMenus()
 
     QMenu* methodology = bar->addMenu(Padded("Me&todika", 14));
     methodology->setObjectName(QStringLiteral("Methodology"));
-    AddSenderEntry(methodology, QStringLiteral("Met_all"), QStringLiteral("Vše"), &TTavlin_Main::Met_HeightClick)
+    AddSenderEntry(methodology, QStringLiteral("Met_all"), QStringLiteral("Vše"),
+                   &TTavlin_Main::Met_HeightClick)
         ->setProperty("tag", 0);
     methodology->addSeparator();
     for (const MethodologyEntry& entry : kMethodologyEntries)
@@ -300,22 +329,25 @@ void TTavlin_Main::CreateMenus()
     print->setToolTipsVisible(true);
     AddEntry(print, "PrinterSetup", "Nastavení tiskárny", &TTavlin_Main::PrinterSetupClick);
     print->addSeparator();
-    AddEntry(print, "TotalDocumentation", "Všechny grafy a tabulka", &TTavlin_Main::TotalDocumentationClick, {},
-             false);
+    AddEntry(print, "TotalDocumentation", "Všechny grafy a tabulka", &TTavlin_Main::TotalDocumentationClick,
+             {}, false);
     AddEntry(print, "DataTable", "Tabulka dat", &TTavlin_Main::DataTableClick, {}, false);
     ChildGraph = print->addMenu(QStringLiteral("Grafy pro vybrané dítě"));
     ChildGraph->setObjectName(QStringLiteral("ChildGraph"));
     ChildGraph->menuAction()->setObjectName(QStringLiteral("ChildGraph"));
-    AddPrintSubmenu(ChildGraph, QStringLiteral("ChG"), &TTavlin_Main::ChG0Click, &TTavlin_Main::ChG1Click, false);
+    AddPrintSubmenu(ChildGraph, QStringLiteral("ChG"), &TTavlin_Main::ChG0Click, &TTavlin_Main::ChG1Click,
+                    false);
     print->addSeparator();
     RefGraphBoys = print->addMenu(QStringLiteral("Referenční grafy chlapci"));
     RefGraphBoys->setObjectName(QStringLiteral("RefGraphBoys"));
     RefGraphBoys->menuAction()->setObjectName(QStringLiteral("RefGraphBoys"));
-    AddPrintSubmenu(RefGraphBoys, QStringLiteral("RGB"), &TTavlin_Main::RGB0Click, &TTavlin_Main::RGB1Click, true);
+    AddPrintSubmenu(RefGraphBoys, QStringLiteral("RGB"), &TTavlin_Main::RGB0Click, &TTavlin_Main::RGB1Click,
+                    true);
     RefGraphGirls = print->addMenu(QStringLiteral("Referenční grafy dívky"));
     RefGraphGirls->setObjectName(QStringLiteral("RefGraphGirls"));
     RefGraphGirls->menuAction()->setObjectName(QStringLiteral("RefGraphGirls"));
-    AddPrintSubmenu(RefGraphGirls, QStringLiteral("RGG"), &TTavlin_Main::RGB0Click, &TTavlin_Main::RGB1Click, true);
+    AddPrintSubmenu(RefGraphGirls, QStringLiteral("RGG"), &TTavlin_Main::RGB0Click, &TTavlin_Main::RGB1Click,
+                    true);
 
     QMenu* help = bar->addMenu(QStringLiteral("Nápověda"));
     help->setObjectName(QStringLiteral("Help"));
@@ -326,11 +358,9 @@ void TTavlin_Main::CreateMenus()
 QAction* TTavlin_Main::Action(const QString& name) const
 {
     for (QAction* action : actions_)
-        if (action->objectName() == name)
-            return action;
+        if (action->objectName() == name) return action;
     for (QMenu* menu : {ChildGraph, RefGraphBoys, RefGraphGirls})
-        if (menu && menu->objectName() == name)
-            return menu->menuAction();
+        if (menu && menu->objectName() == name) return menu->menuAction();
     return nullptr;
 }
 
@@ -339,11 +369,9 @@ void TTavlin_Main::FormCreate()
     // The chart-button array, indexed by the number in each "SB" button's name.
     SB.fill(nullptr);
     for (QToolButton* button : findChildren<QToolButton*>()) {
-        if (!button->objectName().startsWith(QLatin1String("SB")))
-            continue;
+        if (!button->objectName().startsWith(QLatin1String("SB"))) continue;
         const int index = ComponentNumber(button->objectName());
-        if (index >= 0 && index < kChartButtonCount)
-            SB[index] = button;
+        if (index >= 0 && index < kChartButtonCount) SB[index] = button;
     }
 }
 
@@ -356,10 +384,8 @@ void TTavlin_Main::LayoutClient(const QSize& size)
         if (p.stretch)
             r.setSize(QSize(r.width() + dx, r.height() + dy));
         else {
-            if (p.right)
-                r.moveLeft(r.left() + dx);
-            if (p.bottom)
-                r.moveTop(r.top() + dy);
+            if (p.right) r.moveLeft(r.left() + dx);
+            if (p.bottom) r.moveTop(r.top() + dy);
         }
         p.widget->setGeometry(r);
     }
@@ -377,8 +403,7 @@ bool TTavlin_Main::eventFilter(QObject* watched, QEvent* event)
 int TTavlin_Main::DownChartButton() const
 {
     for (int k = 0; k < kChartButtonCount; ++k)
-        if (SB[k] && SB[k]->isChecked())
-            return k;
+        if (SB[k] && SB[k]->isChecked()) return k;
     return -1;
 }
 
@@ -389,6 +414,9 @@ void TTavlin_Main::PaintBox1Paint(QPainter& painter)
 
 void TTavlin_Main::PaintBox1MouseMove(const QPoint&) {}
 
-void TTavlin_Main::ClearChart() { PaintBox1->update(); }
+void TTavlin_Main::ClearChart()
+{
+    PaintBox1->update();
+}
 
 }  // namespace tavlin

@@ -3,18 +3,17 @@
 // buttons and every menu command, and runs the start-up sequence.
 #pragma once
 
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <functional>
+#include <vector>
+
 #include "app/IniFile.h"
 #include "norms/Breastfed.h"
 #include "norms/Norms.h"
 #include "records/ChildDatabase.h"
-
-#include <QMainWindow>
-#include <QRect>
-#include <QString>
-
-#include <array>
-#include <functional>
-#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -162,9 +161,9 @@ private:
     struct Placement {
         QWidget* widget;
         QRect designed;
-        bool right;   // follows the right edge
-        bool bottom;  // follows the bottom edge
-        bool stretch; // follows both edges with its size
+        bool right;    // follows the right edge
+        bool bottom;   // follows the bottom edge
+        bool stretch;  // follows both edges with its size
     };
 
     void CreateControls();

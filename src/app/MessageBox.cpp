@@ -47,10 +47,22 @@ MessageBox::Button MessageBox::question(QWidget* parent, const QString& text, in
     return show(parent, Kind::Question, text, buttons);
 }
 
-void MessageBox::setNextAnswer(Button answer) { g_nextAnswers.append(answer); }
-void MessageBox::setAutoAnswer(Button answer) { g_autoAnswer = answer; }
-const QList<MessageBox::Shown>& MessageBox::shown() { return g_shown; }
-void MessageBox::clearShown() { g_shown.clear(); }
+void MessageBox::setNextAnswer(Button answer)
+{
+    g_nextAnswers.append(answer);
+}
+void MessageBox::setAutoAnswer(Button answer)
+{
+    g_autoAnswer = answer;
+}
+const QList<MessageBox::Shown>& MessageBox::shown()
+{
+    return g_shown;
+}
+void MessageBox::clearShown()
+{
+    g_shown.clear();
+}
 
 MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& text, int buttons)
 {
@@ -61,10 +73,8 @@ MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& t
     const QString caption = QString::fromUtf8(captions[index]);
     g_shown.append(Shown{caption, text, buttons});
 
-    if (!g_nextAnswers.isEmpty())
-        return g_nextAnswers.takeFirst();
-    if (g_autoAnswer != NoButton)
-        return g_autoAnswer;
+    if (!g_nextAnswers.isEmpty()) return g_nextAnswers.takeFirst();
+    if (g_autoAnswer != NoButton) return g_autoAnswer;
 
     QMessageBox box(icons[index], caption, text, QMessageBox::NoButton, parent);
     QList<QPair<QAbstractButton*, Button>> added;
@@ -72,16 +82,13 @@ MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& t
         if (buttons & spec.button)
             added.append({box.addButton(QString::fromUtf8(spec.text), spec.role), spec.button});
     }
-    if (added.isEmpty())
-        added.append({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), Ok});
+    if (added.isEmpty()) added.append({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), Ok});
     box.setDefaultButton(static_cast<QPushButton*>(added.first().first));
     box.exec();
     for (const auto& [widget, button] : added)
-        if (box.clickedButton() == widget)
-            return button;
+        if (box.clickedButton() == widget) return button;
     // Closed with Escape: the box's cancel-like answer.
-    if (buttons & Cancel)
-        return Cancel;
+    if (buttons & Cancel) return Cancel;
     return (buttons & No) ? No : added.first().second;
 }
 

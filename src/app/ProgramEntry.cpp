@@ -1,11 +1,11 @@
 #include "app/ProgramEntry.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace tavlin {
 
@@ -23,15 +23,15 @@ int RunProgram(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tavlin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavlin"));
 
-    const QString folder = ProgramFolderFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
+    const QString folder =
+        ProgramFolderFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
     if (!QFileInfo(folder).isDir()) {
         ReportError(QStringLiteral("Složka programu \"%1\" neexistuje.").arg(folder));
         return 2;
     }
 
     SingleInstance instance(folder);
-    if (instance.AskRunningInstance())
-        return 0;
+    if (instance.AskRunningInstance()) return 0;
 
     TTavlin_Main window(folder);
     instance.Listen([&window] { window.BringToFront(); });

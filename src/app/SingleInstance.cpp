@@ -20,11 +20,11 @@ SingleInstance::SingleInstance(const QString& programFolder, QObject* parent)
 QString SingleInstance::ServerName(const QString& programFolder)
 {
     QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
+    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
     const QString folder = QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath());
     const QByteArray hash =
-        QCryptographicHash::hash((user + QLatin1Char('\n') + folder).toUtf8(), QCryptographicHash::Sha1).toHex();
+        QCryptographicHash::hash((user + QLatin1Char('\n') + folder).toUtf8(), QCryptographicHash::Sha1)
+            .toHex();
     return QStringLiteral("Tavlin-") + QString::fromLatin1(hash.left(20));
 }
 
@@ -32,8 +32,7 @@ bool SingleInstance::AskRunningInstance()
 {
     QLocalSocket socket;
     socket.connectToServer(name_);
-    if (!socket.waitForConnected(500))
-        return false;
+    if (!socket.waitForConnected(500)) return false;
     socket.write(kRaiseRequest);
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
@@ -48,8 +47,7 @@ bool SingleInstance::Listen(std::function<void()> bringToFront)
     // A server name left behind by a crashed copy would block listening.
     if (!server_->listen(name_)) {
         QLocalServer::removeServer(name_);
-        if (!server_->listen(name_))
-            return false;
+        if (!server_->listen(name_)) return false;
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {

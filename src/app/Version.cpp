@@ -9,12 +9,14 @@ namespace tavlin {
 QString ShortVersion(const QString& version)
 {
     const qsizetype first = version.indexOf(QLatin1Char('.'));
-    if (first < 0)
-        return {};
+    if (first < 0) return {};
     const qsizetype second = version.indexOf(QLatin1Char('.'), first + 1);
     return second < 0 ? QString() : version.left(second + 1);
 }
 
-QString ProgramVersion() { return QStringLiteral(TAVLIN_VERSION); }
+QString ProgramVersion()
+{
+    return QStringLiteral(TAVLIN_VERSION);
+}
 
 }  // namespace tavlin

@@ -2,19 +2,18 @@
 // and a main window whose dialogs and beep are answered and counted by the test.
 #pragma once
 
-#include "app/MainWindow.h"
-#include "app/MessageBox.h"
-#include "records/ChildDatabase.h"
-
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <deque>
 #include <memory>
+
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "records/ChildDatabase.h"
 
 namespace tavlin::apptest {
 
@@ -25,7 +24,8 @@ inline QString StageFile(const QString& name)
 
 inline bool CopyStagedNorms(const QString& folder)
 {
-    return QFile::copy(StageFile(QStringLiteral("normy.bin")), QDir(folder).filePath(QStringLiteral("normy.bin")));
+    return QFile::copy(StageFile(QStringLiteral("normy.bin")),
+                       QDir(folder).filePath(QStringLiteral("normy.bin")));
 }
 
 // Appends persons with the given surnames to the person file of the folder.

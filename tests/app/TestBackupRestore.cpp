@@ -1,9 +1,9 @@
 // Backup, restore and the return to the previous data files, driven through the menu entries
 // with the folder dialogs and the message boxes answered by the test.
-#include "AppTestSupport.h"
-
 #include <QAction>
 #include <QtTest>
+
+#include "AppTestSupport.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -68,7 +68,8 @@ void TestBackupRestore::backupCopiesBothFiles()
     QCOMPARE(t_->folderDialogCalls,
              (QList<QStringList>{{QStringLiteral("Určení adresáře pro zálohu dat"), QDir::homePath()}}));
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(Bytes(target.filePath(QStringLiteral("peda.tvl"))), Bytes(program_->filePath(QStringLiteral("peda.tvl"))));
+    QCOMPARE(Bytes(target.filePath(QStringLiteral("peda.tvl"))),
+             Bytes(program_->filePath(QStringLiteral("peda.tvl"))));
     QCOMPARE(Bytes(target.filePath(QStringLiteral("peda.tvl"))).size(), 397);
     QVERIFY(QFile::exists(target.filePath(QStringLiteral("meda.tvl"))));
     QCOMPARE(t_->beeps, 1);
@@ -113,8 +114,8 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
     QCOMPARE(t_->folderDialogCalls[0][0], QStringLiteral("Vyhledéní adresáře se zálohovanými daty"));
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));
-    QCOMPARE(MessageBox::shown()[0].text,
-             QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") + source.path() + QLatin1Char('?'));
+    QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") +
+                                              source.path() + QLatin1Char('?'));
     QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Yes | MessageBox::No);
     QCOMPARE(t_->window->Database().PersonCount, 2);
     QVERIFY(!t_->window->Database().ChildSelected);
@@ -151,7 +152,8 @@ void TestBackupRestore::restoreFolderMissingAFileAsksAgain()
     QTemporaryDir incomplete;
     WritePersons(incomplete.path(), {QStringLiteral("Černý")});  // "meda.tvl" missing
     QTemporaryDir complete;
-    WritePersons(complete.path(), {QStringLiteral("Černý"), QStringLiteral("Bílá"), QStringLiteral("Veselý")});
+    WritePersons(complete.path(),
+                 {QStringLiteral("Černý"), QStringLiteral("Bílá"), QStringLiteral("Veselý")});
     QVERIFY(QFile(complete.filePath(QStringLiteral("meda.tvl"))).open(QIODevice::WriteOnly));
 
     t_->folderAnswers = {incomplete.path(), complete.path()};

@@ -1,10 +1,5 @@
 // The main window: layout and menus, start-up with and without the norm file, the state of the
 // commands after start-up, the splash and the version in the caption.
-#include "AppTestSupport.h"
-
-#include "app/AboutForm.h"
-#include "app/Version.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -13,6 +8,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+
+#include "AppTestSupport.h"
+#include "app/AboutForm.h"
+#include "app/Version.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -53,28 +52,69 @@ void TestMainWindow::menuEntries_data()
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("visible");
-    QTest::newRow("ChildSelect") << "ChildSelect" << "&Výběr dítěte" << "Ctrl+S" << false << true;
-    QTest::newRow("NewRecord") << "NewRecord" << "&Nový záznam osobních dat" << "F2" << true << true;
-    QTest::newRow("EditRecord") << "EditRecord" << "&Oprava záznamu osobních dat" << "" << false << true;
-    QTest::newRow("DeletePersRecord") << "DeletePersRecord" << "O&dstranění záznamu(ů)" << "" << false << true;
-    QTest::newRow("Exportdat") << "Exportdat" << "Export dat" << "" << false << true;
-    QTest::newRow("ExtDataProcessing") << "ExtDataProcessing" << "Zpracování externích dat" << "" << false << false;
-    QTest::newRow("ReturnToPreviousData") << "ReturnToPreviousData" << "Návrat k předchozím datovým souborům" << ""
-                                          << false << true;
-    QTest::newRow("DataBackup") << "DataBackup" << "Zálohování datových souborů" << "" << true << true;
-    QTest::newRow("DataRestoration") << "DataRestoration" << "Obnova datových souborů" << "" << true << true;
-    QTest::newRow("EndofProgram") << "EndofProgram" << "&Konec " << "Alt+F4" << true << true;
-    QTest::newRow("NewMeasurement") << "NewMeasurement" << "&Nové měření" << "Ctrl+N" << false << true;
-    QTest::newRow("NewMeasSeries") << "NewMeasSeries" << "&Série nových měření" << "" << false << true;
-    QTest::newRow("EditMeasurement") << "EditMeasurement" << "&Oprava měření" << "Ctrl+O" << false << true;
-    QTest::newRow("DeleteMeasurement") << "DeleteMeasurement" << "O&dstranění měření" << "Ctrl+D" << false << true;
-    QTest::newRow("Met_all") << "Met_all" << "Vše" << "" << true << true;
-    QTest::newRow("Met_kojene") << "Met_kojene" << "Růst kojených dětí " << "" << false << true;
-    QTest::newRow("PrinterSetup") << "PrinterSetup" << "Nastavení tiskárny" << "" << true << true;
-    QTest::newRow("TotalDocumentation") << "TotalDocumentation" << "Všechny grafy a tabulka" << "" << false << true;
-    QTest::newRow("DataTable") << "DataTable" << "Tabulka dat" << "" << false << true;
-    QTest::newRow("Help_list") << "Help_list" << "Zobrazit návod" << "" << false << true;
-    QTest::newRow("AboutApplication") << "AboutApplication" << "O aplikaci" << "" << true << true;
+    QTest::newRow("ChildSelect") << "ChildSelect"
+                                 << "&Výběr dítěte"
+                                 << "Ctrl+S" << false << true;
+    QTest::newRow("NewRecord") << "NewRecord"
+                               << "&Nový záznam osobních dat"
+                               << "F2" << true << true;
+    QTest::newRow("EditRecord") << "EditRecord"
+                                << "&Oprava záznamu osobních dat"
+                                << "" << false << true;
+    QTest::newRow("DeletePersRecord") << "DeletePersRecord"
+                                      << "O&dstranění záznamu(ů)"
+                                      << "" << false << true;
+    QTest::newRow("Exportdat") << "Exportdat"
+                               << "Export dat"
+                               << "" << false << true;
+    QTest::newRow("ExtDataProcessing") << "ExtDataProcessing"
+                                       << "Zpracování externích dat"
+                                       << "" << false << false;
+    QTest::newRow("ReturnToPreviousData") << "ReturnToPreviousData"
+                                          << "Návrat k předchozím datovým souborům"
+                                          << "" << false << true;
+    QTest::newRow("DataBackup") << "DataBackup"
+                                << "Zálohování datových souborů"
+                                << "" << true << true;
+    QTest::newRow("DataRestoration") << "DataRestoration"
+                                     << "Obnova datových souborů"
+                                     << "" << true << true;
+    QTest::newRow("EndofProgram") << "EndofProgram"
+                                  << "&Konec "
+                                  << "Alt+F4" << true << true;
+    QTest::newRow("NewMeasurement") << "NewMeasurement"
+                                    << "&Nové měření"
+                                    << "Ctrl+N" << false << true;
+    QTest::newRow("NewMeasSeries") << "NewMeasSeries"
+                                   << "&Série nových měření"
+                                   << "" << false << true;
+    QTest::newRow("EditMeasurement") << "EditMeasurement"
+                                     << "&Oprava měření"
+                                     << "Ctrl+O" << false << true;
+    QTest::newRow("DeleteMeasurement") << "DeleteMeasurement"
+                                       << "O&dstranění měření"
+                                       << "Ctrl+D" << false << true;
+    QTest::newRow("Met_all") << "Met_all"
+                             << "Vše"
+                             << "" << true << true;
+    QTest::newRow("Met_kojene") << "Met_kojene"
+                                << "Růst kojených dětí "
+                                << "" << false << true;
+    QTest::newRow("PrinterSetup") << "PrinterSetup"
+                                  << "Nastavení tiskárny"
+                                  << "" << true << true;
+    QTest::newRow("TotalDocumentation") << "TotalDocumentation"
+                                        << "Všechny grafy a tabulka"
+                                        << "" << false << true;
+    QTest::newRow("DataTable") << "DataTable"
+                               << "Tabulka dat"
+                               << "" << false << true;
+    QTest::newRow("Help_list") << "Help_list"
+                               << "Zobrazit návod"
+                               << "" << false << true;
+    QTest::newRow("AboutApplication") << "AboutApplication"
+                                      << "O aplikaci"
+                                      << "" << true << true;
 }
 
 void TestMainWindow::menuEntries()
@@ -99,8 +139,7 @@ void TestMainWindow::topLevelCaptionsArePadded()
     QTemporaryDir dir;
     TTavlin_Main window(dir.path());
     QStringList captions;
-    for (QAction* top : window.menuBar()->actions())
-        captions << top->text();
+    for (QAction* top : window.menuBar()->actions()) captions << top->text();
     QCOMPARE(captions, (QStringList{QStringLiteral("&Databáze") + QString(9, u' '),
                                     QStringLiteral("&Měření") + QString(13, u' '),
                                     QStringLiteral("Me&todika") + QString(14, u' '),
@@ -111,7 +150,7 @@ void TestMainWindow::printMenusCarryNamesAndTags()
 {
     QTemporaryDir dir;
     TTavlin_Main window(dir.path());
-    const QStringList boys = {"RGB0", "RGB1", "RGB2", "RGB3", "RGB4", "RGB5", "RGB6",
+    const QStringList boys = {"RGB0",  "RGB1",  "RGB2",  "RGB3",  "RGB4",  "RGB5", "RGB6",
                               "RGB_7", "RGB_8", "RGB_9", "RGB10", "RGB11", "RGB12"};
     const int tags[13] = {0, 1, 1, 2, 2, 3, 4, 0, 5, 0, 8, 6, 7};
     for (QMenu* menu : {window.ChildGraph, window.RefGraphBoys, window.RefGraphGirls}) {
@@ -201,6 +240,14 @@ void TestMainWindow::startupWithNormFile()
     QVERIFY(!t.Action("ChildSelect")->isEnabled());
     QVERIFY(!t.Action("Exportdat")->isEnabled());
     QVERIFY(t.window->LabeledEdit1->text().isEmpty());
+    // A printer or, without one, a PDF file: printing is always offered, and the tooltip says which.
+    QVERIFY(t.window->PrinterAvailable);
+    for (const char* name : {"ChildGraph", "RefGraphBoys", "RefGraphGirls"})
+        QVERIFY2(t.Action(name)->isEnabled(), name);
+    const QString tip = t.Action("PrinterSetup")->toolTip();
+    QVERIFY2(tip == QStringLiteral("Bez tiskárny: tisk do souboru PDF") ||
+                 tip == QStringLiteral("Tiskárna: ") + t.window->PrinterName(),
+             qPrintable(tip));
 }
 
 void TestMainWindow::startupAsksForMissingNormFile_data()
@@ -216,14 +263,13 @@ void TestMainWindow::startupAsksForMissingNormFile()
     QTemporaryDir dir;
     WritePersons(dir.path(), {QStringLiteral("Nováková"), QStringLiteral("Dvořáková")});
     WindowUnderTest t(dir.path());
-    if (answer)
-        t.openAnswers.push_back(StageFile(QStringLiteral("normy.bin")));
+    if (answer) t.openAnswers.push_back(StageFile(QStringLiteral("normy.bin")));
     QVERIFY(t.Start());
 
     QCOMPARE(t.openDialogCalls.size(), 1);
     QCOMPARE(t.openDialogCalls[0],
-             (QStringList{QStringLiteral("Určení souboru růstových norem "), dir.path(), QStringLiteral("normy.bin"),
-                          QStringLiteral("binární soubor norem (*.bin)")}));
+             (QStringList{QStringLiteral("Určení souboru růstových norem "), dir.path(),
+                          QStringLiteral("normy.bin"), QStringLiteral("binární soubor norem (*.bin)")}));
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(t.window->Database().PersonCount, 2);  // the person list loads either way
     QVERIFY(t.Action("ChildSelect")->isEnabled());
@@ -264,11 +310,11 @@ void TestMainWindow::childSelectFollowsThePersonFile()
     QVERIFY(t.Action("DeletePersRecord")->isEnabled());
     QVERIFY(t.Action("Exportdat")->isEnabled());
     // No child chosen yet: nothing that needs one.
-    for (const char* name : {"EditRecord", "NewMeasurement", "NewMeasSeries", "EditMeasurement", "DeleteMeasurement"})
+    for (const char* name :
+         {"EditRecord", "NewMeasurement", "NewMeasSeries", "EditMeasurement", "DeleteMeasurement"})
         QVERIFY2(!t.Action(name)->isEnabled(), name);
     QVERIFY(!t.window->SpeedButton5->isEnabled());
-    for (QToolButton* button : t.window->SB)
-        QVERIFY(!button->isEnabled());
+    for (QToolButton* button : t.window->SB) QVERIFY(!button->isEnabled());
 }
 
 void TestMainWindow::returnToPreviousDataFollowsBackups_data()
@@ -346,12 +392,18 @@ void TestMainWindow::shortVersion_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("four parts") << "2.3.0.0" << "2.3.";
-    QTest::newRow("program's own") << "1.0.0.0" << "1.0.";
-    QTest::newRow("two-digit parts") << "10.12.7" << "10.12.";
-    QTest::newRow("exactly two dots") << "4.5." << "4.5.";
-    QTest::newRow("one dot") << "2.3" << "";
-    QTest::newRow("no version") << "" << "";
+    QTest::newRow("four parts") << "2.3.0.0"
+                                << "2.3.";
+    QTest::newRow("program's own") << "1.0.0.0"
+                                   << "1.0.";
+    QTest::newRow("two-digit parts") << "10.12.7"
+                                     << "10.12.";
+    QTest::newRow("exactly two dots") << "4.5."
+                                      << "4.5.";
+    QTest::newRow("one dot") << "2.3"
+                             << "";
+    QTest::newRow("no version") << ""
+                                << "";
 }
 
 void TestMainWindow::shortVersion()
@@ -368,7 +420,8 @@ void TestMainWindow::captionCarriesTheVersion()
     WindowUnderTest t(dir.path());
     QCOMPARE(t.window->windowTitle(), QStringLiteral("Posuzování růstu dětí"));
     QVERIFY(t.Start());
-    QCOMPARE(t.window->windowTitle(), QStringLiteral("Posuzování růstu dětí  Ver. ") + ShortVersion(ProgramVersion()));
+    QCOMPARE(t.window->windowTitle(),
+             QStringLiteral("Posuzování růstu dětí  Ver. ") + ShortVersion(ProgramVersion()));
     QVERIFY(!ShortVersion(ProgramVersion()).isEmpty());
 }
 

@@ -1,15 +1,13 @@
 // Program start and the error report: the program folder from the command line, one running
 // copy per program folder, and failed commands shown in a "Chyba" box without ending the program.
-#include "AppTestSupport.h"
+#include <QtTest>
+#include <stdexcept>
 
+#include "AppTestSupport.h"
 #include "app/ErrorReport.h"
 #include "app/ProgramEntry.h"
 #include "app/SingleInstance.h"
 #include "norms/Errors.h"
-
-#include <QtTest>
-
-#include <stdexcept>
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -19,7 +17,10 @@ namespace {
 // A widget whose key handler fails, to send an exception through the event loop.
 class FailingWidget : public QWidget {
 protected:
-    void keyPressEvent(QKeyEvent*) override { throw FileError(QStringLiteral("Soubor „meda.tvl“ nelze číst.")); }
+    void keyPressEvent(QKeyEvent*) override
+    {
+        throw FileError(QStringLiteral("Soubor „meda.tvl“ nelze číst."));
+    }
 };
 
 }  // namespace
@@ -76,8 +77,10 @@ void TestProgramEntry::secondStartBringsTheFirstToFront()
 
 void TestProgramEntry::serverNameDependsOnTheFolder()
 {
-    QCOMPARE(SingleInstance::ServerName(QStringLiteral("/a/b")), SingleInstance::ServerName(QStringLiteral("/a/./b/")));
-    QVERIFY(SingleInstance::ServerName(QStringLiteral("/a/b")) != SingleInstance::ServerName(QStringLiteral("/a/c")));
+    QCOMPARE(SingleInstance::ServerName(QStringLiteral("/a/b")),
+             SingleInstance::ServerName(QStringLiteral("/a/./b/")));
+    QVERIFY(SingleInstance::ServerName(QStringLiteral("/a/b")) !=
+            SingleInstance::ServerName(QStringLiteral("/a/c")));
 }
 
 void TestProgramEntry::failedCommandsAreReported_data()
@@ -94,10 +97,8 @@ void TestProgramEntry::failedCommandsAreReported()
     QFETCH(int, kind);
     QFETCH(QString, text);
     const bool ok = RunCommand([&] {
-        if (kind == 0)
-            throw FileError(text);
-        if (kind == 1)
-            throw ConversionError(text);
+        if (kind == 0) throw FileError(text);
+        if (kind == 1) throw ConversionError(text);
         throw std::out_of_range(text.toStdString());
     });
     QVERIFY(!ok);

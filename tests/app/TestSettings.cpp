@@ -1,13 +1,12 @@
 // The settings file: its text format and encoding, and the window state it carries from one run
 // to the next.
-#include "AppTestSupport.h"
-
-#include "app/IniFile.h"
-#include "norms/Errors.h"
-
 #include <QCheckBox>
 #include <QPushButton>
 #include <QtTest>
+
+#include "AppTestSupport.h"
+#include "app/IniFile.h"
+#include "norms/Errors.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -49,13 +48,15 @@ void TestSettings::readsValuesAndDefaults_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("folder");
     QTest::newRow("missing keys give defaults") << "" << false << 0 << "D";
-    QTest::newRow("values") << "[Basic]\r\nLines=1\r\n[Window sizes]\r\nWidth=800\r\n[Backup]\r\nFolder=/z\r\n"
-                            << true << 800 << "/z";
+    QTest::newRow("values")
+        << "[Basic]\r\nLines=1\r\n[Window sizes]\r\nWidth=800\r\n[Backup]\r\nFolder=/z\r\n"
+        << true << 800 << "/z";
     QTest::newRow("any non-zero is true") << "[Basic]\nLines=-3\n" << true << 0 << "D";
-    QTest::newRow("names ignore case, blanks trimmed") << "[basic]\r\n  lines = 1 \r\n[WINDOW SIZES]\r\nwidth= 640\r\n"
-                                                       << true << 640 << "D";
-    QTest::newRow("not a number gives the default") << "[Basic]\nLines=ano\n[Window sizes]\nWidth=8x\n" << false << 0
-                                                    << "D";
+    QTest::newRow("names ignore case, blanks trimmed")
+        << "[basic]\r\n  lines = 1 \r\n[WINDOW SIZES]\r\nwidth= 640\r\n"
+        << true << 640 << "D";
+    QTest::newRow("not a number gives the default") << "[Basic]\nLines=ano\n[Window sizes]\nWidth=8x\n"
+                                                    << false << 0 << "D";
     QTest::newRow("key in another section") << "[Backup]\nLines=1\nWidth=5\n" << false << 0 << "D";
     QTest::newRow("commented key") << "[Basic]\n;Lines=1\n" << false << 0 << "D";
 }
@@ -76,7 +77,8 @@ void TestSettings::readsValuesAndDefaults()
 void TestSettings::keepsUnknownLinesAndWritesCrLf()
 {
     IniFile ini;
-    ini.Parse(QStringLiteral("; comment\n[Other]\nKey=Value with blanks\n\n[Basic]\nLines=0\n\n[Tail]\nX=1\n"));
+    ini.Parse(
+        QStringLiteral("; comment\n[Other]\nKey=Value with blanks\n\n[Basic]\nLines=0\n\n[Tail]\nX=1\n"));
     ini.WriteBool(QStringLiteral("Basic"), QStringLiteral("Lines"), true);
     ini.WriteBool(QStringLiteral("Basic"), QStringLiteral("Infants"), false);
     ini.WriteInteger(QStringLiteral("Window sizes"), QStringLiteral("Width"), 800);
@@ -94,7 +96,8 @@ void TestSettings::storesWindows1250()
     ini.Save();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("[Backup]\r\nFolder=/data/Z\xe1loha d\xec" "t\xed\r\n"));
+    QCOMPARE(file.readAll(), QByteArray("[Backup]\r\nFolder=/data/Z\xe1loha d\xec"
+                                        "t\xed\r\n"));
     IniFile again(path);
     again.Load();
     QCOMPARE(again.ReadString(QStringLiteral("Backup"), QStringLiteral("Folder"), {}),
@@ -145,8 +148,9 @@ void TestSettings::normalWindowRoundTrip()
         t.window->close();
     }
     const QByteArray text = SettingsBytes(dir.path());
-    QVERIFY2(text.contains("[Window sizes]\r\nNormal size=1\r\nWidth=800\r\nHeight=600\r\nLeft=10\r\nTop=20\r\n"),
-             text.constData());
+    QVERIFY2(
+        text.contains("[Window sizes]\r\nNormal size=1\r\nWidth=800\r\nHeight=600\r\nLeft=10\r\nTop=20\r\n"),
+        text.constData());
     QVERIFY(text.contains("[Basic]\r\nLines=0\r\nInfants=0\r\n"));
 
     WindowUnderTest again(dir.path());
@@ -185,7 +189,9 @@ void TestSettings::checkBoxesAndBackupFolderRoundTrip()
 {
     QTemporaryDir dir;
     QVERIFY(CopyStagedNorms(dir.path()));
-    WriteSettings(dir.path(), "[Basic]\r\nLines=1\r\nInfants=1\r\nBreastfed pass phrase=\r\n[Backup]\r\nFolder=/mnt/usb\r\n");
+    WriteSettings(
+        dir.path(),
+        "[Basic]\r\nLines=1\r\nInfants=1\r\nBreastfed pass phrase=\r\n[Backup]\r\nFolder=/mnt/usb\r\n");
     {
         WindowUnderTest t(dir.path());
         QVERIFY(t.Start());
@@ -198,7 +204,8 @@ void TestSettings::checkBoxesAndBackupFolderRoundTrip()
         t.window->close();
     }
     const QByteArray text = SettingsBytes(dir.path());
-    QVERIFY(text.startsWith("[Basic]\r\nLines=1\r\nInfants=0\r\nBreastfed pass phrase=\r\n[Backup]\r\nFolder=/mnt/usb\r\n"));
+    QVERIFY(text.startsWith(
+        "[Basic]\r\nLines=1\r\nInfants=0\r\nBreastfed pass phrase=\r\n[Backup]\r\nFolder=/mnt/usb\r\n"));
 }
 
 void TestSettings::unwritableSettingsAreReported()

@@ -173,9 +173,10 @@ void TTavlin_Main::MsgStartupLoad()
     // 5.-8. A load error is reported and ends the sequence.
     RunCommand([this] {
         LoadNorms(NormTables_, programFolder_, [this] { return ChooseNormFile(); });
-        LoadBreastfedTables(BreastfedTables_, programFolder_,
-                            settings_.ReadString(kBasic, QStringLiteral("Breastfed pass phrase"),
-                                                 DefaultBreastfedPassPhrase()));
+        // An empty phrase in the settings cannot open any file; it means "not set".
+        QString passPhrase = settings_.ReadString(kBasic, QStringLiteral("Breastfed pass phrase"), {});
+        if (passPhrase.isEmpty()) passPhrase = DefaultBreastfedPassPhrase();
+        LoadBreastfedTables(BreastfedTables_, programFolder_, passPhrase);
         ReloadData();
         beep();
     });

@@ -34,6 +34,8 @@ private slots:
     void startupAsksForMissingNormFile_data();
     void startupAsksForMissingNormFile();
     void shortNormFileIsReportedAndEndsTheStartup();
+    void breastfedTablesFollowThePassPhrase_data();
+    void breastfedTablesFollowThePassPhrase();
     void childSelectFollowsThePersonFile();
     void returnToPreviousDataFollowsBackups_data();
     void returnToPreviousDataFollowsBackups();
@@ -297,6 +299,43 @@ void TestMainWindow::shortNormFileIsReportedAndEndsTheStartup()
     QCOMPARE(t.beeps, 0);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("peda.tvl"))));
     QVERIFY(t.window->isVisible());
+}
+
+void TestMainWindow::breastfedTablesFollowThePassPhrase_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("no setting: the shipped phrase") << QByteArray() << true;
+    QTest::newRow("empty setting: the shipped phrase")
+        << QByteArray("[Basic]\r\nBreastfed pass phrase=\r\n") << true;
+    QTest::newRow("wrong phrase") << QByteArray("[Basic]\r\nBreastfed pass phrase=nespravne heslo\r\n")
+                                  << false;
+}
+
+void TestMainWindow::breastfedTablesFollowThePassPhrase()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, loaded);
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    for (int sex = 0; sex < 2; ++sex)
+        for (int kind = 0; kind < 2; ++kind)
+            QVERIFY(QFile::copy(StageFile(BreastfedFileName(sex, kind)),
+                                dir.filePath(BreastfedFileName(sex, kind))));
+    if (!settings.isEmpty()) WriteSettings(dir.path(), settings);
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    if (loaded) {
+        QVERIFY(MessageBox::shown().isEmpty());
+        QVERIFY(!t.window->BreastfedTables_[1][BreastfedWeightForAge].empty());
+        QCOMPARE(t.beeps, 1);
+    } else {
+        // Reported as an error, and the start-up stops before the person list.
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
+        QCOMPARE(t.beeps, 0);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("peda.tvl"))));
+    }
 }
 
 void TestMainWindow::childSelectFollowsThePersonFile()

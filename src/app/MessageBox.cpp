@@ -11,13 +11,13 @@ QList<MessageBox::Button> g_nextAnswers;
 MessageBox::Button g_autoAnswer = MessageBox::NoButton;
 QList<MessageBox::Shown> g_shown;
 
-struct ButtonSpec {
+struct ButtonDef {
     MessageBox::Button button;
     const char* text;
     QMessageBox::ButtonRole role;
 };
 
-const ButtonSpec kButtons[] = {
+const ButtonDef kButtons[] = {
     {MessageBox::Ok, "OK", QMessageBox::AcceptRole},
     {MessageBox::Yes, "&Ano", QMessageBox::YesRole},
     {MessageBox::No, "&Ne", QMessageBox::NoRole},
@@ -78,9 +78,9 @@ MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& t
 
     QMessageBox box(icons[index], caption, text, QMessageBox::NoButton, parent);
     QList<QPair<QAbstractButton*, Button>> added;
-    for (const ButtonSpec& spec : kButtons) {
-        if (buttons & spec.button)
-            added.append({box.addButton(QString::fromUtf8(spec.text), spec.role), spec.button});
+    for (const ButtonDef& def : kButtons) {
+        if (buttons & def.button)
+            added.append({box.addButton(QString::fromUtf8(def.text), def.role), def.button});
     }
     if (added.isEmpty()) added.append({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), Ok});
     box.setDefaultButton(static_cast<QPushButton*>(added.first().first));

@@ -22,10 +22,6 @@ namespace tavlin {
 
 // --- Databáze ---
 
-void TTavlin_Main::ChildSelectClick() {}
-void TTavlin_Main::NewRecordClick() {}
-void TTavlin_Main::EditRecordClick() {}
-void TTavlin_Main::DeletePersRecordClick() {}
 void TTavlin_Main::ExportdatClick() {}
 void TTavlin_Main::ExtDataProcessingClick() {}
 
@@ -80,12 +76,6 @@ void TTavlin_Main::EndofProgramClick()
 {
     close();
 }
-
-// --- Měření ---
-
-void TTavlin_Main::NewMeasurementClick(QAction*) {}
-void TTavlin_Main::EditMeasurementClick() {}
-void TTavlin_Main::DeleteMeasurementClick() {}
 
 // --- Metodika ---
 
@@ -167,30 +157,11 @@ void TTavlin_Main::SpeedButton4Click()
 {
     close();
 }
-void TTavlin_Main::LabeledEdit1Click() {}
 
-void TTavlin_Main::SB0Click(QToolButton* sender)
-{
-    BitBtn1->setEnabled(sender->isChecked() && PrinterAvailable);
-    if (sender->isChecked())
-        PaintBox1->update();
-    else
-        ClearChart();
-}
 
 void TTavlin_Main::SpeedButton5Click() {}
 void TTavlin_Main::BitBtn1Click() {}
 
-void TTavlin_Main::CheckBox1Click()
-{
-    update();
-    PaintBox1->update();
-}
 
-void TTavlin_Main::CheckBox2Click()
-{
-    InfoButton->setVisible(CheckBox2->isChecked());
-    PaintBox1->update();
-}
 
 }  // namespace tavlin

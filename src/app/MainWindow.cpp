@@ -407,16 +407,7 @@ int TTavlin_Main::DownChartButton() const
     return -1;
 }
 
-void TTavlin_Main::PaintBox1Paint(QPainter& painter)
-{
-    painter.fillRect(PaintBox1->rect(), palette().color(QPalette::Button));
-}
 
-void TTavlin_Main::PaintBox1MouseMove(const QPoint&) {}
 
-void TTavlin_Main::ClearChart()
-{
-    PaintBox1->update();
-}
 
 }  // namespace tavlin

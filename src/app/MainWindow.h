@@ -92,6 +92,10 @@ public:
     void PaintBox1Paint(QPainter& painter);
     void PaintBox1MouseMove(const QPoint& pos);
 
+    // The measurement list of the selected child: the index of the first chosen row, or -1;
+    // `chosen` receives every chosen row (indices into Measurements), ascending.
+    int ShowMeasurementList(bool multiple, std::vector<int>& chosen);
+
     // Every menu entry by component name (nullptr when there is none).
     QAction* Action(const QString& name) const;
 

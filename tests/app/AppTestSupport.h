@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +110,17 @@ inline void QuietMessageBoxes()
 {
     MessageBox::setAutoAnswer(MessageBox::Ok);
     MessageBox::clearShown();
+}
+
+// Runs "tavlin-db check" on the folder; returns its report, empty when the files agree.
+inline QString DatabaseInconsistencies(const QString& folder)
+{
+    QProcess tool;
+    tool.start(StageFile(QStringLiteral("tavlin-db")), {QStringLiteral("check"), folder});
+    if (!tool.waitForFinished(30000)) return QStringLiteral("tavlin-db did not finish");
+    const QString report = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+    if (tool.exitCode() == 0) return {};
+    return report.isEmpty() ? QStringLiteral("tavlin-db check failed") : report;
 }
 
 }  // namespace tavlin::apptest

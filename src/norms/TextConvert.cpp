@@ -143,13 +143,13 @@ QString FormatWithSeparator(const char* format, T value)
     if (end == f.size() || letters.find(f[end]) == std::string_view::npos)
         throw ConversionError(
             QStringLiteral("Neplatný formát čísla \"%1\"").arg(QString::fromLatin1(format)));
-    const std::string spec = f.substr(i, end - i + 1);
+    const std::string conversion = f.substr(i, end - i + 1);
     std::string tail;
-    for (std::size_t k = i + spec.size(); k < f.size(); ++k) {
+    for (std::size_t k = i + conversion.size(); k < f.size(); ++k) {
         tail += f[k];
         if (f[k] == '%' && k + 1 < f.size() && f[k + 1] == '%') ++k;
     }
-    QString number = QString::fromLatin1(FormatC(spec.c_str(), value));
+    QString number = QString::fromLatin1(FormatC(conversion.c_str(), value));
     number.replace(QLatin1Char('.'), DecimalSeparator());
     return QString::fromLatin1(head) + number + QString::fromLatin1(tail);
 }

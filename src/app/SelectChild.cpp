@@ -1,0 +1,178 @@
+// The child list and the measurement list: report-style tables with fixed columns.
+#include "app/SelectChild.h"
+
+#include <QCollator>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <algorithm>
+#include <set>
+
+#include "norms/DerivedMeasures.h"
+#include "norms/TextConvert.h"
+
+namespace tavlin {
+
+namespace {
+
+void MakeFixedDialog(QDialog* dialog, const QString& caption, int width, int height)
+{
+    dialog->setWindowTitle(caption);
+    // Fixed border, only the close box.
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setFixedSize(width, height);
+}
+
+QTableWidget* MakeReportList(QWidget* parent, const QStringList& columns, const std::vector<int>& widths)
+{
+    auto* list = new QTableWidget(0, int(columns.size()), parent);
+    list->setObjectName(QStringLiteral("ListView1"));
+    list->setHorizontalHeaderLabels(columns);
+    list->setShowGrid(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setWordWrap(false);
+    list->setTabKeyNavigation(false);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    QHeaderView* header = list->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < int(widths.size()); ++c) list->setColumnWidth(c, widths[size_t(c)]);
+    list->viewport()->setCursor(Qt::PointingHandCursor);
+    return list;
+}
+
+QTableWidgetItem* Cell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+std::vector<int> SelectedRowsOf(const QTableWidget* list)
+{
+    std::set<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows()) rows.insert(index.row());
+    return {rows.begin(), rows.end()};
+}
+
+void SetMultiSelectOf(QTableWidget* list, bool multiple)
+{
+    list->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
+}
+
+std::pair<QPushButton*, QPushButton*> MakeButtons(QDialog* dialog, const QString& ok, const QString& cancel,
+                                                  const QRect& okRect, const QRect& cancelRect)
+{
+    auto* confirm = new QPushButton(ok, dialog);
+    confirm->setObjectName(QStringLiteral("BitBtn1"));
+    confirm->setGeometry(okRect);
+    auto* storno = new QPushButton(cancel, dialog);
+    storno->setObjectName(QStringLiteral("BitBtn2"));
+    storno->setGeometry(cancelRect);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(storno, &QPushButton::clicked, dialog, &QDialog::reject);
+    return {confirm, storno};
+}
+
+}  // namespace
+
+// --- TSelectChild ---
+
+TSelectChild::TSelectChild(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SelectChild"));
+    MakeFixedDialog(this, QStringLiteral("Výběr dítěte"), 354, 282);
+    ListView1 = MakeReportList(this, {QStringLiteral("Příjmení a jméno"), QStringLiteral("Datum narození")},
+                               {215, 92});
+    ListView1->setGeometry(8, 8, 338, 226);
+    std::tie(BitBtn1, BitBtn2) = MakeButtons(this, QStringLiteral("Potvrď"), QStringLiteral("Storno"),
+                                             QRect(96, 246, 75, 25), QRect(184, 246, 75, 25));
+    BitBtn1->setDefault(true);
+    BitBtn1->setAutoDefault(true);
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
+}
+
+void TSelectChild::FillChildList(const std::vector<TPersIdent>& persons)
+{
+    std::vector<const TPersIdent*> rows;
+    rows.reserve(persons.size());
+    for (const TPersIdent& person : persons) rows.push_back(&person);
+    QCollator collator;  // the default locale
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    std::stable_sort(rows.begin(), rows.end(), [&collator](const TPersIdent* a, const TPersIdent* b) {
+        return collator.compare(a->Name, b->Name) < 0;
+    });
+    ListView1->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        ListView1->setItem(r, 0, Cell(rows[size_t(r)]->Name));
+        ListView1->setItem(r, 1, Cell(DateToText(rows[size_t(r)]->BirthDate)));
+    }
+    ListView1->clearSelection();
+    ListView1->setCurrentCell(-1, -1);
+}
+
+void TSelectChild::SetMultiSelect(bool multiple) { SetMultiSelectOf(ListView1, multiple); }
+
+std::vector<int> TSelectChild::SelectedRows() const { return SelectedRowsOf(ListView1); }
+
+QString TSelectChild::RowName(int row) const { return ListView1->item(row, 0)->text(); }
+
+QString TSelectChild::RowDate(int row) const { return ListView1->item(row, 1)->text(); }
+
+void TSelectChild::ListView1DblClick()
+{
+    if (ListView1->selectionMode() == QAbstractItemView::SingleSelection) BitBtn1->click();
+}
+
+// --- TMeasList ---
+
+TMeasList::TMeasList(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MeasList"));
+    MakeFixedDialog(this, QStringLiteral("Seznam měření"), 552, 253);
+    ListView1 = MakeReportList(this,
+                               {QStringLiteral("Datum"), QStringLiteral("Věk"), QStringLiteral("Výška"),
+                                QStringLiteral("Hmotnost"), QStringLiteral("Obv. hlavy"),
+                                QStringLiteral("Obv. paže"), QStringLiteral("Obv. břicha"),
+                                QStringLiteral("Obv. boků")},
+                               {70, 45, 50, 60, 75, 70, 70, 85});
+    ListView1->setFrameShadow(QFrame::Raised);
+    ListView1->setGeometry(8, 8, 536, 197);
+    std::tie(BitBtn1, BitBtn2) = MakeButtons(this, QStringLiteral("&Potvrď"), QStringLiteral("&Storno"),
+                                             QRect(184, 216, 75, 25), QRect(292, 216, 75, 25));
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
+}
+
+void TMeasList::FillMeasurementList(const std::vector<MeasurementEntry>& measurements, double birthDate)
+{
+    ListView1->setRowCount(int(measurements.size()));
+    for (int r = 0; r < int(measurements.size()); ++r) {
+        const MeasurementRecord& record = measurements[size_t(r)].Record;
+        ListView1->setItem(r, 0, Cell(DateToText(record.Date)));
+        ListView1->setItem(r, 1, Cell(FormatNumber("%5.2f", AgeInYears(birthDate, record.Date))));
+        for (int kind = 0; kind < kMeasureKindCount; ++kind) {
+            const float value = record.Value(kind);
+            ListView1->setItem(r, 2 + kind, Cell(value > 0 ? FormatNumber("%5.1f", value) : QString()));
+        }
+    }
+    ListView1->clearSelection();
+    ListView1->setCurrentCell(-1, -1);
+}
+
+void TMeasList::SetMultiSelect(bool multiple) { SetMultiSelectOf(ListView1, multiple); }
+
+std::vector<int> TMeasList::SelectedRows() const { return SelectedRowsOf(ListView1); }
+
+void TMeasList::ListView1DblClick()
+{
+    if (ListView1->selectionMode() == QAbstractItemView::SingleSelection) BitBtn1->click();
+}
+
+}  // namespace tavlin

@@ -1,0 +1,55 @@
+// The two list dialogs that pick children and measurements: TSelectChild "Výběr dítěte" and
+// TMeasList "Seznam měření". Both are created for one use; single or multiple selection.
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+#include "records/ChildDatabase.h"
+
+class QPushButton;
+class QTableWidget;
+
+namespace tavlin {
+
+class TSelectChild : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TSelectChild(QWidget* parent);
+
+    // One row per entry (name, birth date), sorted by name with the locale's case-sensitive
+    // collation; the birth date takes no part in the order.
+    void FillChildList(const std::vector<TPersIdent>& persons);
+    void SetMultiSelect(bool multiple);
+    // The chosen rows, top to bottom.
+    std::vector<int> SelectedRows() const;
+    QString RowName(int row) const;
+    QString RowDate(int row) const;
+
+    void ListView1DblClick();
+
+    QTableWidget* ListView1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+};
+
+class TMeasList : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TMeasList(QWidget* parent);
+
+    // Row i shows entry i: date, age at the birth date given, the six values in MeasureKind order.
+    void FillMeasurementList(const std::vector<MeasurementEntry>& measurements, double birthDate);
+    void SetMultiSelect(bool multiple);
+    std::vector<int> SelectedRows() const;
+
+    void ListView1DblClick();
+
+    QTableWidget* ListView1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+};
+
+}  // namespace tavlin

@@ -111,7 +111,9 @@ void TSelectChild::FillChildList(const std::vector<TPersIdent>& persons)
     });
     ListView1->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
-        ListView1->setItem(r, 0, Cell(rows[size_t(r)]->Name));
+        QTableWidgetItem* name = Cell(rows[size_t(r)]->Name);
+        name->setData(Qt::UserRole, int(rows[size_t(r)]->Position));
+        ListView1->setItem(r, 0, name);
         ListView1->setItem(r, 1, Cell(DateToText(rows[size_t(r)]->BirthDate)));
     }
     ListView1->clearSelection();
@@ -125,6 +127,8 @@ std::vector<int> TSelectChild::SelectedRows() const { return SelectedRowsOf(List
 QString TSelectChild::RowName(int row) const { return ListView1->item(row, 0)->text(); }
 
 QString TSelectChild::RowDate(int row) const { return ListView1->item(row, 1)->text(); }
+
+int TSelectChild::RowPosition(int row) const { return ListView1->item(row, 0)->data(Qt::UserRole).toInt(); }
 
 void TSelectChild::ListView1DblClick()
 {

@@ -26,6 +26,8 @@ public:
     std::vector<int> SelectedRows() const;
     QString RowName(int row) const;
     QString RowDate(int row) const;
+    // The person file position of the child shown in the row.
+    int RowPosition(int row) const;
 
     void ListView1DblClick();
 

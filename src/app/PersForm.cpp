@@ -1,0 +1,388 @@
+// The person dialog: controls, conversion to and from a PersonRecord, field checks on exit and
+// the checks before it closes.
+#include "app/PersForm.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/ErrorReport.h"
+#include "app/MessageBox.h"
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+
+namespace tavlin {
+
+namespace {
+
+// Leading and trailing blanks and control characters go.
+QString TrimControls(const QString& text)
+{
+    int begin = 0;
+    int end = int(text.size());
+    while (begin < end && text[begin].unicode() <= 32) ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32) --end;
+    return text.mid(begin, end - begin);
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, const QRect& rect, bool red = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(rect);
+    if (red) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QLineEdit* Field(QWidget* parent, const char* name, const QRect& rect, int maxLength = 0)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(rect);
+    if (maxLength > 0) edit->setMaxLength(maxLength);
+    return edit;
+}
+
+std::uint16_t WordOf(const QLineEdit* edit, const QString& fieldName, double scale = 1)
+{
+    if (edit->text().isEmpty()) return 0;
+    return CheckedWord(TextToNumber(edit->text()) * scale, fieldName);
+}
+
+std::uint16_t YearOf(const QLineEdit* edit, const QString& fieldName)
+{
+    if (edit->text().isEmpty()) return 0;
+    bool ok = false;
+    const qlonglong year = TrimControls(edit->text()).toLongLong(&ok, 10);
+    if (!ok)
+        throw ConversionError(
+            QStringLiteral("Hodnota pole „%1“ není celé číslo: %2").arg(fieldName, edit->text()));
+    return CheckedWord(double(year), fieldName);
+}
+
+float SingleOf(const QLineEdit* edit)
+{
+    return edit->text().isEmpty() ? 0.0f : float(TextToNumber(edit->text()));
+}
+
+QString Bmi(double weightKg, double heightCm, int digits)
+{
+    const double metres = heightCm / 100;
+    return FormatGeneral(weightKg / (metres * metres), digits);
+}
+
+}  // namespace
+
+TPersForm::TPersForm(QWidget* parent, const ChildDatabase& database) : QDialog(parent), database_(database)
+{
+    setObjectName(QStringLiteral("PersForm"));
+    setWindowTitle(QStringLiteral("Osobní data"));
+    // Fixed border, no title-bar buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(592, 342);
+    CreateControls();
+    // Key preview and the field checks: the dialog watches every control.
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+void TPersForm::CreateControls()
+{
+    auto* child = new QGroupBox(QStringLiteral("Osobní údaje dítěte"), this);
+    child->setObjectName(QStringLiteral("GroupBox1"));
+    child->setGeometry(8, 4, 280, 164);
+    Caption(child, QStringLiteral("Jméno"), QRect(10, 18, 125, 15));
+    LabeledEdit1 = Field(child, "LabeledEdit1", QRect(10, 34, 125, 21), 20);
+    Caption(child, QStringLiteral("Příjmení"), QRect(145, 18, 125, 15), true)->setObjectName("LabeledEdit2Label");
+    LabeledEdit2 = Field(child, "LabeledEdit2", QRect(145, 34, 125, 21), 30);
+
+    RadioGroup1 = new QGroupBox(QStringLiteral("Pohlaví"), child);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(10, 60, 125, 62);
+    const QPalette plain = RadioGroup1->palette();
+    QPalette red = plain;
+    red.setColor(QPalette::WindowText, Qt::red);
+    RadioGroup1->setPalette(red);
+    const QString sexes[2] = {QStringLiteral("chlapec"), QStringLiteral("dívka")};
+    for (int i = 0; i < 2; ++i) {
+        SexButtons[size_t(i)] = new QRadioButton(sexes[i], RadioGroup1);
+        SexButtons[size_t(i)]->setGeometry(8, 18 + 20 * i, 110, 18);
+        SexButtons[size_t(i)]->setPalette(plain);
+    }
+    SexButtons[0]->setChecked(true);
+
+    Caption(child, QStringLiteral("Datum narození"), QRect(145, 66, 125, 15), true)->setObjectName("Edit1Label");
+    Edit1 = Field(child, "Edit1", QRect(145, 82, 90, 21), 10);
+    Caption(child, QStringLiteral("Porodní délka"), QRect(10, 124, 100, 15));
+    Edit2 = Field(child, "Edit2", QRect(10, 138, 70, 21));
+    Caption(child, QStringLiteral("[cm]"), QRect(84, 141, 40, 15));
+    Caption(child, QStringLiteral("Porodní hmotnost"), QRect(145, 124, 110, 15));
+    Edit3 = Field(child, "Edit3", QRect(145, 138, 70, 21));
+    Caption(child, QStringLiteral("[kg]"), QRect(219, 141, 40, 15));
+
+    auto parentGroup = [this](const QString& caption, const char* name, int x, const char* year,
+                              const char* height, const char* weight, const char* bmi,
+                              std::array<QLineEdit**, 4> edits) {
+        auto* group = new QGroupBox(caption, this);
+        group->setObjectName(QString::fromLatin1(name));
+        group->setGeometry(x, 4, 140, 164);
+        const QString labels[4] = {QStringLiteral("Rok narození"), QStringLiteral("Výška"),
+                                   QStringLiteral("Hmotnost"), QStringLiteral("BMI")};
+        const QString units[4] = {QString(), QStringLiteral("[cm]"), QStringLiteral("[kg]"),
+                                  QStringLiteral("[kg/m2]")};
+        const char* names[4] = {year, height, weight, bmi};
+        for (int row = 0; row < 4; ++row) {
+            const int y = 26 + 34 * row;
+            Caption(group, labels[row], QRect(6, y + 3, 66, 15));
+            *edits[size_t(row)] = Field(group, names[row], QRect(70, y, 44, 21), row == 0 ? 10 : 0);
+            if (!units[row].isEmpty()) Caption(group, units[row], QRect(70, y + 21, 60, 12));
+        }
+        (*edits[3])->setEnabled(false);
+    };
+    parentGroup(QStringLiteral("Matka"), "GroupBox2", 296, "Edit4", "Edit5", "Edit6", "Edit10",
+                {&Edit4, &Edit5, &Edit6, &Edit10});
+    parentGroup(QStringLiteral("Otec"), "GroupBox3", 444, "Edit7", "Edit8", "Edit9", "Edit11",
+                {&Edit7, &Edit8, &Edit9, &Edit11});
+
+    auto* events = new QGroupBox(QStringLiteral("Životní události"), this);
+    events->setObjectName(QStringLiteral("GroupBox4"));
+    events->setGeometry(8, 170, 576, 134);
+    Caption(events, QStringLiteral("Datum"), QRect(28, 16, 70, 15));
+    Caption(events, QStringLiteral("Událost"), QRect(108, 16, 100, 15));
+    for (int i = 0; i < kLifeEventCount; ++i) {
+        const int y = 32 + 20 * i;
+        Caption(events, QStringLiteral("%1)").arg(i + 1), QRect(8, y + 2, 18, 15));
+        DE[size_t(i)] = Field(events, QStringLiteral("DE%1").arg(i + 1).toLatin1().constData(),
+                              QRect(28, y, 76, 19), 10);
+        UE[size_t(i)] = Field(events, QStringLiteral("UE%1").arg(i + 1).toLatin1().constData(),
+                              QRect(108, y, 460, 19), 50);
+    }
+
+    BitBtn1 = new QPushButton(QStringLiteral("Potvrď"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(200, 310, 85, 25);
+    BitBtn1->setAutoDefault(false);
+    BitBtn2 = new QPushButton(QStringLiteral("Storno"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(307, 310, 85, 25);
+    BitBtn2->setAutoDefault(false);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Tab order: the child, the mother, the father, the events row by row, the buttons.
+    QList<QWidget*> order = {LabeledEdit1, LabeledEdit2, SexButtons[0], SexButtons[1], Edit1, Edit2, Edit3,
+                             Edit4,        Edit5,        Edit6,         Edit7,         Edit8, Edit9};
+    for (int i = 0; i < kLifeEventCount; ++i) order << DE[size_t(i)] << UE[size_t(i)];
+    order << BitBtn1 << BitBtn2;
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TPersForm::CreateArrays()
+{
+    EventDateEdits.fill(nullptr);
+    EventTextEdits.fill(nullptr);
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        const QString prefix = edit->objectName().left(2);
+        if (prefix != QLatin1String("DE") && prefix != QLatin1String("UE")) continue;
+        const int index = ComponentNumber(edit->objectName());
+        if (index < 1 || index > kLifeEventCount) continue;
+        (prefix == QLatin1String("DE") ? EventDateEdits : EventTextEdits)[size_t(index)] = edit;
+    }
+}
+
+int TPersForm::SexIndex() const { return SexButtons[1]->isChecked() ? 1 : 0; }
+
+void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
+{
+    PersonRecord r = record;  // the record changes only when every field converted
+    r.FirstName = TrimControls(LabeledEdit1->text()).left(20);
+    r.Surname = TrimControls(LabeledEdit2->text()).left(30);
+    r.Sex = std::uint8_t(SexIndex());
+    r.BirthDate = TextToDate(TrimControls(Edit1->text()));
+    r.BirthLength = WordOf(Edit2, QStringLiteral("Porodní délka"), 10);
+    r.BirthWeight = SingleOf(Edit3);
+    struct ParentEdits {
+        int index;
+        const QLineEdit* year;
+        const QLineEdit* height;
+        const QLineEdit* weight;
+        const char* name;
+    };
+    for (const ParentEdits& p : {ParentEdits{1, Edit4, Edit5, Edit6, "matky"},
+                                 ParentEdits{0, Edit7, Edit8, Edit9, "otce"}}) {
+        const QString who = QString::fromLatin1(p.name);
+        ParentData& parent = r.Parents[size_t(p.index)];
+        parent.BirthYear = YearOf(p.year, QStringLiteral("Rok narození ") + who);
+        parent.Height = WordOf(p.height, QStringLiteral("Výška ") + who);
+        parent.Weight = SingleOf(p.weight);
+    }
+    for (int i = 1; i <= kLifeEventCount; ++i) {
+        LifeEvent& event = r.LifeEvents[size_t(i - 1)];
+        const QString date = EventDateEdits[size_t(i)]->text();
+        if (date.isEmpty()) {
+            event = LifeEvent{};  // a text without a date is dropped
+        } else {
+            event.Date = TextToDate(TrimControls(date));
+            event.Text = EventTextEdits[size_t(i)]->text().left(50);
+        }
+    }
+    if (newId) r.Id = MakePersonId(database_.PersonIdText(r));
+    record = r;
+}
+
+void TPersForm::PersonRecordToForm(const PersonRecord& r)
+{
+    LabeledEdit1->setText(r.FirstName);
+    LabeledEdit2->setText(r.Surname);
+    SexButtons[r.Sex == 1 ? 1 : 0]->setChecked(true);
+    Edit1->setText(DateToText(r.BirthDate));
+    Edit2->setText(r.BirthLength != 0 ? FormatGeneral(r.BirthLength / 10.0, 5) : QString());
+    Edit3->setText(r.BirthWeight > 0 ? FormatGeneral(r.BirthWeight, 5) : QString());
+    const std::array<std::array<QLineEdit*, 4>, 2> edits = {{{Edit7, Edit8, Edit9, Edit11},
+                                                             {Edit4, Edit5, Edit6, Edit10}}};
+    for (int p = 0; p < 2; ++p) {
+        const ParentData& parent = r.Parents[size_t(p)];
+        const auto& e = edits[size_t(p)];
+        e[0]->setText(parent.BirthYear != 0 ? QString::number(parent.BirthYear) : QString());
+        e[1]->setText(parent.Height != 0 ? QString::number(parent.Height) : QString());
+        e[2]->setText(parent.Weight > 0 ? FormatGeneral(parent.Weight, 5) : QString());
+        e[3]->setText(parent.Weight > 0 && parent.Height != 0 ? Bmi(parent.Weight, parent.Height, 5)
+                                                               : QString());
+    }
+    for (int i = 1; i <= kLifeEventCount; ++i) {
+        const LifeEvent& event = r.LifeEvents[size_t(i - 1)];
+        const bool given = event.Date > 0;
+        EventDateEdits[size_t(i)]->setText(given ? DateToText(event.Date) : QString());
+        EventTextEdits[size_t(i)]->setText(given ? event.Text : QString());
+    }
+}
+
+void TPersForm::Warn(const QString& text, QLineEdit* field)
+{
+    if (beep) beep();
+    MessageBox::warning(this, text);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+void TPersForm::Edit1Exit(QLineEdit* field, QWidget* next)
+{
+    if (next == BitBtn2) return;
+    double date = 0;
+    try {
+        date = TextToDate(TrimControls(field->text()));
+    } catch (const ConversionError&) {
+        if (beep) beep();
+        MessageBox::error(this, QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!"));
+        field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    field->setText(DateToText(date));
+}
+
+void TPersForm::Edit4Exit(QLineEdit* field, QWidget* next)
+{
+    if (!field->text().isEmpty()) Edit1Exit(field, next);
+}
+
+void TPersForm::ParentBmi(QLineEdit* height, QLineEdit* weight, QLineEdit* bmi)
+{
+    if (height->text().isEmpty() || weight->text().isEmpty()) return;
+    const double heightCm = TextToNumber(height->text());
+    const double weightKg = TextToNumber(weight->text());
+    // Without a height the index has no value.
+    bmi->setText(heightCm != 0 ? Bmi(weightKg, heightCm, 15) : QString());
+}
+
+void TPersForm::Edit5Exit() { ParentBmi(Edit5, Edit6, Edit10); }
+
+void TPersForm::Edit8Exit() { ParentBmi(Edit8, Edit9, Edit11); }
+
+bool TPersForm::DateFieldRefused(QLineEdit* field) const
+{
+    if (field->text().isEmpty()) return false;
+    try {
+        TextToDate(TrimControls(field->text()));
+        return false;
+    } catch (const ConversionError&) {
+        return true;
+    }
+}
+
+bool TPersForm::FormClose(int result)
+{
+    if (focusWidget() == BitBtn2) return true;
+    if (result == QDialog::Accepted) {
+        // A refused date still in its field: its check runs again (it already ran when the focus
+        // is back in that field).
+        QList<QLineEdit*> dates = {Edit1};
+        for (int i = 1; i <= kLifeEventCount; ++i) dates << EventDateEdits[size_t(i)];
+        for (QLineEdit* field : dates) {
+            if (!field || !DateFieldRefused(field)) continue;
+            if (focusWidget() != field) Edit1Exit(field, BitBtn1);
+            return false;
+        }
+    }
+    if (LabeledEdit2->text().isEmpty()) {
+        Warn(QStringLiteral("Příjmení musí být vyplněno!"), LabeledEdit2);
+        return false;
+    }
+    if (Edit1->text().isEmpty()) {
+        Warn(QStringLiteral("Datum musí být vyplněno!"), Edit1);
+        return false;
+    }
+    return true;
+}
+
+void TPersForm::FormKeyPress() { focusNextChild(); }
+
+void TPersForm::done(int result)
+{
+    if (closing_ || checking_) return;
+    checking_ = true;
+    const bool close = FormClose(result);
+    checking_ = false;
+    if (!close) return;
+    closing_ = true;
+    QDialog::done(result);
+    closing_ = false;
+}
+
+bool TPersForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            FormKeyPress();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && !checking_ && !closing_ && isVisible()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return QDialog::eventFilter(watched, event);
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        QWidget* next = QApplication::focusWidget();
+        checking_ = true;
+        RunCommand([&] {
+            if (field == Edit1)
+                Edit1Exit(field, next);
+            else if (std::find(DE.begin(), DE.end(), field) != DE.end())
+                Edit4Exit(field, next);
+            else if (field == Edit5 || field == Edit6)
+                Edit5Exit();
+            else if (field == Edit8 || field == Edit9)
+                Edit8Exit();
+        });
+        checking_ = false;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tavlin

@@ -1,59 +1,160 @@
 // The chart area of the main window: command state of the chart buttons and menus, drawing the
 // chart that is down, and the hover hints.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "app/MainWindow.h"
+#include "charts/Canvas.h"
+#include "charts/ChartCatalogue.h"
+#include "charts/ChartRenderer.h"
+#include "norms/TextConvert.h"
 
 namespace tavlin {
 
+namespace {
+
+constexpr int kMaxHintWidth = 250;
+const QColor kHeightAgeHintColor(0, 255, 127);
+
+// A hint must not outlive the pointer's stay on the chart: without this it would stay up while
+// the pointer rests on the buttons beside the chart.
+class HintLeaveFilter : public QObject {
+public:
+    explicit HintLeaveFilter(TTavlin_Main* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) window_->HideHints();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TTavlin_Main* window_;
+};
+
+// The hint texts end their lines with "\n\r".
+QString HintDisplayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    shown.remove(QLatin1Char('\r'));
+    return shown;
+}
+
+QLabel* CreateHintWindow(QWidget* owner, int index, const QString& text, const QColor& background)
+{
+    auto* label = new QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    label->setObjectName(QStringLiteral("HintWindow%1").arg(index));
+    label->setAttribute(Qt::WA_ShowWithoutActivating);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setTextFormat(Qt::PlainText);  // event texts are typed by the user
+    label->setFont(QToolTip::font());
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setLineWidth(1);
+    label->setIndent(0);
+    label->setContentsMargins(3, 2, 3, 2);
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, QToolTip::palette().color(QPalette::ToolTipText));
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    label->setText(HintDisplayText(text));
+    return label;
+}
+
+// Natural size of the text, wrapped at the hint's maximum width.
+QSize HintWindowSize(QLabel* label)
+{
+    label->setWordWrap(false);
+    QSize size = label->sizeHint();
+    if (size.width() > kMaxHintWidth) {
+        label->setWordWrap(true);
+        size = QSize(kMaxHintWidth, label->heightForWidth(kMaxHintWidth));
+    }
+    return size;
+}
+
+int HintHeightAt(QLabel* label, int width)
+{
+    return label->wordWrap() ? label->heightForWidth(width) : label->sizeHint().height();
+}
+
+}  // namespace
+
 void TTavlin_Main::UpdateChartCommands()
 {
-    const bool persons = database_.PersonCount > 0;
-    const bool selected = database_.ChildSelected;
-    const bool measured = selected && !database_.Measurements.empty();
+    ChartCommandInput input;
+    input.ChildSelected = database_.ChildSelected;
+    input.PersonCount = database_.PersonCount;
+    // Measurements of a child no longer selected must not keep any chart available.
+    input.Child = database_.ChildSelected ? &database_.SelectedChild : nullptr;
+    input.Measurements = database_.ChildSelected ? &database_.Measurements : nullptr;
+    input.NormAvailability = NormTables_.availability;
+    input.PrinterAvailable = PrinterAvailable;
+    input.DownButton = DownChartButton();
+    const ChartCommandState state = ComputeChartCommands(input);
 
     // 1. Record commands
-    Action(QStringLiteral("ChildSelect"))->setEnabled(persons);
-    Action(QStringLiteral("EditRecord"))->setEnabled(persons && selected);
-    Action(QStringLiteral("DeletePersRecord"))->setEnabled(persons);
-    Action(QStringLiteral("NewMeasurement"))->setEnabled(selected);
-    Action(QStringLiteral("NewMeasSeries"))->setEnabled(selected);
-    Action(QStringLiteral("EditMeasurement"))->setEnabled(measured);
-    Action(QStringLiteral("DeleteMeasurement"))->setEnabled(measured);
-    Action(QStringLiteral("Exportdat"))->setEnabled(persons);
+    Action(QStringLiteral("ChildSelect"))->setEnabled(state.ChildSelect);
+    Action(QStringLiteral("EditRecord"))->setEnabled(state.EditRecord);
+    Action(QStringLiteral("DeletePersRecord"))->setEnabled(state.DeletePersRecord);
+    Action(QStringLiteral("NewMeasurement"))->setEnabled(state.NewMeasurement);
+    Action(QStringLiteral("NewMeasSeries"))->setEnabled(state.NewMeasSeries);
+    Action(QStringLiteral("EditMeasurement"))->setEnabled(state.EditMeasurement);
+    Action(QStringLiteral("DeleteMeasurement"))->setEnabled(state.DeleteMeasurement);
+    Action(QStringLiteral("Exportdat"))->setEnabled(state.Exportdat);
 
-    // 2. Chart buttons: without a selected child none is available.
-    if (!selected) {
-        for (QToolButton* button : SB) {
-            button->setChecked(false);
-            button->setEnabled(false);
+    // 2. Chart buttons; a chart that lost its last point goes away with its hover targets.
+    if (state.DownButtonReleased) ReleaseChartButton(input.DownButton);
+    for (int k = 0; k < kChartButtonCount; ++k) SB[k]->setEnabled(state.ChartButtonEnabled[k]);
+
+    // 3. Data table
+    SpeedButton5->setEnabled(state.SpeedButton5);
+
+    // 4.-5. Reference charts by the graphs of the norm file; a child's print menus by its buttons.
+    for (QAction* action : actions_) {
+        const QString name = action->objectName();
+        if (name.contains(QLatin1String("RGB")) || name.contains(QLatin1String("RGG"))) {
+            action->setEnabled(state.ReferenceItem(name));
+        } else if (name.contains(QLatin1String("ChG"))) {
+            const int n = ComponentNumber(name);
+            action->setEnabled(n >= 0 && n < static_cast<int>(state.PrintItemEnabled.size()) &&
+                               state.PrintItemEnabled[n]);
         }
     }
 
-    // 3. Data table
-    SpeedButton5->setEnabled(selected);
+    // 6. Print commands of the whole documentation
+    Action(QStringLiteral("TotalDocumentation"))->setEnabled(state.TotalDocumentation);
+    Action(QStringLiteral("DataTable"))->setEnabled(state.DataTable);
 
-    // 4. Reference charts by the graphs the norm file provides for each sex
-    for (QAction* action : actions_) {
-        const QString name = action->objectName();
-        const int sex = name.contains(QLatin1String("RGB"))   ? 0
-                        : name.contains(QLatin1String("RGG")) ? 1
-                                                              : -1;
-        if (sex < 0) continue;
-        const int tag = action->property("tag").toInt();
-        action->setEnabled(tag == 0 || NormTables_.IsAvailable(sex, tag - 1));
-    }
+    // The chart still down shows the changed measurements at the next paint.
+    if (DownChartButton() >= 0) PaintBox1->update();
+}
+
+void TTavlin_Main::ReleaseChartButton(int kind)
+{
+    if (kind < 0 || kind >= kChartButtonCount) return;
+    SB[kind]->setChecked(false);
+    // Nothing is shown any more, so there is nothing to print.
+    BitBtn1->setEnabled(false);
+    ClearChart();
 }
 
 void TTavlin_Main::SB0Click(QToolButton* sender)
 {
-    BitBtn1->setEnabled(sender->isChecked() && PrinterAvailable);
-    if (sender->isChecked())
-        PaintBox1->update();
+    const bool down = sender->isChecked();
+    BitBtn1->setEnabled(PrintChartButtonEnabled(down, PrinterAvailable));
+    if (down)
+        PaintBox1->repaint();
     else
         ClearChart();
 }
@@ -67,19 +168,104 @@ void TTavlin_Main::CheckBox1Click()
 void TTavlin_Main::CheckBox2Click()
 {
     InfoButton->setVisible(CheckBox2->isChecked());
-    PaintBox1->update();
+    PaintBox1->repaint();
 }
 
 void TTavlin_Main::PaintBox1Paint(QPainter& painter)
 {
-    painter.fillRect(PaintBox1->rect(), palette().color(QPalette::Button));
+    if (InfoButton->isHidden() == CheckBox2->isChecked()) InfoButton->setVisible(CheckBox2->isChecked());
+
+    const QColor buttonFace = palette().color(QPalette::Button);
+    const int kind = DownChartButton();
+    if (kind < 0 || !database_.ChildSelected) {
+        painter.fillRect(PaintBox1->rect(), buttonFace);
+        return;
+    }
+
+    ChartInput input;
+    input.norms = &NormTables_;
+    input.breastfed = &BreastfedTables_;
+    input.child = &database_.SelectedChild;
+    input.measurements = &database_.Measurements;
+    input.joinPoints = CheckBox1->isChecked();
+    input.breastfedCurves = CheckBox2->isChecked();
+    input.isPrinter = false;
+    input.buttonFace = buttonFace;
+    const int sex = database_.SelectedChild.Sex == 1 ? 1 : 0;
+
+    QPainterCanvas canvas(painter);
+    DrawChart(canvas, input, {0, 0, PaintBox1->width(), PaintBox1->height()}, sex, ChartMode::Screen, kind,
+              &HintList_);
+    // The hover targets were rebuilt: a hint shown for the old ones goes.
+    if (ShownHint >= 0 && HintList_.Generation() != shownHintGeneration_) HideHints();
 }
 
 void TTavlin_Main::ClearChart()
 {
+    HintList_.Clear();
+    if (ShownHint >= 0) HideHints();
     PaintBox1->update();
 }
 
-void TTavlin_Main::PaintBox1MouseMove(const QPoint&) {}
+void TTavlin_Main::PaintBox1MouseMove(const QPoint& pos)
+{
+    if (!HintList_.Empty() && ShownHint < 0) {
+        const int i = HintList_.HitTest(pos);
+        if (i >= 0) ShowHint(i);
+    }
+    if (ShownHint >= 0 && !HintList_.StillShowing(ShownHint, shownHintGeneration_, pos)) HideHints();
+}
+
+void TTavlin_Main::ShowHint(int index)
+{
+    const TDescriptor& entry = HintList_[index];
+    const bool two = !entry.Texts[1].isEmpty();
+    const QPoint anchor = PaintBox1->mapToGlobal(QPoint(entry.Rect.Right, entry.Rect.Top));
+
+    std::array<QSize, 2> sizes{};
+    for (int w = two ? 1 : 0; w >= 0; --w) {
+        const QColor background = w == 1 ? kHeightAgeHintColor : QToolTip::palette().color(QPalette::ToolTipBase);
+        HintWindows[w] = CreateHintWindow(this, w, entry.Texts[w], background);
+        sizes[w] = HintWindowSize(HintWindows[w]);
+    }
+
+    int offset = 0;
+    if (two) {
+        const int width = std::max(sizes[0].width(), sizes[1].width());
+        for (int w = 0; w < 2; ++w) sizes[w] = QSize(width, HintHeightAt(HintWindows[w], width));
+        HintWindows[1]->setGeometry(anchor.x(), anchor.y() - sizes[1].height(), width, sizes[1].height());
+        HintWindows[1]->show();
+        offset = sizes[1].height();
+    }
+    HintWindows[0]->setGeometry(anchor.x(), anchor.y() - sizes[0].height() - offset, sizes[0].width(),
+                                sizes[0].height());
+    HintWindows[0]->show();
+
+    ShownHint = index;
+    shownHintGeneration_ = HintList_.Generation();
+    setCursor(Qt::PointingHandCursor);
+    PaintBox1->setCursor(Qt::PointingHandCursor);
+}
+
+void TTavlin_Main::HideHints()
+{
+    for (QLabel*& hint : HintWindows) {
+        if (!hint) continue;
+        hint->hide();
+        hint->deleteLater();
+        hint = nullptr;
+    }
+    ShownHint = -1;
+    unsetCursor();
+    PaintBox1->unsetCursor();
+}
+
+void TTavlin_Main::InstallHintHiding()
+{
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) HideHints();
+    });
+    PaintBox1->installEventFilter(new HintLeaveFilter(this));
+}
 
 }  // namespace tavlin

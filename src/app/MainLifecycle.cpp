@@ -95,7 +95,8 @@ void TTavlin_Main::FormShow()
     aboutForm_->SetPublisher(settings_.ReadString(kAbout, QStringLiteral("Publisher"), {}),
                              settings_.ReadString(kAbout, QStringLiteral("Web address"), {}));
 
-    // 2. The deactivation handler of the hover hints comes with the chart wiring.
+    // 2. Hover hints close when the application is deactivated.
+    InstallHintHiding();
 
     // 3. Printer
     DetectPrinter();

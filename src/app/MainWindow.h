@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/IniFile.h"
+#include "charts/Hints.h"
 #include "norms/Breastfed.h"
 #include "norms/Norms.h"
 #include "records/ChildDatabase.h"
@@ -204,6 +205,21 @@ private:
     bool shown_ = false;
     bool startupLoaded_ = false;
     bool destroyed_ = false;
+
+    // --- chartview ---
+public:
+    // The hover targets of the chart on screen and the two hint windows ([0] main, [1] height age).
+    HintList HintList_;
+    std::array<QLabel*, 2> HintWindows{};
+    int ShownHint = -1;
+    void HideHints();
+    // Hides the hints when the application is deactivated or the pointer leaves the chart.
+    void InstallHintHiding();
+
+private:
+    void ShowHint(int index);
+    void ReleaseChartButton(int kind);
+    std::uint64_t shownHintGeneration_ = 0;
 };
 
 }  // namespace tavlin

@@ -2,12 +2,89 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cstdio>
 
 #include "app/ErrorReport.h"
+#include "app/IniFile.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "charts/ChartCatalogue.h"
+#include "charts/ChartRenderer.h"
+#include "norms/Breastfed.h"
+#include "norms/Errors.h"
+#include "norms/Norms.h"
+#include "records/ChildDatabase.h"
 
 namespace tavlin {
+
+namespace {
+
+const QString kPng = QStringLiteral("--png");
+
+// The chart kinds by name, as a script may prefer them to numbers.
+const std::array<const char*, kChartKindCount> kChartKindNames{
+    "HeightTo18",           "LengthTo2",              "WeightTo18", "WeightTo2", "Bmi",      "WeightForHeightTo100",
+    "WeightForHeightOver100", "HeadTo3",              "HeadTo18",   "Arm",       "Abdomen", "Hip"};
+
+int ParseChartKind(const QString& text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (ok && number >= 0 && number < kChartKindCount) return number;
+    for (int k = 0; k < kChartKindCount; ++k)
+        if (text.compare(QLatin1String(kChartKindNames[k]), Qt::CaseInsensitive) == 0) return k;
+    throw ConversionError(
+        QStringLiteral("Neznámý druh grafu „%1“: zadejte číslo 0 až 11 nebo název, např. HeightTo18.").arg(text));
+}
+
+int ParseSex(const QString& text)
+{
+    const QString word = text.toLower();
+    if (word == QLatin1String("0") || word == QStringLiteral("chlapec") || word == QStringLiteral("chlapci"))
+        return 0;
+    if (word == QLatin1String("1") || word == QStringLiteral("dívka") || word == QStringLiteral("dívky"))
+        return 1;
+    throw ConversionError(QStringLiteral("Neznámé pohlaví „%1“: zadejte 0 (chlapec) nebo 1 (dívka).").arg(text));
+}
+
+int ParsePosition(const QString& text)
+{
+    bool ok = false;
+    const int position = text.toInt(&ok);
+    if (!ok || position < 0)
+        throw ConversionError(QStringLiteral("Neplatná pozice dítěte „%1“: zadejte celé číslo od 0.").arg(text));
+    return position;
+}
+
+QSize ParseSize(const QString& text)
+{
+    // Large enough for a printed page at 300 dpi, small enough to stay within memory.
+    constexpr int kMinSide = 100;
+    constexpr int kMaxSide = 10000;
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,6})[xX](\\d{1,6})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (match.hasMatch()) {
+        const int width = match.captured(1).toInt();
+        const int height = match.captured(2).toInt();
+        if (width >= kMinSide && width <= kMaxSide && height >= kMinSide && height <= kMaxSide)
+            return {width, height};
+    }
+    throw ConversionError(
+        QStringLiteral("Neplatná velikost obrázku „%1“: zadejte šířku x výšku v pixelech (%2 až %3), např. 566x488.")
+            .arg(text)
+            .arg(kMinSide)
+            .arg(kMaxSide));
+}
+
+void PrintError(const QString& message)
+{
+    std::fprintf(stderr, "tavlin: %s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
 
 QString ProgramFolderFromArguments(const QStringList& arguments, const QString& executableFolder)
 {
@@ -17,11 +94,134 @@ QString ProgramFolderFromArguments(const QStringList& arguments, const QString& 
     return executableFolder;
 }
 
+bool WantsChartImage(const QStringList& arguments)
+{
+    return arguments.contains(kPng);
+}
+
+ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const QString& executableFolder)
+{
+    ChartImageRequest request;
+    request.folder = ProgramFolderFromArguments(arguments, executableFolder);
+    bool haveSelect = false;
+    bool haveReference = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& option = arguments.at(i);
+        static const QStringList withValue{QStringLiteral("--dir"),   QStringLiteral("--select"),
+                                           QStringLiteral("--reference"), QStringLiteral("--chart"), kPng,
+                                           QStringLiteral("--size")};
+        if (!withValue.contains(option))
+            throw ConversionError(QStringLiteral("Neznámý argument „%1“.").arg(option));
+        if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
+            throw ConversionError(QStringLiteral("Volbě %1 chybí hodnota.").arg(option));
+        const QString value = arguments.at(++i);
+        if (option == QLatin1String("--select")) {
+            request.position = ParsePosition(value);
+            haveSelect = true;
+        } else if (option == QLatin1String("--reference")) {
+            request.referenceSex = ParseSex(value);
+            haveReference = true;
+        } else if (option == QLatin1String("--chart")) {
+            request.kind = ParseChartKind(value);
+        } else if (option == kPng) {
+            request.output = QFileInfo(value).absoluteFilePath();
+        } else if (option == QLatin1String("--size")) {
+            request.size = ParseSize(value);
+        }
+    }
+    if (haveSelect == haveReference)
+        throw ConversionError(QStringLiteral("Zadejte buď --select POZICE (graf dítěte), nebo --reference POHLAVÍ "
+                                             "(referenční graf)."));
+    if (request.kind < 0) throw ConversionError(QStringLiteral("Zadejte druh grafu volbou --chart."));
+    return request;
+}
+
+void WriteChartImage(const ChartImageRequest& request)
+{
+    if (!QFileInfo(request.folder).isDir())
+        throw FileError(QStringLiteral("Složka programu „%1“ neexistuje.").arg(request.folder));
+
+    NormTables norms;
+    if (!LoadNorms(norms, request.folder))
+        throw FileError(QStringLiteral("Ve složce „%1“ chybí soubor růstových norem „%2“.")
+                            .arg(QDir::toNativeSeparators(request.folder), QLatin1String(kNormFileName)));
+
+    // The same settings and pass phrase the window uses.
+    IniFile settings(QDir(request.folder).filePath(QStringLiteral("tavlin.ini")));
+    settings.Load();
+    const QString basic = QStringLiteral("Basic");
+    QString passPhrase = settings.ReadString(basic, QStringLiteral("Breastfed pass phrase"), {});
+    if (passPhrase.isEmpty()) passPhrase = DefaultBreastfedPassPhrase();
+    BreastfedTables breastfed;
+    LoadBreastfedTables(breastfed, request.folder, passPhrase);
+
+    ChartInput input;
+    input.norms = &norms;
+    input.breastfed = &breastfed;
+    input.joinPoints = settings.ReadBool(basic, QStringLiteral("Lines"), false);
+    input.breastfedCurves = settings.ReadBool(basic, QStringLiteral("Infants"), false);
+    input.isPrinter = false;
+    input.buttonFace = QApplication::palette().color(QPalette::Button);
+
+    // Reading only: the person file is never created here.
+    ChildDatabase database(request.folder);
+    PersonRecord child;
+    int sex = request.referenceSex;
+    ChartMode mode = ChartMode::Reference;
+    if (request.position >= 0) {
+        if (!QFileInfo::exists(database.PersonFilePath()))
+            throw FileError(QStringLiteral("Ve složce „%1“ není soubor dětí „peda.tvl“.")
+                                .arg(QDir::toNativeSeparators(request.folder)));
+        child = database.ReadPersonRecord(request.position);
+        database.LoadMeasurements(child);
+        input.child = &child;
+        input.measurements = &database.Measurements;
+        sex = child.Sex == 1 ? 1 : 0;
+        mode = ChartMode::Screen;
+    }
+
+    const QImage image = RenderChartImage(input, sex, mode, request.kind, request.size, nullptr);
+
+    // Written whole under a temporary name first: a failed write leaves no picture behind.
+    QSaveFile file(request.output);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Obrázek „%1“ nelze vytvořit: %2")
+                            .arg(QDir::toNativeSeparators(request.output), file.errorString()));
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        throw FileError(QStringLiteral("Obrázek „%1“ nelze zapsat: %2")
+                            .arg(QDir::toNativeSeparators(request.output), writer.errorString()));
+    }
+    if (!file.commit())
+        throw FileError(QStringLiteral("Obrázek „%1“ nelze zapsat: %2")
+                            .arg(QDir::toNativeSeparators(request.output), file.errorString()));
+}
+
 int RunProgram(int argc, char** argv)
 {
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    const bool chartImage = WantsChartImage(rawArguments);
+    // A picture needs no screen: scripts run it where there is no display.
+    if (chartImage && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+
     TavlinApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavlin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavlin"));
+
+    if (chartImage) {
+        try {
+            WriteChartImage(ParseChartImageArguments(QApplication::arguments(), QApplication::applicationDirPath()));
+            return 0;
+        } catch (const TavlinError& error) {
+            PrintError(error.message());
+        } catch (const std::exception& error) {
+            PrintError(QString::fromUtf8(error.what()));
+        }
+        return 1;
+    }
 
     const QString folder =
         ProgramFolderFromArguments(QApplication::arguments(), QApplication::applicationDirPath());

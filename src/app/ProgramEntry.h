@@ -1,6 +1,8 @@
-// The program's start: application object, program folder, single instance, main window.
+// The program's start: application object, program folder, single instance, main window; and
+// the chart picture drawn from the command line without any window.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,24 @@ namespace tavlin {
 
 // "--dir DIR" from the arguments, otherwise the executable's folder.
 QString ProgramFolderFromArguments(const QStringList& arguments, const QString& executableFolder);
+
+// tavlin [--dir DIR] (--select POSITION | --reference SEX) --chart KIND --png OUT.png [--size WxH]
+struct ChartImageRequest {
+    QString folder;
+    int position = -1;      // person-file position of the child (from 0); -1 for a reference chart
+    int referenceSex = -1;  // 0 boys, 1 girls; -1 for a child's chart
+    int kind = -1;          // ChartKind
+    QString output;
+    QSize size{566, 488};  // the chart area of the window as designed
+};
+
+// Whether the arguments ask for a chart picture instead of the window.
+bool WantsChartImage(const QStringList& arguments);
+// Throws ConversionError with the argument at fault.
+ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const QString& executableFolder);
+// Reads the norms, breastfed tables, settings and the child, draws the screen chart and writes the
+// PNG whole, or nothing; throws FileError or ConversionError.
+void WriteChartImage(const ChartImageRequest& request);
 
 int RunProgram(int argc, char** argv);
 

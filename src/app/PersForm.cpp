@@ -107,7 +107,8 @@ void TPersForm::CreateControls()
     RadioGroup1 = new QGroupBox(QStringLiteral("Pohlaví"), child);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(10, 60, 125, 62);
-    const QPalette plain = RadioGroup1->palette();
+    QPalette plain = RadioGroup1->palette();
+    plain.setColor(QPalette::WindowText, plain.color(QPalette::WindowText));  // kept, not inherited
     QPalette red = plain;
     red.setColor(QPalette::WindowText, Qt::red);
     RadioGroup1->setPalette(red);

@@ -1,0 +1,84 @@
+// Driving modal dialogs from a test as a user would: the next step runs once the dialog is
+// shown and active; typing goes through the keyboard, focus moves by mouse, Tab and Enter.
+#pragma once
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace tavlin::apptest {
+
+// Runs `step` on the next modal dialog. A dialog that a failed step leaves open is hidden after
+// a while, so a failure never hangs the test.
+inline void WhenModal(std::function<void(QDialog*)> step, int triesLeft = 500)
+{
+    QTimer::singleShot(10, [step = std::move(step), triesLeft]() mutable {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            dialog->activateWindow();
+            QTest::qWaitForWindowActive(dialog, 2000);
+            QTimer::singleShot(20000, dialog, [dialog] { dialog->hide(); });
+            step(dialog);
+        } else if (triesLeft > 0) {
+            WhenModal(std::move(step), triesLeft - 1);
+        }
+    });
+}
+
+template <typename T>
+T* Control(QWidget* dialog, const char* name)
+{
+    T* control = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!control) qWarning("no control %s", name);
+    return control;
+}
+
+// Types the text key by key; letters outside ASCII arrive as the text of a key event.
+inline void TypeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Clicks into the field (the focus moves there as it would by mouse) and types the text.
+inline void TypeInto(QLineEdit* field, const QString& text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    TypeText(field, text);
+}
+
+inline void PressKey(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+inline void ClickRow(QTableWidget* list, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+}
+
+inline void DoubleClickRow(QTableWidget* list, int row)
+{
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+inline QStringList Column(const QTableWidget* list, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < list->rowCount(); ++row) texts << list->item(row, column)->text();
+    return texts;
+}
+
+}  // namespace tavlin::apptest

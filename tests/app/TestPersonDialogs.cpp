@@ -1,0 +1,457 @@
+// The person dialog driven as a user would: creating, editing and refusing children, the field
+// checks when a field is left, the parents' BMI and the checks before the dialog closes.
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "AppTestSupport.h"
+#include "DialogDriver.h"
+#include "PersonTestSupport.h"
+#include "app/PersForm.h"
+
+using namespace tavlin;
+using namespace tavlin::apptest;
+
+namespace {
+
+const QString kDateError = QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!");
+const double kBirth = 42037;  // 2.2.2015
+
+QLineEdit* Edit(QDialog* d, const char* name) { return Control<QLineEdit>(d, name); }
+
+void Confirm(QDialog* d) { QTest::mouseClick(Control<QPushButton>(d, "BitBtn1"), Qt::LeftButton); }
+void Cancel(QDialog* d) { QTest::mouseClick(Control<QPushButton>(d, "BitBtn2"), Qt::LeftButton); }
+
+void FillChild(QDialog* d, const QString& surname, const QString& firstName, const QString& birthDate)
+{
+    TypeInto(Edit(d, "LabeledEdit1"), firstName);
+    TypeInto(Edit(d, "LabeledEdit2"), surname);
+    TypeInto(Edit(d, "Edit1"), birthDate);
+    PressKey(Qt::Key_Tab);
+}
+
+// Runs the command with `step` driving its dialog; the step must close it.
+void Run(WindowUnderTest& t, const char* action, std::function<void(QDialog*)> step)
+{
+    WhenModal(std::move(step));
+    t.Action(action)->trigger();
+}
+
+PersonRecord StoredPerson(const QString& folder, int position)
+{
+    return ChildDatabase(folder).ReadPersonRecord(position);
+}
+
+}  // namespace
+
+class TestPersonDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ApplyTestLocale(); }
+    void init() { QuietMessageBoxes(); }
+
+    void layoutAndLimits();
+    void newChildIsStoredTrimmedAndSelected_data();
+    void newChildIsStoredTrimmedAndSelected();
+    void duplicateChildIsRefused_data();
+    void duplicateChildIsRefused();
+    void birthLengthTakesEitherMark_data();
+    void birthLengthTakesEitherMark();
+    void eventTextWithoutDateIsDropped();
+    void parentBmiOnExitAndOnReopening();
+    void stornoClosesSilentlyEscChecks();
+    void refusedDateKeepsTheDialogOpen();
+    void enterMovesToTheNextField();
+    void outOfRangeNumbersWriteNothing_data();
+    void outOfRangeNumbersWriteNothing();
+    void renamingKeepsTheMeasurements();
+};
+
+void TestPersonDialogs::layoutAndLimits()
+{
+    QTemporaryDir dir;
+    ChildDatabase db(dir.path());
+    TPersForm form(nullptr, db);
+    form.CreateArrays();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Osobní data"));
+    QCOMPARE(form.size(), QSize(592, 342));
+    QCOMPARE(form.LabeledEdit1->maxLength(), 20);
+    QCOMPARE(form.LabeledEdit2->maxLength(), 30);
+    for (QLineEdit* edit : {form.Edit1, form.Edit4, form.Edit7}) QCOMPARE(edit->maxLength(), 10);
+    for (int i = 1; i <= kLifeEventCount; ++i) {
+        QCOMPARE(form.EventDateEdits[size_t(i)]->objectName(), QStringLiteral("DE%1").arg(i));
+        QCOMPARE(form.EventTextEdits[size_t(i)]->objectName(), QStringLiteral("UE%1").arg(i));
+        QCOMPARE(form.EventDateEdits[size_t(i)]->maxLength(), 10);
+        QCOMPARE(form.EventTextEdits[size_t(i)]->maxLength(), 50);
+    }
+    QVERIFY(!form.Edit10->isEnabled() && !form.Edit11->isEnabled());
+    QVERIFY(form.SexButtons[0]->isChecked());
+    const auto red = [](QWidget* w) { return w->palette().color(QPalette::WindowText) == QColor(Qt::red); };
+    QVERIFY(red(form.findChild<QWidget*>(QStringLiteral("LabeledEdit2Label"))));
+    QVERIFY(red(form.findChild<QWidget*>(QStringLiteral("Edit1Label"))));
+    QVERIFY(red(form.RadioGroup1));
+    QVERIFY(!red(form.SexButtons[1]));
+
+    // Tab order: the child, the mother, the father, the events row by row, the buttons.
+    QStringList order;
+    QWidget* w = form.LabeledEdit1;
+    for (int n = 0; n < 24; ++n, w = w->nextInFocusChain()) {
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()) w = w->nextInFocusChain();
+        order << (w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName());
+    }
+    QCOMPARE(order, QStringList({"LabeledEdit1", "LabeledEdit2", "QRadioButton", "QRadioButton", "Edit1",
+                                 "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9",
+                                 "DE1", "UE1", "DE2", "UE2", "DE3", "UE3", "DE4", "UE4", "DE5", "UE5",
+                                 "BitBtn1"}));
+}
+
+void TestPersonDialogs::newChildIsStoredTrimmedAndSelected_data()
+{
+    QTest::addColumn<QString>("firstTyped");
+    QTest::addColumn<QString>("surnameTyped");
+    QTest::addColumn<QString>("firstStored");
+    QTest::addColumn<QString>("surnameStored");
+    QTest::newRow("limits") << QString(21, u'á') << QString(31, u'Ž') << QString(20, u'á') << QString(30, u'Ž');
+    QTest::newRow("trimmed") << " Eva\t" << "  Dvořáková  " << "Eva" << "Dvořáková";
+    QTest::newRow("no first name") << "" << "Dvořáková" << "" << "Dvořáková";
+}
+
+void TestPersonDialogs::newChildIsStoredTrimmedAndSelected()
+{
+    QFETCH(QString, firstTyped);
+    QFETCH(QString, surnameTyped);
+    QFETCH(QString, firstStored);
+    QFETCH(QString, surnameStored);
+    QTemporaryDir dir;
+    AddChild(dir.path(), QStringLiteral("Svoboda"), QStringLiteral("Petr"), 40000, {40100});
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        TypeInto(Edit(d, "LabeledEdit1"), firstTyped);
+        TypeInto(Edit(d, "LabeledEdit2"), surnameTyped);
+        QTest::mouseClick(d->findChildren<QRadioButton*>()[1], Qt::LeftButton);
+        TypeInto(Edit(d, "Edit1"), QStringLiteral("02.02.2015"));
+        PressKey(Qt::Key_Tab);
+        QCOMPARE(Edit(d, "Edit1")->text(), QStringLiteral("2.2.2015"));
+        Confirm(d);
+    });
+    QCOMPARE(ShownTexts(), QStringList());
+    const PersonRecord stored = StoredPerson(dir.path(), 1);
+    QCOMPARE(stored.FirstName, firstStored);
+    QCOMPARE(stored.Surname, surnameStored);
+    QCOMPARE(int(stored.Sex), 1);
+    QCOMPARE(stored.BirthDate, kBirth);
+    QVERIFY(stored.Id != PersonId{});
+    // The new child is the selected one, without measurements.
+    TTavlin_Main& w = *t->window;
+    QVERIFY(w.Database().ChildSelected);
+    QCOMPARE(w.Database().SelectedChildPosition, 1);
+    QCOMPARE(w.LabeledEdit1->text(), surnameStored + QLatin1Char(' ') + firstStored);
+    QVERIFY(w.Database().Measurements.empty());
+    CheckAgreement(w);
+}
+
+void TestPersonDialogs::duplicateChildIsRefused_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("birthDate");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("same") << "Čechová" << "Šárka" << "2.2.2015" << false;
+    QTest::newRow("other case") << "čECHOVÁ" << "šárka" << "2.2.2015" << false;
+    QTest::newRow("day later") << "čECHOVÁ" << "šárka" << "3.2.2015" << true;
+    QTest::newRow("other first name") << "Čechová" << "Sára" << "2.2.2015" << true;
+}
+
+void TestPersonDialogs::duplicateChildIsRefused()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, firstName);
+    QFETCH(QString, birthDate);
+    QFETCH(bool, created);
+    QTemporaryDir dir;
+    AddChild(dir.path(), QStringLiteral("Čechová"), QStringLiteral("Šárka"), kBirth);
+    const QByteArray before = FileBytes(dir.path(), "peda.tvl");
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        FillChild(d, surname, firstName, birthDate);
+        Confirm(d);
+    });
+    QCOMPARE(t->beeps, 0);
+    if (created) {
+        QCOMPARE(ShownTexts(), QStringList());
+        QCOMPARE(PersonsInFile(dir.path()), 2);
+        QVERIFY(t->window->Database().ChildSelected);
+    } else {
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Záznam dítěte již existuje!")});
+        QCOMPARE(FileBytes(dir.path(), "peda.tvl"), before);
+        QVERIFY(!t->window->Database().ChildSelected);
+    }
+    CheckAgreement(*t->window);
+}
+
+void TestPersonDialogs::birthLengthTakesEitherMark_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("comma") << "49,5";
+    QTest::newRow("point") << "49.5";
+}
+
+void TestPersonDialogs::birthLengthTakesEitherMark()
+{
+    QFETCH(QString, typed);
+    QTemporaryDir dir;
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        FillChild(d, QStringLiteral("Malá"), QStringLiteral("Ema"), QStringLiteral("2.2.2015"));
+        TypeInto(Edit(d, "Edit2"), typed);
+        TypeInto(Edit(d, "Edit3"), QStringLiteral("3,45"));
+        Confirm(d);
+    });
+    const PersonRecord stored = StoredPerson(dir.path(), 0);
+    QCOMPARE(int(stored.BirthLength), 495);
+    QCOMPARE(stored.BirthWeight, 3.45f);
+    QString shownLength, shownWeight;
+    Run(*t, "EditRecord", [&](QDialog* d) {
+        shownLength = Edit(d, "Edit2")->text();
+        shownWeight = Edit(d, "Edit3")->text();
+        Cancel(d);
+    });
+    QCOMPARE(shownLength, Localized(QStringLiteral("49.5")));
+    QCOMPARE(shownWeight, Localized(QStringLiteral("3.45")));
+}
+
+void TestPersonDialogs::eventTextWithoutDateIsDropped()
+{
+    QTemporaryDir dir;
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        FillChild(d, QStringLiteral("Malá"), QStringLiteral("Ema"), QStringLiteral("2.2.2015"));
+        TypeInto(Edit(d, "DE1"), QStringLiteral("01.03.2016"));
+        TypeInto(Edit(d, "UE1"), QStringLiteral("jesle"));
+        TypeInto(Edit(d, "UE2"), QStringLiteral("bez data"));
+        TypeInto(Edit(d, "DE4"), QStringLiteral("5.5.2017"));
+        Confirm(d);
+    });
+    const PersonRecord stored = StoredPerson(dir.path(), 0);
+    QCOMPARE(stored.LifeEvents[0].Date, TextToDate(QStringLiteral("1.3.2016")));
+    QCOMPARE(stored.LifeEvents[0].Text, QStringLiteral("jesle"));
+    QCOMPARE(stored.LifeEvents[1].Date, 0.0);
+    QCOMPARE(stored.LifeEvents[1].Text, QString());
+    QCOMPARE(stored.LifeEvents[3].Text, QString());  // a date without a text stays
+    QVERIFY(stored.LifeEvents[3].Date > 0);
+    QStringList rows;
+    Run(*t, "EditRecord", [&](QDialog* d) {
+        for (int i = 1; i <= 2; ++i)
+            rows << Edit(d, qPrintable(QStringLiteral("DE%1").arg(i)))->text()
+                 << Edit(d, qPrintable(QStringLiteral("UE%1").arg(i)))->text();
+        Cancel(d);
+    });
+    QCOMPARE(rows, QStringList({"1.3.2016", "jesle", "", ""}));
+}
+
+void TestPersonDialogs::parentBmiOnExitAndOnReopening()
+{
+    QTemporaryDir dir;
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    QString onExit, fatherBeforeWeight, fatherZeroHeight;
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        FillChild(d, QStringLiteral("Malá"), QStringLiteral("Ema"), QStringLiteral("2.2.2015"));
+        TypeInto(Edit(d, "Edit4"), QStringLiteral("1988"));
+        TypeInto(Edit(d, "Edit5"), QStringLiteral("165"));
+        TypeInto(Edit(d, "Edit6"), QStringLiteral("60"));
+        PressKey(Qt::Key_Tab);
+        onExit = Edit(d, "Edit10")->text();
+        TypeInto(Edit(d, "Edit8"), QStringLiteral("180"));
+        PressKey(Qt::Key_Tab);
+        fatherBeforeWeight = Edit(d, "Edit11")->text();  // only a height: nothing yet
+        TypeInto(Edit(d, "Edit8"), QStringLiteral("0"));
+        TypeInto(Edit(d, "Edit9"), QStringLiteral("80,5"));
+        PressKey(Qt::Key_Tab);
+        fatherZeroHeight = Edit(d, "Edit11")->text();
+        TypeInto(Edit(d, "Edit8"), QString());
+        Confirm(d);
+    });
+    QCOMPARE(onExit, Localized(QStringLiteral("22.038567493113")));
+    QCOMPARE(fatherBeforeWeight, QString());
+    QCOMPARE(fatherZeroHeight, QString());
+    QCOMPARE(ShownTexts(), QStringList());
+    const PersonRecord stored = StoredPerson(dir.path(), 0);
+    QCOMPARE(int(stored.Parents[1].BirthYear), 1988);
+    QCOMPARE(int(stored.Parents[1].Height), 165);
+    QCOMPARE(stored.Parents[1].Weight, 60.0f);
+    QCOMPARE(int(stored.Parents[0].Height), 0);
+    QCOMPARE(stored.Parents[0].Weight, 80.5f);
+    QStringList reopened;
+    Run(*t, "EditRecord", [&](QDialog* d) {
+        for (const char* name : {"Edit4", "Edit5", "Edit6", "Edit10", "Edit7", "Edit8", "Edit9", "Edit11"})
+            reopened << Edit(d, name)->text();
+        Cancel(d);
+    });
+    QCOMPARE(reopened, QStringList({"1988", "165", "60", Localized(QStringLiteral("22.039")), "", "",
+                                    Localized(QStringLiteral("80.5")), ""}));
+}
+
+void TestPersonDialogs::stornoClosesSilentlyEscChecks()
+{
+    QTemporaryDir dir;
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        TypeInto(Edit(d, "LabeledEdit1"), QStringLiteral("Ema"));
+        Cancel(d);
+    });
+    QCOMPARE(ShownTexts(), QStringList());
+    QCOMPARE(t->beeps, 0);
+
+    QStringList focusAfter;
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        TypeInto(Edit(d, "LabeledEdit1"), QStringLiteral("Ema"));
+        PressKey(Qt::Key_Escape);
+        focusAfter << (d->isVisible() ? QApplication::focusWidget()->objectName() : QString());
+        TypeInto(Edit(d, "LabeledEdit2"), QStringLiteral("Malá"));
+        PressKey(Qt::Key_Escape);
+        focusAfter << (d->isVisible() ? QApplication::focusWidget()->objectName() : QString());
+        Cancel(d);
+    });
+    QCOMPARE(ShownTexts(),
+             QStringList({QStringLiteral("Příjmení musí být vyplněno!"), QStringLiteral("Datum musí být vyplněno!")}));
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Varování"));
+    QCOMPARE(focusAfter, QStringList({"LabeledEdit2", "Edit1"}));
+    QCOMPARE(t->beeps, 2);
+    QCOMPARE(PersonsInFile(dir.path()), 0);
+    CheckAgreement(*t->window);
+}
+
+void TestPersonDialogs::refusedDateKeepsTheDialogOpen()
+{
+    QTemporaryDir dir;
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    QStringList focus;
+    QList<int> boxes;
+    bool openAfterConfirm = false;
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        TypeInto(Edit(d, "LabeledEdit2"), QStringLiteral("Malá"));
+        TypeInto(Edit(d, "Edit1"), QStringLiteral("30.2.2015"));
+        PressKey(Qt::Key_Tab);
+        focus << QApplication::focusWidget()->objectName();
+        boxes << int(MessageBox::shown().size());
+        Confirm(d);  // the check runs again on leaving the field; the dialog stays
+        openAfterConfirm = d->isVisible();
+        boxes << int(MessageBox::shown().size());
+        // An event date left towards "Storno" is not checked; confirming checks it then.
+        TypeInto(Edit(d, "Edit1"), QStringLiteral("1.2.2015"));
+        TypeInto(Edit(d, "DE2"), QStringLiteral("dnes"));
+        QTest::mousePress(Control<QPushButton>(d, "BitBtn2"), Qt::LeftButton);
+        QTest::mouseRelease(Control<QPushButton>(d, "BitBtn2"), Qt::LeftButton, {}, QPoint(-5, -5));
+        boxes << int(MessageBox::shown().size());
+        Confirm(d);
+        focus << QApplication::focusWidget()->objectName();
+        boxes << int(MessageBox::shown().size());
+        Cancel(d);
+    });
+    QCOMPARE(focus, QStringList({"Edit1", "DE2"}));
+    QVERIFY(openAfterConfirm);
+    QCOMPARE(boxes, QList<int>({1, 2, 2, 3}));
+    QCOMPARE(ShownTexts(), QStringList({kDateError, kDateError, kDateError}));
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
+    QCOMPARE(t->beeps, 3);
+    QCOMPARE(PersonsInFile(dir.path()), 0);
+}
+
+void TestPersonDialogs::enterMovesToTheNextField()
+{
+    QTemporaryDir dir;
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    QStringList seen;
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        TypeInto(Edit(d, "Edit1"), QStringLiteral("05.03.2015"));
+        PressKey(Qt::Key_Return);
+        seen << QApplication::focusWidget()->objectName() << Edit(d, "Edit1")->text();
+        TypeInto(Edit(d, "DE1"), QString());
+        PressKey(Qt::Key_Enter);  // an empty event date passes silently
+        seen << QApplication::focusWidget()->objectName();
+        Cancel(d);
+    });
+    QCOMPARE(seen, QStringList({"Edit2", "5.3.2015", "UE1"}));
+    QCOMPARE(ShownTexts(), QStringList());
+}
+
+void TestPersonDialogs::outOfRangeNumbersWriteNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("birth length") << "Edit2" << "6553,6" << "Porodní délka";
+    QTest::newRow("mother's year") << "Edit4" << "70000" << "Rok narození matky";
+    QTest::newRow("father's year") << "Edit7" << "19x0" << "Rok narození otce";
+    QTest::newRow("father's height") << "Edit8" << "-180" << "Výška otce";
+    QTest::newRow("weight") << "Edit3" << "tři" << "tři";
+}
+
+void TestPersonDialogs::outOfRangeNumbersWriteNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    AddChild(dir.path(), QStringLiteral("Svoboda"), QStringLiteral("Petr"), 40000);
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    const QByteArray before = FileBytes(dir.path(), "peda.tvl");
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        FillChild(d, QStringLiteral("Malá"), QStringLiteral("Ema"), QStringLiteral("2.2.2015"));
+        QLineEdit* edit = Edit(d, qPrintable(field));
+        TypeInto(edit, typed);
+        Confirm(d);
+    });
+    const QStringList shown = ShownTexts();
+    QVERIFY2(!shown.isEmpty() && shown.last().contains(message), qPrintable(shown.join(" | ")));
+    QCOMPARE(MessageBox::shown().last().caption, QStringLiteral("Chyba"));
+    QCOMPARE(FileBytes(dir.path(), "peda.tvl"), before);
+    QVERIFY(!t->window->Database().ChildSelected);
+    CheckAgreement(*t->window);
+}
+
+void TestPersonDialogs::renamingKeepsTheMeasurements()
+{
+    QTemporaryDir dir;
+    AddChild(dir.path(), QStringLiteral("Svoboda"), QStringLiteral("Petr"), 40000, {40100, 40200});
+    const PersonId id = AddChild(dir.path(), QStringLiteral("Malá"), QStringLiteral("Ema"), kBirth,
+                                 {kBirth + 30, kBirth + 60, kBirth + 90});
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    TTavlin_Main& w = *t->window;
+    w.Database().SelectChildAt(1);
+    w.Database().LoadMeasurements(w.Database().SelectedChild);
+    w.Database().ChildSelected = true;
+    w.LabeledEdit1->setText(w.Database().SelectedChild.DisplayName());
+    w.UpdateChartCommands();
+    Run(*t, "EditRecord", [&](QDialog* d) {
+        TypeInto(Edit(d, "LabeledEdit2"), QStringLiteral("Velká"));
+        TypeInto(Edit(d, "Edit1"), QStringLiteral("3.2.2015"));
+        Confirm(d);
+    });
+    const PersonRecord stored = StoredPerson(dir.path(), 1);
+    QCOMPARE(stored.DisplayName(), QStringLiteral("Velká Ema"));
+    QCOMPARE(stored.BirthDate, kBirth + 1);
+    QVERIFY(IdsEqual(stored.Id, id));
+    QCOMPARE(int(stored.MeasurementCount), 3);
+    QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("Velká Ema"));
+    QCOMPARE(int(w.Database().Measurements.size()), 3);
+    QCOMPARE(w.Database().PersonList[1].Name, QStringLiteral("Velká Ema"));
+    CheckAgreement(w);
+}
+
+QTEST_MAIN(TestPersonDialogs)
+#include "TestPersonDialogs.moc"

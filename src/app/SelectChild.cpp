@@ -104,7 +104,10 @@ void TSelectChild::FillChildList(const std::vector<TPersIdent>& persons)
     std::vector<const TPersIdent*> rows;
     rows.reserve(persons.size());
     for (const TPersIdent& person : persons) rows.push_back(&person);
-    QCollator collator;  // the default locale
+    // The user's collation. The C locale has none (it compares code points, "Zeman" before
+    // "adam"), so it sorts by the language-neutral rules instead.
+    const QLocale locale;
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
     collator.setCaseSensitivity(Qt::CaseSensitive);
     std::stable_sort(rows.begin(), rows.end(), [&collator](const TPersIdent* a, const TPersIdent* b) {
         return collator.compare(a->Name, b->Name) < 0;

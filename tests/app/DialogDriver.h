@@ -13,11 +13,21 @@
 
 namespace tavlin::apptest {
 
+inline int& StepGeneration()
+{
+    static int generation = 0;
+    return generation;
+}
+
+// Steps still waiting for a dialog (one that never came) are dropped: call it between tests.
+inline void CancelPendingSteps() { ++StepGeneration(); }
+
 // Runs `step` on the next modal dialog. A dialog that a failed step leaves open is hidden after
 // a while, so a failure never hangs the test.
 inline void WhenModal(std::function<void(QDialog*)> step, int triesLeft = 500)
 {
-    QTimer::singleShot(10, [step = std::move(step), triesLeft]() mutable {
+    QTimer::singleShot(10, [step = std::move(step), triesLeft, generation = StepGeneration()]() mutable {
+        if (generation != StepGeneration()) return;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog && dialog->isVisible()) {
             dialog->activateWindow();
@@ -68,9 +78,12 @@ inline void ClickRow(QTableWidget* list, int row, Qt::KeyboardModifiers modifier
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
+// The first click of a double click presses the row; the second arrives as a double click.
 inline void DoubleClickRow(QTableWidget* list, int row)
 {
     const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
 }
 

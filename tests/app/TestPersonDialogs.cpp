@@ -53,6 +53,7 @@ class TestPersonDialogs : public QObject {
 private slots:
     void initTestCase() { ApplyTestLocale(); }
     void init() { QuietMessageBoxes(); }
+    void cleanup() { CancelPendingSteps(); }
 
     void layoutAndLimits();
     void newChildIsStoredTrimmedAndSelected_data();

@@ -38,7 +38,9 @@ TEST(FitAxis, ChoosesTheFinestStepWithinTheWantedIntervals)
         FitAxis(a);
         EXPECT_DOUBLE_EQ(a.Step, c.step);
         EXPECT_EQ(a.Intervals, c.intervals);
-        if (c.minor >= 0) EXPECT_EQ(a.MinorDivisions, c.minor);
+        if (c.minor >= 0) {
+            EXPECT_EQ(a.MinorDivisions, c.minor);
+        }
         EXPECT_DOUBLE_EQ(a.Min, c.fittedMin);
         EXPECT_DOUBLE_EQ(a.Max, c.fittedMax);
     }

@@ -97,6 +97,12 @@ public:
     // `chosen` receives every chosen row (indices into Measurements), ascending.
     int ShowMeasurementList(bool multiple, std::vector<int>& chosen);
 
+    // --- measurements ---
+    // The record of a confirmed measurement dialog, built apart from the database; throws
+    // ConversionError for a text that is not a date or a number.
+    MeasurementRecord MeasurementFromForm(const class TMeasForm& form) const;
+    void MeasurementToForm(class TMeasForm& form, const MeasurementRecord& record) const;
+
     // Every menu entry by component name (nullptr when there is none).
     QAction* Action(const QString& name) const;
 

@@ -1,0 +1,391 @@
+#include "app/MeasForm.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+
+#include "app/ErrorReport.h"
+#include "app/MessageBox.h"
+#include "norms/DerivedMeasures.h"
+#include "norms/Errors.h"
+#include "norms/Stat.h"
+#include "norms/TextConvert.h"
+
+namespace tavlin {
+
+namespace {
+
+const QColor kBackground(188, 211, 200);
+
+}  // namespace
+
+TMeasForm::TMeasForm(QWidget* parent, const PersonRecord& child,
+                     const std::vector<MeasurementEntry>& measurements, const NormTables& norms,
+                     std::function<void()> beep)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      child_(child),
+      measurements_(measurements),
+      norms_(norms),
+      beep_(std::move(beep))
+{
+    setObjectName(QStringLiteral("MeasForm"));
+    setWindowTitle(QStringLiteral("Záznam výsledků měření"));
+    setModal(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setHorizontalSpacing(8);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEnabled(false);
+    Edit1->setMinimumWidth(220);
+    grid->addWidget(Edit1, row_++, 0, 1, 3);
+
+    // Created in tab order.
+    LabeledEdit1 = AddField(QStringLiteral("LabeledEdit1"), QStringLiteral("Datum měření"), {}, true, -1);
+    LabeledEdit8 =
+        AddField(QStringLiteral("LabeledEdit8"), QStringLiteral("Věk"), QStringLiteral("[roky]"), true, -1);
+    LabeledEdit2 = AddField(QStringLiteral("LabeledEdit2"), QStringLiteral("Tělesná výška"),
+                            QStringLiteral("[cm]"), false, MeasureHeight);
+    LabeledEdit3 = AddField(QStringLiteral("LabeledEdit3"), QStringLiteral("Hmotnost"),
+                            QStringLiteral("[kg]"), false, MeasureWeight);
+    LabeledEdit4 = AddField(QStringLiteral("LabeledEdit4"), QStringLiteral("Obvod hlavy"),
+                            QStringLiteral("[cm]"), false, MeasureHead);
+    LabeledEdit7 = AddField(QStringLiteral("LabeledEdit7"), QStringLiteral("Obvod paže"),
+                            QStringLiteral("[cm]"), false, MeasureArm);
+    LabeledEdit5 = AddField(QStringLiteral("LabeledEdit5"), QStringLiteral("Obvod břicha"),
+                            QStringLiteral("[cm]"), false, MeasureAbdomen);
+    LabeledEdit6 = AddField(QStringLiteral("LabeledEdit6"), QStringLiteral("Obvod boků"),
+                            QStringLiteral("[cm]"), false, MeasureHip);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn2 = new QPushButton(QStringLiteral("Storno"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn1 = new QPushButton(QStringLiteral("Potvrď"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    for (QPushButton* button : {BitBtn2, BitBtn1}) {
+        // Enter moves between the fields; it never presses a button.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->installEventFilter(this);
+        buttons->addWidget(button);
+    }
+    grid->addLayout(buttons, row_++, 0, 1, 3);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+}
+
+QLineEdit* TMeasForm::AddField(const QString& name, const QString& label, const QString& unit, bool red,
+                               int tag)
+{
+    auto* grid = static_cast<QGridLayout*>(layout());
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    auto* caption = new QLabel(label, this);
+    caption->setObjectName(name + QStringLiteral("Label"));
+    caption->setBuddy(edit);
+    if (red) caption->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    grid->addWidget(caption, row_, 0);
+    grid->addWidget(edit, row_, 1);
+    if (!unit.isEmpty()) {
+        auto* unitLabel = new QLabel(unit, this);
+        unitLabel->setObjectName(name + QStringLiteral("Unit"));
+        grid->addWidget(unitLabel, row_, 2);
+    }
+    ++row_;
+    edit->installEventFilter(this);
+    if (tag >= 0) {
+        edit->setProperty("tag", tag);
+        ValueEdits[tag] = edit;
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { LabeledEdit2Change(edit); });
+    }
+    return edit;
+}
+
+int TMeasForm::ReferenceGraph(int kind)
+{
+    static constexpr int graphs[kMeasureKindCount] = {HeightForAge, WeightForAge,  HeadForAge,
+                                                      ArmForAge,    AbdomenForAge, HipForAge};
+    return graphs[kind];
+}
+
+void TMeasForm::Beep()
+{
+    if (beep_) beep_();
+}
+
+void TMeasForm::ShowAge(double date)
+{
+    LabeledEdit8->setText(FormatNumber("%.2f", AgeInYears(child_.BirthDate, date)));
+    LabeledEdit8->setEnabled(false);
+}
+
+void TMeasForm::WarnDateOrAge()
+{
+    Beep();
+    MessageBox::warning(
+        this, QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!"));
+    LabeledEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TMeasForm::CheckMeasurementDate(double date)
+{
+    bool refused = false;
+    if (IsNew) {
+        const bool near =
+            std::any_of(measurements_.begin(), measurements_.end(), [date](const MeasurementEntry& e) {
+                return date - 1 <= e.Record.Date && e.Record.Date <= date + 1;
+            });
+        if (near) {
+            Beep();
+            MessageBox::warning(this, QStringLiteral("Měření se stejným datem již existuje!"));
+            refused = true;
+        }
+    }
+    if (date < child_.BirthDate) {
+        Beep();
+        MessageBox::error(this, QStringLiteral("Chybné datum měření!"));
+        refused = true;
+    }
+    return refused;
+}
+
+bool TMeasForm::LabeledEdit1Exit()
+{
+    acceptedDate_.clear();
+    if (LabeledEdit1->text().isEmpty()) {
+        LabeledEdit8->setEnabled(true);
+        LabeledEdit8->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    double date = 0;
+    try {
+        date = TextToDate(LabeledEdit1->text());
+    } catch (const ConversionError&) {
+        Beep();
+        MessageBox::error(this, QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!"));
+        LabeledEdit1->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    LabeledEdit1->setText(DateToText(date));
+    ShowAge(date);
+    if (CheckMeasurementDate(date)) {
+        LabeledEdit1->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    acceptedDate_ = LabeledEdit1->text();
+    LabeledEdit2->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TMeasForm::LabeledEdit8Exit()
+{
+    const QString text = LabeledEdit8->text();
+    if (text.isEmpty()) {
+        WarnDateOrAge();
+        return false;
+    }
+    double years = 0;
+    const qsizetype r = text.indexOf(QLatin1Char('r'));
+    if (r >= 0) {
+        const QString whole = text.left(r);
+        const QString months = text.mid(r + 1);
+        years = whole.isEmpty() ? 0.0 : TextToNumber(whole);
+        if (!months.isEmpty()) years += TextToNumber(months) / 12;
+    } else {
+        years = TextToNumber(text);
+    }
+    const double date = child_.BirthDate + RoundHalfEven(years * 365.25);
+    acceptedDate_.clear();
+    LabeledEdit1->setText(DateToText(date));
+    ShowAge(date);
+    if (CheckMeasurementDate(date)) {
+        LabeledEdit8->setEnabled(true);
+        LabeledEdit8->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    acceptedDate_ = LabeledEdit1->text();
+    LabeledEdit2->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TMeasForm::LabeledEdit8KeyPress(QChar& key)
+{
+    if (key == QLatin1Char('\b')) return true;
+    key = key.toLower();
+    const QChar separator = DecimalSeparator();
+    const bool marker = key == QLatin1Char('r') || key == separator;
+    if (!marker && !(key >= QLatin1Char('0') && key <= QLatin1Char('9'))) {
+        Beep();
+        return false;
+    }
+    const QString text = LabeledEdit8->text();
+    if (marker && (text.contains(QLatin1Char('r')) || text.contains(separator))) {
+        Beep();
+        return false;
+    }
+    return true;
+}
+
+bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
+{
+    const int kind = field->property("tag").toInt();
+    const QString text = field->text();
+    if (text.trimmed().isEmpty() || !Changed[kind]) return true;
+    double value = 0;
+    try {
+        value = TextToNumber(text);
+    } catch (const ConversionError&) {
+        Beep();
+        MessageBox::error(this, QStringLiteral("Chybně zadaný údaj!"));
+        field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const int graph = ReferenceGraph(kind);
+    const int sex = child_.Sex;
+    // Without its graph the references are all zero and give no limits.
+    if (!norms_.IsAvailable(sex, graph)) {
+        Changed[kind] = false;
+        return true;
+    }
+    const double age = AgeInYears(child_.BirthDate, TextToDate(LabeledEdit1->text()));
+    const int index = std::clamp(RoundHalfEven(age * 10), 0, kNormPoints - 1);
+    const NormRecord& reference = norms_.tables[sex][graph][index];
+    const double median = LmsValue(reference, NormalQuantile(0.5));
+    const double p97 = LmsValue(reference, NormalQuantile(0.97));
+    const double p3 = LmsValue(reference, NormalQuantile(0.03));
+    if (value < 2 * p3 - median || value > 2 * p97 - median) {
+        Beep();
+        const MessageBox::Button answer =
+            MessageBox::question(this, QStringLiteral("Udaná hodnota ") + text +
+                                           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?"));
+        if (answer != MessageBox::Yes) {
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    Changed[kind] = false;
+    return true;
+}
+
+void TMeasForm::LabeledEdit2Change(QLineEdit* field)
+{
+    Changed[field->property("tag").toInt()] = true;
+}
+
+void TMeasForm::FormShow()
+{
+    Changed.fill(false);
+    // A date put in before showing (a correction) was stored already; it is checked again only
+    // when the field is left.
+    acceptedDate_ = LabeledEdit1->text();
+    refusedOnTheWayToConfirm_ = false;
+    confirmBlocked_ = false;
+    LabeledEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TMeasForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TMeasForm::BitBtn1Click()
+{
+    // The press that moved the focus here has already run a check that refused its field and
+    // showed why.
+    if (std::exchange(confirmBlocked_, false)) return;
+    bool ok = false;
+    const bool dateFromAge = LabeledEdit1->text().isEmpty() && !LabeledEdit8->text().isEmpty();
+    if (acceptedDate_.isEmpty() || LabeledEdit1->text() != acceptedDate_) {
+        RunCommand([&] { ok = dateFromAge ? LabeledEdit8Exit() : LabeledEdit1Exit(); });
+        if (!ok) return;
+    }
+    for (QLineEdit* field : ValueEdits) {
+        ok = false;
+        RunCommand([&] { ok = LabeledEdit2Exit(field); });
+        if (!ok) return;
+    }
+    accept();
+}
+
+bool TMeasForm::FieldExit(QObject* field)
+{
+    bool accepted = false;
+    RunCommand([&] {
+        if (field == LabeledEdit1)
+            accepted = LabeledEdit1Exit();
+        else if (field == LabeledEdit8)
+            accepted = LabeledEdit8Exit();
+        else
+            accepted = LabeledEdit2Exit(static_cast<QLineEdit*>(field));
+    });
+    return accepted;
+}
+
+bool TMeasForm::FormKeyPress(QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return false;
+}
+
+bool TMeasForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (FormKeyPress(key)) return true;
+        if (watched == LabeledEdit8 && !key->text().isEmpty()) {
+            const QChar typed = key->text().front();
+            if (typed == QLatin1Char('\t') || typed == QChar(0x7f)) return false;  // Tab, Delete
+            QChar c = typed;
+            if (!LabeledEdit8KeyPress(c)) return true;
+            if (c != typed) {
+                LabeledEdit8->insert(QString(c));
+                return true;
+            }
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && watched == BitBtn1) {
+        confirmBlocked_ = std::exchange(refusedOnTheWayToConfirm_, false);
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut && watched != BitBtn1 && watched != BitBtn2) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* now = QApplication::focusWidget();
+        // Only a move to another control of this dialog leaves a field; never a move to "Storno",
+        // so the dialog can always be cancelled.
+        const bool leaves = !inExit_ && reason != Qt::ActiveWindowFocusReason &&
+                            reason != Qt::PopupFocusReason && now && now != BitBtn2 &&
+                            now->window() == this && isVisible();
+        refusedOnTheWayToConfirm_ = false;
+        if (!leaves) return false;
+        inExit_ = true;
+        const bool accepted = FieldExit(watched);
+        inExit_ = false;
+        refusedOnTheWayToConfirm_ = !accepted && now == BitBtn1;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tavlin

@@ -1,0 +1,1003 @@
+// The measurement dialog driven from the keyboard and mouse (date or age, the date checks, the
+// plausibility question, Enter, Esc and "Storno"), and the commands that record, correct and delete
+// measurements, each followed by a check that the files, the lists and the chart commands agree.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <cmath>
+#include <deque>
+#include <functional>
+
+#include "AppTestSupport.h"
+#include "app/AboutForm.h"
+#include "app/MeasForm.h"
+#include "app/SelectChild.h"
+#include "charts/Canvas.h"
+#include "charts/ChartCatalogue.h"
+#include "charts/ChartRenderer.h"
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+
+using namespace tavlin;
+using namespace tavlin::apptest;
+
+namespace {
+
+// 1.1.2010 (a constant: the day-number origin of the library is not ready during static start-up).
+constexpr double kBirth = 40179;
+
+QWidget* Focus()
+{
+    return QApplication::focusWidget();
+}
+
+void Type(const QString& text)
+{
+    QTest::keyClicks(Focus(), text);
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(Focus(), key, modifiers);
+}
+
+QString OtherSeparator()
+{
+    return DecimalSeparator() == QLatin1Char('.') ? QStringLiteral(",") : QStringLiteral(".");
+}
+
+// "{s}" stands for the locale's decimal separator, "{o}" for the other mark.
+QString WithSeparators(QString text)
+{
+    return text.replace(QStringLiteral("{s}"), DecimalSeparator())
+        .replace(QStringLiteral("{o}"), OtherSeparator());
+}
+
+QStringList ShownTexts()
+{
+    QStringList texts;
+    for (const MessageBox::Shown& box : MessageBox::shown()) texts << box.text;
+    return texts;
+}
+
+const QString kDateOrAge =
+    QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!");
+const QString kSameDate = QStringLiteral("Měření se stejným datem již existuje!");
+const QString kBeforeBirth = QStringLiteral("Chybné datum měření!");
+const QString kBadDate = QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!");
+const QString kBadValue = QStringLiteral("Chybně zadaný údaj!");
+
+QString Implausible(const QString& text)
+{
+    return QStringLiteral("Udaná hodnota ") + text +
+           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?");
+}
+
+// The plausible range of a quantity at reference point `index`, computed from the LMS record.
+std::pair<double, double> PlausibleRange(const NormTables& norms, int sex, int graph, int index)
+{
+    const NormRecord& r = norms.tables[sex][graph][index];
+    auto at = [&r](double z) { return r.M * std::pow(1 + r.L * r.S * z, 1 / r.L); };
+    const double median = r.M;
+    const double p97 = at(1.880793608);  // the 97th percentile's z
+    const double p3 = at(-1.880793608);
+    return {2 * p3 - median, 2 * p97 - median};
+}
+
+// A measurement dialog shown on its own, for one boy born 1.1.2010.
+struct FormUnderTest {
+    PersonRecord child;
+    std::vector<MeasurementEntry> measurements;
+    int beeps = 0;
+    std::unique_ptr<TMeasForm> form;
+
+    FormUnderTest()
+    {
+        child.Surname = QStringLiteral("Novák");
+        child.FirstName = QStringLiteral("Petr");
+        child.BirthDate = kBirth;
+    }
+    void AddMeasurement(double date)
+    {
+        MeasurementEntry entry;
+        entry.Position = static_cast<int>(measurements.size());
+        entry.Record.Date = date;
+        measurements.push_back(entry);
+    }
+    bool Open(const NormTables& norms, bool isNew = true)
+    {
+        form = std::make_unique<TMeasForm>(nullptr, child, measurements, norms, [this] { ++beeps; });
+        form->IsNew = isNew;
+        form->show();
+        return QTest::qWaitForWindowActive(form.get());
+    }
+};
+
+// Runs one script for each modal dialog that comes up, in order, while a command runs.
+class ModalScripts : public QObject {
+public:
+    using Script = std::function<void(QWidget*)>;
+    void Add(Script script) { scripts_.push_back(std::move(script)); }
+    void Start()
+    {
+        QTimer::singleShot(0, this, [this] { Poll(); });
+    }
+    bool AllRun() const { return scripts_.empty() && !stuck_; }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != last_ && !scripts_.empty()) {
+            last_ = modal;
+            Script script = std::move(scripts_.front());
+            scripts_.pop_front();
+            script(modal);
+            finished_.start();
+        } else if (modal && modal == last_ && finished_.isValid() && finished_.elapsed() > 3000) {
+            stuck_ = true;  // the script left its dialog open
+            modal->close();
+        }
+        if (!scripts_.empty() || (QApplication::activeModalWidget() && !stuck_))
+            QTimer::singleShot(5, this, [this] { Poll(); });
+    }
+
+    std::deque<Script> scripts_;
+    QPointer<QWidget> last_;
+    QElapsedTimer finished_;
+    bool stuck_ = false;
+};
+
+TMeasForm* AsForm(QWidget* w)
+{
+    auto* form = qobject_cast<TMeasForm*>(w);
+    if (form) {
+        // The offscreen platform does not always hand the activation over to a modal child.
+        if (!QTest::qWaitForWindowActive(form, 500) || !form->isActiveWindow())
+            QApplication::setActiveWindow(form);
+        if (!form->isActiveWindow()) qWarning("measurement dialog not active");
+    }
+    return form;
+}
+
+// Types a new measurement into the dialog and confirms it with the mouse.
+ModalScripts::Script EnterMeasurement(const QString& date, const QString& height, bool confirm = true)
+{
+    return [=](QWidget* w) {
+        TMeasForm* form = AsForm(w);
+        QVERIFY(form);
+        Type(date);
+        Press(Qt::Key_Tab);
+        if (!height.isEmpty()) {
+            QCOMPARE(Focus(), form->LabeledEdit2);
+            Type(WithSeparators(height));
+            Press(Qt::Key_Tab);
+        }
+        QTest::mouseClick(confirm ? form->BitBtn1 : form->BitBtn2, Qt::LeftButton);
+    };
+}
+
+// Clicks the given rows of the measurement list (Ctrl for the further ones) and confirms.
+ModalScripts::Script ChooseRows(const std::vector<int>& rows)
+{
+    return [=](QWidget* w) {
+        auto* list = qobject_cast<TMeasList*>(w);
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        bool first = true;
+        for (int row : rows) {
+            const QRect cell = list->ListView1->visualRect(list->ListView1->model()->index(row, 0));
+            QTest::mouseClick(list->ListView1->viewport(), Qt::LeftButton,
+                              first ? Qt::NoModifier : Qt::ControlModifier, cell.center());
+            first = false;
+        }
+        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    };
+}
+
+MeasurementRecord Record(const PersonId& id, double date, float height)
+{
+    MeasurementRecord r;
+    r.Id = id;
+    r.Date = date;
+    r.SetValue(MeasureHeight, height);
+    return r;
+}
+
+// The folder's boy born 1.1.2010 (position 0) and another child (position 1), with the boy's
+// measurements and one of the other child's in between.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    PersonId boy{};
+    PersonId other{};
+
+    bool Create(const std::vector<std::pair<double, float>>& boyMeasurements)
+    {
+        if (!CopyStagedNorms(dir.path())) return false;
+        ChildDatabase db(dir.path());
+        db.LoadPersonList();
+        PersonRecord person;
+        person.Surname = QStringLiteral("Novák");
+        person.FirstName = QStringLiteral("Petr");
+        person.BirthDate = kBirth;
+        person.Id = boy = MakePersonId(QStringLiteral("Novák Petr"));
+        person.MeasurementCount = static_cast<std::uint16_t>(boyMeasurements.size());
+        db.WritePersonRecord(person, -1);
+        PersonRecord girl;
+        girl.Surname = QStringLiteral("Malá");
+        girl.FirstName = QStringLiteral("Eva");
+        girl.Sex = 1;
+        girl.BirthDate = kBirth + 100;
+        girl.Id = other = MakePersonId(QStringLiteral("Malá Eva"));
+        girl.MeasurementCount = 1;
+        db.WritePersonRecord(girl, -1);
+        for (size_t i = 0; i < boyMeasurements.size(); ++i) {
+            db.WriteMeasurementRecord(Record(boy, boyMeasurements[i].first, boyMeasurements[i].second), -1);
+            if (i == 0) db.WriteMeasurementRecord(Record(other, kBirth + 400, 80), -1);
+        }
+        if (boyMeasurements.empty()) db.WriteMeasurementRecord(Record(other, kBirth + 400, 80), -1);
+        return true;
+    }
+    QString Path() const { return dir.path(); }
+};
+
+// Once the splash is gone, the main window is the active one again.
+void AwaitSplashEnd(TTavlin_Main& window)
+{
+    QTest::qWaitFor([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); }, 3000);
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) qWarning("main window not active");
+}
+
+// Selects the boy in the window the way the child selection leaves it.
+void SelectBoy(TTavlin_Main& window)
+{
+    AwaitSplashEnd(window);
+    ChildDatabase& db = window.Database();
+    db.SelectChildAt(0);
+    db.ChildSelected = true;
+    db.LoadMeasurements(db.SelectedChild);
+    window.UpdateChartCommands();
+}
+
+std::uint16_t StoredMeasurementCount(const QString& folder, int position)
+{
+    QFile file(QDir(folder).filePath(QString::fromLatin1(kPersonFileName)));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(position) * kPersonRecordSize)) return 0xFFFF;
+    const QByteArray bytes = file.read(kPersonRecordSize);
+    return DecodePersonRecord(bytes.constData()).MeasurementCount;
+}
+
+// The files, the window's lists and the chart commands tell the same story.
+void ExpectConsistent(TTavlin_Main& window)
+{
+    const QString folder = window.Database().Folder();
+    QCOMPARE(DatabaseInconsistencies(folder), QString());
+    ChildDatabase fresh(folder);
+    fresh.LoadPersonList();
+    fresh.SelectChildAt(window.Database().SelectedChildPosition);
+    fresh.ChildSelected = true;
+    fresh.LoadMeasurements(fresh.SelectedChild);
+    const ChildDatabase& db = window.Database();
+    QCOMPARE(int(db.Measurements.size()), int(fresh.Measurements.size()));
+    for (size_t i = 0; i < db.Measurements.size(); ++i) {
+        QCOMPARE(db.Measurements[i].Position, fresh.Measurements[i].Position);
+        QCOMPARE(db.Measurements[i].Record.Date, fresh.Measurements[i].Record.Date);
+        QVERIFY(db.Measurements[i].Record.Values == fresh.Measurements[i].Record.Values);
+    }
+    QCOMPARE(int(db.SelectedChild.MeasurementCount), int(db.Measurements.size()));
+    QCOMPARE(int(StoredMeasurementCount(folder, db.SelectedChildPosition)), int(db.Measurements.size()));
+
+    ChartCommandInput input;
+    input.ChildSelected = true;
+    input.PersonCount = fresh.PersonCount;
+    input.Child = &fresh.SelectedChild;
+    input.Measurements = &fresh.Measurements;
+    input.NormAvailability = window.NormTables_.availability;
+    input.PrinterAvailable = window.PrinterAvailable;
+    input.DownButton = window.DownChartButton();
+    const ChartCommandState state = ComputeChartCommands(input);
+    QCOMPARE(window.Action(QStringLiteral("NewMeasurement"))->isEnabled(), state.NewMeasurement);
+    QCOMPARE(window.Action(QStringLiteral("EditMeasurement"))->isEnabled(), state.EditMeasurement);
+    QCOMPARE(window.Action(QStringLiteral("DeleteMeasurement"))->isEnabled(), state.DeleteMeasurement);
+    for (int k = 0; k < TTavlin_Main::kChartButtonCount; ++k)
+        QCOMPARE(window.SB[k]->isEnabled(), state.ChartButtonEnabled[k]);
+}
+
+}  // namespace
+
+class TestMeasurementDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ApplyTestLocale();
+        ReadNormFile(norms_, StageFile(QStringLiteral("normy.bin")));
+    }
+    void init() { QuietMessageBoxes(); }
+
+    void layoutAndCaptions();
+    void ageGivesTheDate_data();
+    void ageGivesTheDate();
+    void ageFieldFiltersKeys_data();
+    void ageFieldFiltersKeys();
+    void emptyDateAndAgeWarn();
+    void dateChecks_data();
+    void dateChecks();
+    void stornoAndEscapeSkipTheChecks();
+    void enterMovesToTheNextControl();
+    void plausibilityQuestion();
+    void referencePointOfTheAge_data();
+    void referencePointOfTheAge();
+    void plausibilitySkippedWithoutTheGraph();
+    void invalidValueIsRefused();
+    void confirmRerunsPendingChecks();
+    void formRoundTrip();
+
+    void newMeasurementAndItsChart();
+    void seriesEndsWithStorno();
+    void editKeepsThePositionAndResorts();
+    void deleteDropsOnlyTheChosenRecords();
+    void deletingTheOnlyMeasurement();
+    void measurementLimitReachesTheErrorReport();
+
+private:
+    NormTables norms_;
+};
+
+void TestMeasurementDialogs::layoutAndCaptions()
+{
+    FormUnderTest t;
+    QVERIFY(t.Open(norms_));
+    TMeasForm& form = *t.form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Záznam výsledků měření"));
+    QCOMPARE(form.palette().color(QPalette::Window), QColor(188, 211, 200));
+    QVERIFY(!form.Edit1->isEnabled());
+    QCOMPARE(form.BitBtn1->text(), QStringLiteral("Potvrď"));
+    QCOMPARE(form.BitBtn2->text(), QStringLiteral("Storno"));
+    const char* names[kMeasureKindCount] = {"LabeledEdit2", "LabeledEdit3", "LabeledEdit4",
+                                            "LabeledEdit7", "LabeledEdit5", "LabeledEdit6"};
+    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
+        QCOMPARE(form.ValueEdits[kind]->objectName(), QString::fromLatin1(names[kind]));
+        QCOMPARE(form.ValueEdits[kind]->property("tag").toInt(), kind);
+    }
+    // Tab order: date, age, the values in dialog order, Storno, Potvrď.
+    const QList<QWidget*> expected{form.LabeledEdit1, form.LabeledEdit8, form.LabeledEdit2, form.LabeledEdit3,
+                                   form.LabeledEdit4, form.LabeledEdit7, form.LabeledEdit5, form.LabeledEdit6,
+                                   form.BitBtn2,      form.BitBtn1};
+    QList<QWidget*> order;
+    QWidget* w = form.LabeledEdit1;
+    do {
+        if (expected.contains(w)) order << w;
+        w = w->nextInFocusChain();
+    } while (w != form.LabeledEdit1 && order.size() < expected.size());
+    QCOMPARE(order, expected);
+    QCOMPARE(Focus(), form.LabeledEdit1);
+}
+
+void TestMeasurementDialogs::ageGivesTheDate_data()
+{
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("shownAge");
+    QTest::newRow("years and months") << "2r6"
+                                      << "2.7.2012"
+                                      << "2{s}50";
+    QTest::newRow("upper-case R") << "2R6"
+                                  << "2.7.2012"
+                                  << "2{s}50";
+    QTest::newRow("decimal years") << "2{s}5"
+                                   << "2.7.2012"
+                                   << "2{s}50";
+    QTest::newRow("r alone is the birth") << "r"
+                                          << "1.1.2010"
+                                          << "0{s}00";
+    QTest::newRow("years only") << "3r"
+                                << "1.1.2013"
+                                << "3{s}00";
+    QTest::newRow("months only, 30.44 days") << "r1"
+                                             << "31.1.2010"
+                                             << "0{s}08";
+}
+
+void TestMeasurementDialogs::ageGivesTheDate()
+{
+    QFETCH(QString, age);
+    QFETCH(QString, date);
+    QFETCH(QString, shownAge);
+    FormUnderTest t;
+    QVERIFY(t.Open(norms_));
+    TMeasForm& form = *t.form;
+    Press(Qt::Key_Tab);  // no date: on to the age
+    QCOMPARE(Focus(), form.LabeledEdit8);
+    QVERIFY(form.LabeledEdit8->isEnabled());
+    Type(WithSeparators(age));
+    Press(Qt::Key_Tab);
+    QCOMPARE(form.LabeledEdit1->text(), date);
+    QCOMPARE(form.LabeledEdit8->text(), WithSeparators(shownAge));
+    QVERIFY(!form.LabeledEdit8->isEnabled());
+    QCOMPARE(Focus(), form.LabeledEdit2);
+    QCOMPARE(ShownTexts(), QStringList());
+    QCOMPARE(t.beeps, 0);
+}
+
+void TestMeasurementDialogs::ageFieldFiltersKeys_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("digits and r") << "12r11"
+                                  << "12r11" << 0;
+    QTest::newRow("upper-case R becomes r") << "1R"
+                                            << "1r" << 0;
+    QTest::newRow("other letters") << "1aXy2"
+                                   << "12" << 3;
+    QTest::newRow("signs and blanks") << "-1 +"
+                                      << "1" << 3;
+    QTest::newRow("second r") << "2rr6"
+                              << "2r6" << 1;
+    QTest::newRow("separator after r") << "2r{s}5"
+                                       << "2r5" << 1;
+    QTest::newRow("r after separator") << "2{s}5r"
+                                       << "2{s}5" << 1;
+    QTest::newRow("second separator") << "1{s}{s}5"
+                                      << "1{s}5" << 1;
+    QTest::newRow("the other decimal mark") << "2{o}5"
+                                            << "25" << 1;
+    QTest::newRow("backspace passes") << "23\b"
+                                      << "2" << 0;
+}
+
+void TestMeasurementDialogs::ageFieldFiltersKeys()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(int, beeps);
+    FormUnderTest t;
+    QVERIFY(t.Open(norms_));
+    Press(Qt::Key_Tab);
+    QCOMPARE(Focus(), t.form->LabeledEdit8);
+    Type(WithSeparators(keys));
+    QCOMPARE(t.form->LabeledEdit8->text(), WithSeparators(text));
+    QCOMPARE(t.beeps, beeps);
+    QCOMPARE(ShownTexts(), QStringList());
+}
+
+void TestMeasurementDialogs::emptyDateAndAgeWarn()
+{
+    FormUnderTest t;
+    QVERIFY(t.Open(norms_));
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), QStringList{kDateOrAge});
+    QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Varování"));
+    QCOMPARE(t.beeps, 1);
+    QCOMPARE(Focus(), t.form->LabeledEdit1);
+}
+
+void TestMeasurementDialogs::dateChecks_data()
+{
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("caption");  // of the first box
+    // The child has a measurement on 10.6.2012.
+    QTest::newRow("one day after") << true << "11.6.2012" << QStringList{kSameDate} << "Varování";
+    QTest::newRow("one day before") << true << "9.6.2012" << QStringList{kSameDate} << "Varování";
+    QTest::newRow("same day") << true << "10.6.2012" << QStringList{kSameDate} << "Varování";
+    QTest::newRow("two days after") << true << "12.6.2012" << QStringList{} << "";
+    QTest::newRow("correction, one day after") << false << "11.6.2012" << QStringList{} << "";
+    QTest::newRow("before birth") << true << "31.12.2009" << QStringList{kBeforeBirth} << "Chyba";
+    QTest::newRow("correction before birth") << false << "31.12.2009" << QStringList{kBeforeBirth} << "Chyba";
+    QTest::newRow("the birth date") << true << "1.1.2010" << QStringList{} << "";
+    QTest::newRow("no such day") << true << "30.2.2012" << QStringList{kBadDate} << "Chyba";
+    QTest::newRow("not a date") << true << "abc" << QStringList{kBadDate} << "Chyba";
+}
+
+void TestMeasurementDialogs::dateChecks()
+{
+    QFETCH(bool, isNew);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, caption);
+    FormUnderTest t;
+    t.AddMeasurement(DayNumber(QDate(2012, 6, 10)));
+    QVERIFY(t.Open(norms_, isNew));
+    Type(typed);
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), messages);
+    QCOMPARE(t.beeps, int(messages.size()));
+    if (messages.isEmpty()) {
+        QCOMPARE(Focus(), t.form->LabeledEdit2);
+        return;
+    }
+    QCOMPARE(MessageBox::shown().front().caption, caption);
+    QCOMPARE(Focus(), t.form->LabeledEdit1);
+}
+
+void TestMeasurementDialogs::stornoAndEscapeSkipTheChecks()
+{
+    for (const bool escape : {false, true}) {
+        MessageBox::clearShown();
+        FormUnderTest t;
+        QVERIFY(t.Open(norms_));
+        Type(QStringLiteral("abc"));
+        if (escape)
+            Press(Qt::Key_Escape);
+        else
+            QTest::mouseClick(t.form->BitBtn2, Qt::LeftButton);
+        QCOMPARE(ShownTexts(), QStringList());
+        QCOMPARE(t.form->result(), int(QDialog::Rejected));
+        QVERIFY(!t.form->isVisible());
+    }
+}
+
+void TestMeasurementDialogs::enterMovesToTheNextControl()
+{
+    FormUnderTest t;
+    QVERIFY(t.Open(norms_));
+    TMeasForm& form = *t.form;
+    Type(QStringLiteral("1.6.2012"));
+    Press(Qt::Key_Return);
+    QCOMPARE(Focus(), form.LabeledEdit2);
+    Press(Qt::Key_Enter);
+    QCOMPARE(Focus(), form.LabeledEdit3);
+    form.BitBtn1->setFocus();
+    Press(Qt::Key_Return);  // never confirms
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.result(), 0);
+}
+
+void TestMeasurementDialogs::plausibilityQuestion()
+{
+    FormUnderTest t;
+    QVERIFY(t.Open(norms_));
+    TMeasForm& form = *t.form;
+    Type(QStringLiteral("1.1.2015"));  // 5 years
+    Press(Qt::Key_Tab);
+    const auto [low, high] = PlausibleRange(norms_, 0, HeightForAge, 50);
+    const QString inside = FormatNumber("%.1f", (low + high) / 2);
+    const QString outside = FormatNumber("%.0f", high + 20);
+
+    Type(inside);  // accepted silently
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), QStringList());
+    QVERIFY(!form.Changed[MeasureHeight]);
+
+    form.LabeledEdit2->setFocus();
+    form.LabeledEdit2->selectAll();
+    Type(outside);
+    MessageBox::setNextAnswer(MessageBox::No);
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), QStringList{Implausible(outside)});
+    QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Potvrzení"));
+    QCOMPARE(MessageBox::shown().front().buttons, int(MessageBox::Yes | MessageBox::No));
+    QCOMPARE(Focus(), form.LabeledEdit2);
+    QVERIFY(form.Changed[MeasureHeight]);
+
+    MessageBox::setNextAnswer(MessageBox::Yes);  // asked again on the next exit
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts().size(), 2);
+    QCOMPARE(Focus(), form.LabeledEdit3);
+    QVERIFY(!form.Changed[MeasureHeight]);
+
+    Press(Qt::Key_Backtab);
+    Press(Qt::Key_Tab);  // accepted once: not asked again
+    QCOMPARE(ShownTexts().size(), 2);
+    QCOMPARE(t.beeps, 2);
+}
+
+void TestMeasurementDialogs::referencePointOfTheAge_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("neighbour");
+    QTest::newRow("25 years: the last point, 18.0") << 9131 << 180 << 179;
+    QTest::newRow("0.04 years: point 0") << 15 << 0 << 1;
+    QTest::newRow("0.449 years rounds to 0.4") << 164 << 4 << 5;
+}
+
+void TestMeasurementDialogs::referencePointOfTheAge()
+{
+    QFETCH(int, days);
+    QFETCH(int, index);
+    QFETCH(int, neighbour);
+    // A weight between the upper limits of the point and its neighbour tells which point was read.
+    const double high = PlausibleRange(norms_, 0, WeightForAge, index).second;
+    const double other = PlausibleRange(norms_, 0, WeightForAge, neighbour).second;
+    QVERIFY2(std::fabs(high - other) > 0.02, "the two points must differ");
+    const double weight = (high + other) / 2;
+    const QString text = FormatNumber("%.2f", weight);
+    const bool asked = TextToNumber(text) > high;
+
+    FormUnderTest t;
+    QVERIFY(t.Open(norms_));
+    Type(DateToText(kBirth + days));
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), QStringList());
+    Press(Qt::Key_Tab);
+    QCOMPARE(Focus(), t.form->LabeledEdit3);
+    Type(text);
+    if (asked) MessageBox::setNextAnswer(MessageBox::Yes);
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), asked ? QStringList{Implausible(text)} : QStringList{});
+}
+
+void TestMeasurementDialogs::plausibilitySkippedWithoutTheGraph()
+{
+    NormTables norms = norms_;
+    norms.availability[0] &= static_cast<std::uint8_t>(~(1u << ArmForAge));
+    FormUnderTest t;
+    QVERIFY(t.Open(norms));
+    TMeasForm& form = *t.form;
+    Type(QStringLiteral("1.1.2015"));
+    Press(Qt::Key_Tab);
+    form.LabeledEdit7->setFocus();
+    Type(QStringLiteral("999"));
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), QStringList());
+    QVERIFY(!form.Changed[MeasureArm]);
+    // The head graph is still there and still asks.
+    form.LabeledEdit4->setFocus();
+    Type(QStringLiteral("999"));
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("999"))});
+}
+
+void TestMeasurementDialogs::invalidValueIsRefused()
+{
+    FormUnderTest t;
+    QVERIFY(t.Open(norms_));
+    Type(QStringLiteral("1.1.2015"));
+    Press(Qt::Key_Tab);
+    Type(QStringLiteral("1x0"));
+    Press(Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), QStringList{kBadValue});
+    QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Chyba"));
+    QCOMPARE(t.beeps, 1);
+    QCOMPARE(Focus(), t.form->LabeledEdit2);
+}
+
+void TestMeasurementDialogs::confirmRerunsPendingChecks()
+{
+    {  // A refused date stays refused when "Potvrď" is clicked: one box, the dialog stays open.
+        FormUnderTest t;
+        QVERIFY(t.Open(norms_));
+        Type(QStringLiteral("31.12.2009"));
+        QTest::mouseClick(t.form->BitBtn1, Qt::LeftButton);
+        QCOMPARE(ShownTexts(), QStringList{kBeforeBirth});
+        QVERIFY(t.form->isVisible());
+        QCOMPARE(Focus(), t.form->LabeledEdit1);
+        QTest::mouseClick(t.form->BitBtn1, Qt::LeftButton);
+        QCOMPARE(ShownTexts().size(), 2);
+        QVERIFY(t.form->isVisible());
+    }
+    {  // A value left through "Storno" (no check) is checked when "Potvrď" is pressed.
+        MessageBox::clearShown();
+        FormUnderTest t;
+        QVERIFY(t.Open(norms_));
+        TMeasForm& form = *t.form;
+        Type(QStringLiteral("1.1.2025"));  // 15 years
+        Press(Qt::Key_Tab);
+        const double highHip = PlausibleRange(norms_, 0, HipForAge, 150).second;
+        QVERIFY(norms_.IsAvailable(0, HipForAge) && 0 < highHip && highHip < 300);
+        form.LabeledEdit6->setFocus();
+        Type(QStringLiteral("300"));
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focus(), form.BitBtn2);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focus(), form.BitBtn1);
+        QCOMPARE(ShownTexts(), QStringList());
+        MessageBox::setNextAnswer(MessageBox::No);
+        Press(Qt::Key_Space);
+        QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("300"))});
+        QVERIFY(form.isVisible());
+        QCOMPARE(Focus(), form.LabeledEdit6);
+        MessageBox::setNextAnswer(MessageBox::Yes);
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ShownTexts().size(), 2);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    {  // A date typed but never left is checked too.
+        MessageBox::clearShown();
+        FormUnderTest t;
+        QVERIFY(t.Open(norms_));
+        Type(QStringLiteral("abc"));
+        t.form->BitBtn1->click();
+        QCOMPARE(ShownTexts(), QStringList{kBadDate});
+        QVERIFY(t.form->isVisible());
+    }
+}
+
+void TestMeasurementDialogs::formRoundTrip()
+{
+    QTemporaryDir dir;
+    TTavlin_Main window(dir.path());
+    window.Database().SelectedChild.Id = MakePersonId(QStringLiteral("x"));
+    FormUnderTest t;
+    t.form = std::make_unique<TMeasForm>(nullptr, t.child, t.measurements, norms_, [] {});
+    MeasurementRecord record;
+    record.Date = DayNumber(QDate(2012, 7, 2));
+    record.SetValue(MeasureHeight, 98.5f);
+    record.SetValue(MeasureWeight, 15.25f);
+    record.SetValue(MeasureArm, 123.456f);
+    record.SetValue(MeasureHip, -1.0f);  // not measured
+    window.MeasurementToForm(*t.form, record);
+    QCOMPARE(t.form->LabeledEdit1->text(), QStringLiteral("2.7.2012"));
+    QCOMPARE(t.form->LabeledEdit2->text(), WithSeparators(QStringLiteral("98{s}5")));
+    QCOMPARE(t.form->LabeledEdit3->text(), WithSeparators(QStringLiteral("15{s}25")));
+    QCOMPARE(t.form->LabeledEdit7->text(), WithSeparators(QStringLiteral("123{s}46")));
+    QCOMPARE(t.form->LabeledEdit4->text(), QString());
+    QCOMPARE(t.form->LabeledEdit6->text(), QString());
+
+    t.form->LabeledEdit5->setText(QStringLiteral(" 70.5 "));
+    const MeasurementRecord back = window.MeasurementFromForm(*t.form);
+    QCOMPARE(back.Date, record.Date);
+    QCOMPARE(back.Id, window.Database().SelectedChild.Id);
+    QCOMPARE(back.Values, (std::array<float, 6>{98.5f, 15.25f, 0.0f, 70.5f, 0.0f, 123.46f}));
+
+    t.form->LabeledEdit3->setText(QStringLiteral("15kg"));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, window.MeasurementFromForm(*t.form));
+}
+
+void TestMeasurementDialogs::newMeasurementAndItsChart()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.Create({}));
+    WindowUnderTest t(folder.Path());
+    QVERIFY(t.Start());
+    SelectBoy(*t.window);
+    QVERIFY(t.Action("NewMeasurement")->isEnabled());
+    QVERIFY(!t.Action("EditMeasurement")->isEnabled());
+
+    ModalScripts scripts;
+    scripts.Add(EnterMeasurement(QStringLiteral("1.7.2013"), QStringLiteral("98{s}5")));
+    scripts.Start();
+    t.Action("NewMeasurement")->trigger();
+    QVERIFY(scripts.AllRun());
+    QCOMPARE(ShownTexts(), QStringList());
+
+    const ChildDatabase& db = t.window->Database();
+    QCOMPARE(int(db.Measurements.size()), 1);
+    QCOMPARE(db.Measurements[0].Position, 1);  // after the other child's record
+    QCOMPARE(db.Measurements[0].Record.Date, DayNumber(QDate(2013, 7, 1)));
+    QCOMPARE(db.Measurements[0].Record.Value(MeasureHeight), 98.5f);
+    QVERIFY(t.Action("EditMeasurement")->isEnabled());
+    QVERIFY(t.window->SB[HeightTo18]->isEnabled());
+    ExpectConsistent(*t.window);
+
+    // The hint of the point against the percentile computed by hand.
+    ChartInput input;
+    input.norms = &t.window->NormTables_;
+    input.child = &db.SelectedChild;
+    input.measurements = &db.Measurements;
+    RecordingCanvas canvas;
+    HintList hints;
+    DrawChart(canvas, input, CanvasRect{0, 0, 690, 500}, 0, ChartMode::Screen, HeightTo18, &hints);
+    QVERIFY(hints.Size() >= 1);
+    const QString hint = hints[0].Texts[0];
+    QVERIFY2(hint.contains(WithSeparators(QStringLiteral("Výška: 98{s}5"))), qPrintable(hint));
+    QVERIFY2(hint.contains(WithSeparators(QStringLiteral("Věk: 3{s}50"))), qPrintable(hint));
+
+    const double age = (DayNumber(QDate(2013, 7, 1)) - kBirth) / 365.25;
+    const auto& points = norms_.tables[0][HeightForAge];
+    const int j = int(age * 10);
+    const double f = (age - points[j].X) / (points[j + 1].X - points[j].X);
+    auto lerp = [f](float a, float b) { return a + (b - a) * f; };
+    const double l = lerp(points[j].L, points[j + 1].L);
+    const double m = lerp(points[j].M, points[j + 1].M);
+    const double s = lerp(points[j].S, points[j + 1].S);
+    const double z = (std::pow(98.5 / m, l) - 1) / (l * s);
+    const int percentile = int(std::lround(100 * 0.5 * std::erfc(-z / std::sqrt(2.0))));
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Perc: (\\d+)")).match(hint);
+    QVERIFY2(match.hasMatch(), qPrintable(hint));
+    QCOMPARE(match.captured(1).toInt(), percentile);
+}
+
+void TestMeasurementDialogs::seriesEndsWithStorno()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.Create({{DayNumber(QDate(2011, 1, 1)), 75.0f}}));
+    WindowUnderTest t(folder.Path());
+    QVERIFY(t.Start());
+    SelectBoy(*t.window);
+
+    ModalScripts scripts;
+    scripts.Add(EnterMeasurement(QStringLiteral("1.1.2012"), QStringLiteral("85")));
+    scripts.Add(EnterMeasurement(QStringLiteral("1.1.2013"), QString()));
+    scripts.Add(EnterMeasurement(QStringLiteral("1.1.2014"), QStringLiteral("100"), false));
+    scripts.Start();
+    t.Action("NewMeasSeries")->trigger();
+    QVERIFY(scripts.AllRun());
+    QCOMPARE(ShownTexts(), QStringList());
+
+    const ChildDatabase& db = t.window->Database();
+    QCOMPARE(int(db.Measurements.size()), 3);
+    QCOMPARE(db.Measurements[1].Record.Date, DayNumber(QDate(2012, 1, 1)));
+    QCOMPARE(db.Measurements[1].Record.Value(MeasureHeight), 85.0f);
+    QCOMPARE(db.Measurements[2].Record.Date, DayNumber(QDate(2013, 1, 1)));
+    QCOMPARE(db.Measurements[2].Record.Value(MeasureHeight), 0.0f);
+    ExpectConsistent(*t.window);
+
+    // The single command stops after one dialog.
+    ModalScripts single;
+    single.Add(EnterMeasurement(QStringLiteral("1.1.2014"), QString()));
+    single.Start();
+    t.Action("NewMeasurement")->trigger();
+    QVERIFY(single.AllRun());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(int(db.Measurements.size()), 4);
+    ExpectConsistent(*t.window);
+}
+
+void TestMeasurementDialogs::editKeepsThePositionAndResorts()
+{
+    ProgramFolder folder;
+    const double d1 = DayNumber(QDate(2011, 1, 1));
+    const double d2 = DayNumber(QDate(2012, 1, 1));
+    const double d3 = DayNumber(QDate(2013, 1, 1));
+    QVERIFY(folder.Create({{d1, 75.0f}, {d2, 85.0f}, {d3, 95.0f}}));  // positions 0, 2, 3
+    WindowUnderTest t(folder.Path());
+    QVERIFY(t.Start());
+    SelectBoy(*t.window);
+
+    ModalScripts scripts;
+    scripts.Add(ChooseRows({0}));
+    scripts.Add([&](QWidget* w) {
+        TMeasForm* form = AsForm(w);
+        QVERIFY(form);
+        QCOMPARE(form->LabeledEdit1->text(), QStringLiteral("1.1.2011"));
+        QCOMPARE(form->LabeledEdit2->text(), QStringLiteral("75"));
+        QCOMPARE(form->LabeledEdit8->text(), WithSeparators(QStringLiteral("1{s}00")));
+        QVERIFY(!form->LabeledEdit8->isEnabled());
+        form->LabeledEdit1->selectAll();
+        Type(QStringLiteral("2.1.2012"));  // a day after another one: no warning when correcting
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focus(), form->LabeledEdit2);
+        form->LabeledEdit2->selectAll();
+        Type(QStringLiteral("86"));
+        Press(Qt::Key_Tab);
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    scripts.Start();
+    t.Action("EditMeasurement")->trigger();
+    QVERIFY(scripts.AllRun());
+    QCOMPARE(ShownTexts(), QStringList());
+
+    const ChildDatabase& db = t.window->Database();
+    QCOMPARE(int(db.Measurements.size()), 3);
+    QCOMPARE(db.Measurements[0].Position, 2);
+    QCOMPARE(db.Measurements[1].Position, 0);  // the corrected record, now second by date
+    QCOMPARE(db.Measurements[1].Record.Date, DayNumber(QDate(2012, 1, 2)));
+    QCOMPARE(db.Measurements[1].Record.Value(MeasureHeight), 86.0f);
+    QCOMPARE(db.Measurements[2].Position, 3);
+    ExpectConsistent(*t.window);
+
+    // Cancelling the list or the dialog changes nothing.
+    const QByteArray before = [&] {
+        QFile f(db.MeasurementFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ModalScripts cancel;
+    cancel.Add(ChooseRows({2}));
+    cancel.Add([](QWidget* w) {
+        TMeasForm* form = AsForm(w);
+        QVERIFY(form);
+        form->LabeledEdit2->setFocus();
+        Type(QStringLiteral("5"));
+        Press(Qt::Key_Escape);
+    });
+    cancel.Start();
+    t.Action("EditMeasurement")->trigger();
+    QVERIFY(cancel.AllRun());
+    QFile after(db.MeasurementFilePath());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    ExpectConsistent(*t.window);
+}
+
+void TestMeasurementDialogs::deleteDropsOnlyTheChosenRecords()
+{
+    ProgramFolder folder;
+    const double d1 = DayNumber(QDate(2011, 1, 1));
+    const double same = DayNumber(QDate(2012, 1, 1));
+    QVERIFY(folder.Create({{d1, 75.0f}, {same, 85.0f}, {same, 86.0f}}));  // positions 0, 2, 3
+    WindowUnderTest t(folder.Path());
+    QVERIFY(t.Start());
+    SelectBoy(*t.window);
+    const ChildDatabase& db = t.window->Database();
+    QCOMPARE(int(db.Measurements.size()), 3);
+    const float kept = db.Measurements[1].Record.Value(MeasureHeight);
+    const float dropped = db.Measurements[2].Record.Value(MeasureHeight);
+
+    ModalScripts scripts;
+    scripts.Add(ChooseRows({0, 2}));
+    scripts.Start();
+    t.Action("DeleteMeasurement")->trigger();
+    QVERIFY(scripts.AllRun());
+    QCOMPARE(ShownTexts(), QStringList());
+
+    QCOMPARE(int(db.Measurements.size()), 1);
+    QCOMPARE(db.Measurements[0].Record.Date, same);
+    QCOMPARE(db.Measurements[0].Record.Value(MeasureHeight), kept);
+    QVERIFY(kept != dropped);
+    QCOMPARE(int(db.SelectedChild.MeasurementCount), 1);
+    QVERIFY(QFile::exists(QDir(folder.Path()).filePath(QStringLiteral("meda.~tvl"))));
+    QVERIFY(t.Action("ReturnToPreviousData")->isEnabled());
+    // The other child's record is still there.
+    QCOMPARE(db.CountMeasurements(folder.other), 1);
+    ExpectConsistent(*t.window);
+}
+
+void TestMeasurementDialogs::deletingTheOnlyMeasurement()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.Create({{DayNumber(QDate(2011, 1, 1)), 75.0f}}));
+    WindowUnderTest t(folder.Path());
+    QVERIFY(t.Start());
+    SelectBoy(*t.window);
+    QVERIFY(t.Action("DeleteMeasurement")->isEnabled());
+
+    ModalScripts scripts;
+    scripts.Add(ChooseRows({0}));
+    scripts.Start();
+    t.Action("DeleteMeasurement")->trigger();
+    QVERIFY(scripts.AllRun());
+
+    QVERIFY(t.window->Database().Measurements.empty());
+    QCOMPARE(int(t.window->Database().SelectedChild.MeasurementCount), 0);
+    QVERIFY(!t.Action("EditMeasurement")->isEnabled());
+    QVERIFY(!t.Action("DeleteMeasurement")->isEnabled());
+    QVERIFY(t.Action("NewMeasurement")->isEnabled());
+    ExpectConsistent(*t.window);
+}
+
+void TestMeasurementDialogs::measurementLimitReachesTheErrorReport()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.Create({}));
+    const int limit = 65535;
+    {
+        QFile file(QDir(folder.Path()).filePath(QString::fromLatin1(kMeasurementFileName)));
+        QVERIFY(file.open(QIODevice::Append));
+        const QByteArray one = EncodeMeasurementRecord(Record(folder.boy, kBirth + 10, 50));
+        QByteArray all;
+        for (int i = 0; i < limit; ++i) all += one;
+        QCOMPARE(file.write(all), qint64(all.size()));
+    }
+    const qint64 sizeBefore = QFileInfo(QDir(folder.Path()).filePath(QStringLiteral("meda.tvl"))).size();
+    WindowUnderTest t(folder.Path());
+    QVERIFY(t.Start());
+    AwaitSplashEnd(*t.window);
+    ChildDatabase& db = t.window->Database();
+    // Selected without loading the list: sorting 65,535 records is not what this is about.
+    db.SelectChildAt(0);
+    db.ChildSelected = true;
+    t.window->UpdateChartCommands();
+    QCOMPARE(int(db.SelectedChild.MeasurementCount), limit);
+
+    ModalScripts scripts;
+    scripts.Add(EnterMeasurement(QStringLiteral("1.1.2012"), QString()));
+    scripts.Start();
+    t.Action("NewMeasurement")->trigger();
+    QVERIFY(scripts.AllRun());
+
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Chyba"));
+    QVERIFY2(MessageBox::shown().front().text.contains(QStringLiteral("65535")),
+             qPrintable(MessageBox::shown().front().text));
+    QCOMPARE(QFileInfo(QDir(folder.Path()).filePath(QStringLiteral("meda.tvl"))).size(), sizeBefore);
+    QCOMPARE(int(StoredMeasurementCount(folder.Path(), 0)), 0);  // the person record was not rewritten
+    QCOMPARE(int(db.SelectedChild.MeasurementCount), limit);
+}
+
+QTEST_MAIN(TestMeasurementDialogs)
+#include "TestMeasurementDialogs.moc"

@@ -384,6 +384,8 @@ bool TMeasForm::eventFilter(QObject* watched, QEvent* event)
         const bool accepted = FieldExit(watched);
         inExit_ = false;
         refusedOnTheWayToConfirm_ = !accepted && now == BitBtn1;
+        // The check gave the focus back to its field, which must not see this focus loss any more.
+        if (QApplication::focusWidget() == watched) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <utility>
 
@@ -307,6 +308,8 @@ void TMeasForm::BitBtn1Click()
     // The press that moved the focus here has already run a check that refused its field and
     // showed why.
     if (std::exchange(confirmBlocked_, false)) return;
+    // The checks below move the focus themselves; those moves leave no field.
+    const QScopedValueRollback<bool> checking(inExit_, true);
     bool ok = false;
     const bool dateFromAge = LabeledEdit1->text().isEmpty() && !LabeledEdit8->text().isEmpty();
     if (acceptedDate_.isEmpty() || LabeledEdit1->text() != acceptedDate_) {

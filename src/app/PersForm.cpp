@@ -101,7 +101,8 @@ void TPersForm::CreateControls()
     child->setGeometry(8, 4, 280, 164);
     Caption(child, QStringLiteral("Jméno"), QRect(10, 18, 125, 15));
     LabeledEdit1 = Field(child, "LabeledEdit1", QRect(10, 34, 125, 21), 20);
-    Caption(child, QStringLiteral("Příjmení"), QRect(145, 18, 125, 15), true)->setObjectName("LabeledEdit2Label");
+    Caption(child, QStringLiteral("Příjmení"), QRect(145, 18, 125, 15), true)
+        ->setObjectName("LabeledEdit2Label");
     LabeledEdit2 = Field(child, "LabeledEdit2", QRect(145, 34, 125, 21), 30);
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Pohlaví"), child);
@@ -120,7 +121,8 @@ void TPersForm::CreateControls()
     }
     SexButtons[0]->setChecked(true);
 
-    Caption(child, QStringLiteral("Datum narození"), QRect(145, 66, 125, 15), true)->setObjectName("Edit1Label");
+    Caption(child, QStringLiteral("Datum narození"), QRect(145, 66, 125, 15), true)
+        ->setObjectName("Edit1Label");
     Edit1 = Field(child, "Edit1", QRect(145, 82, 90, 21), 10);
     Caption(child, QStringLiteral("Porodní délka"), QRect(10, 124, 100, 15));
     Edit2 = Field(child, "Edit2", QRect(10, 138, 70, 21));
@@ -161,8 +163,8 @@ void TPersForm::CreateControls()
     for (int i = 0; i < kLifeEventCount; ++i) {
         const int y = 32 + 20 * i;
         Caption(events, QStringLiteral("%1)").arg(i + 1), QRect(8, y + 2, 18, 15));
-        DE[size_t(i)] = Field(events, QStringLiteral("DE%1").arg(i + 1).toLatin1().constData(),
-                              QRect(28, y, 76, 19), 10);
+        DE[size_t(i)] =
+            Field(events, QStringLiteral("DE%1").arg(i + 1).toLatin1().constData(), QRect(28, y, 76, 19), 10);
         UE[size_t(i)] = Field(events, QStringLiteral("UE%1").arg(i + 1).toLatin1().constData(),
                               QRect(108, y, 460, 19), 50);
     }
@@ -199,7 +201,10 @@ void TPersForm::CreateArrays()
     }
 }
 
-int TPersForm::SexIndex() const { return SexButtons[1]->isChecked() ? 1 : 0; }
+int TPersForm::SexIndex() const
+{
+    return SexButtons[1]->isChecked() ? 1 : 0;
+}
 
 void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
 {
@@ -217,8 +222,8 @@ void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
         const QLineEdit* weight;
         const char* name;
     };
-    for (const ParentEdits& p : {ParentEdits{1, Edit4, Edit5, Edit6, "matky"},
-                                 ParentEdits{0, Edit7, Edit8, Edit9, "otce"}}) {
+    for (const ParentEdits& p :
+         {ParentEdits{1, Edit4, Edit5, Edit6, "matky"}, ParentEdits{0, Edit7, Edit8, Edit9, "otce"}}) {
         const QString who = QString::fromLatin1(p.name);
         ParentData& parent = r.Parents[size_t(p.index)];
         parent.BirthYear = YearOf(p.year, QStringLiteral("Rok narození ") + who);
@@ -247,8 +252,8 @@ void TPersForm::PersonRecordToForm(const PersonRecord& r)
     Edit1->setText(DateToText(r.BirthDate));
     Edit2->setText(r.BirthLength != 0 ? FormatGeneral(r.BirthLength / 10.0, 5) : QString());
     Edit3->setText(r.BirthWeight > 0 ? FormatGeneral(r.BirthWeight, 5) : QString());
-    const std::array<std::array<QLineEdit*, 4>, 2> edits = {{{Edit7, Edit8, Edit9, Edit11},
-                                                             {Edit4, Edit5, Edit6, Edit10}}};
+    const std::array<std::array<QLineEdit*, 4>, 2> edits = {
+        {{Edit7, Edit8, Edit9, Edit11}, {Edit4, Edit5, Edit6, Edit10}}};
     for (int p = 0; p < 2; ++p) {
         const ParentData& parent = r.Parents[size_t(p)];
         const auto& e = edits[size_t(p)];
@@ -256,7 +261,7 @@ void TPersForm::PersonRecordToForm(const PersonRecord& r)
         e[1]->setText(parent.Height != 0 ? QString::number(parent.Height) : QString());
         e[2]->setText(parent.Weight > 0 ? FormatGeneral(parent.Weight, 5) : QString());
         e[3]->setText(parent.Weight > 0 && parent.Height != 0 ? Bmi(parent.Weight, parent.Height, 5)
-                                                               : QString());
+                                                              : QString());
     }
     for (int i = 1; i <= kLifeEventCount; ++i) {
         const LifeEvent& event = r.LifeEvents[size_t(i - 1)];
@@ -302,9 +307,15 @@ void TPersForm::ParentBmi(QLineEdit* height, QLineEdit* weight, QLineEdit* bmi)
     bmi->setText(heightCm != 0 ? Bmi(weightKg, heightCm, 15) : QString());
 }
 
-void TPersForm::Edit5Exit() { ParentBmi(Edit5, Edit6, Edit10); }
+void TPersForm::Edit5Exit()
+{
+    ParentBmi(Edit5, Edit6, Edit10);
+}
 
-void TPersForm::Edit8Exit() { ParentBmi(Edit8, Edit9, Edit11); }
+void TPersForm::Edit8Exit()
+{
+    ParentBmi(Edit8, Edit9, Edit11);
+}
 
 bool TPersForm::DateFieldRefused(QLineEdit* field) const
 {
@@ -342,7 +353,10 @@ bool TPersForm::FormClose(int result)
     return true;
 }
 
-void TPersForm::FormKeyPress() { focusNextChild(); }
+void TPersForm::FormKeyPress()
+{
+    focusNextChild();
+}
 
 void TPersForm::done(int result)
 {

@@ -123,15 +123,30 @@ void TSelectChild::FillChildList(const std::vector<TPersIdent>& persons)
     ListView1->setCurrentCell(-1, -1);
 }
 
-void TSelectChild::SetMultiSelect(bool multiple) { SetMultiSelectOf(ListView1, multiple); }
+void TSelectChild::SetMultiSelect(bool multiple)
+{
+    SetMultiSelectOf(ListView1, multiple);
+}
 
-std::vector<int> TSelectChild::SelectedRows() const { return SelectedRowsOf(ListView1); }
+std::vector<int> TSelectChild::SelectedRows() const
+{
+    return SelectedRowsOf(ListView1);
+}
 
-QString TSelectChild::RowName(int row) const { return ListView1->item(row, 0)->text(); }
+QString TSelectChild::RowName(int row) const
+{
+    return ListView1->item(row, 0)->text();
+}
 
-QString TSelectChild::RowDate(int row) const { return ListView1->item(row, 1)->text(); }
+QString TSelectChild::RowDate(int row) const
+{
+    return ListView1->item(row, 1)->text();
+}
 
-int TSelectChild::RowPosition(int row) const { return ListView1->item(row, 0)->data(Qt::UserRole).toInt(); }
+int TSelectChild::RowPosition(int row) const
+{
+    return ListView1->item(row, 0)->data(Qt::UserRole).toInt();
+}
 
 void TSelectChild::ListView1DblClick()
 {
@@ -144,12 +159,12 @@ TMeasList::TMeasList(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MeasList"));
     MakeFixedDialog(this, QStringLiteral("Seznam měření"), 552, 253);
-    ListView1 = MakeReportList(this,
-                               {QStringLiteral("Datum"), QStringLiteral("Věk"), QStringLiteral("Výška"),
-                                QStringLiteral("Hmotnost"), QStringLiteral("Obv. hlavy"),
-                                QStringLiteral("Obv. paže"), QStringLiteral("Obv. břicha"),
-                                QStringLiteral("Obv. boků")},
-                               {70, 45, 50, 60, 75, 70, 70, 85});
+    ListView1 =
+        MakeReportList(this,
+                       {QStringLiteral("Datum"), QStringLiteral("Věk"), QStringLiteral("Výška"),
+                        QStringLiteral("Hmotnost"), QStringLiteral("Obv. hlavy"), QStringLiteral("Obv. paže"),
+                        QStringLiteral("Obv. břicha"), QStringLiteral("Obv. boků")},
+                       {70, 45, 50, 60, 75, 70, 70, 85});
     ListView1->setFrameShadow(QFrame::Raised);
     ListView1->setGeometry(8, 8, 536, 197);
     std::tie(BitBtn1, BitBtn2) = MakeButtons(this, QStringLiteral("&Potvrď"), QStringLiteral("&Storno"),
@@ -173,9 +188,15 @@ void TMeasList::FillMeasurementList(const std::vector<MeasurementEntry>& measure
     ListView1->setCurrentCell(-1, -1);
 }
 
-void TMeasList::SetMultiSelect(bool multiple) { SetMultiSelectOf(ListView1, multiple); }
+void TMeasList::SetMultiSelect(bool multiple)
+{
+    SetMultiSelectOf(ListView1, multiple);
+}
 
-std::vector<int> TMeasList::SelectedRows() const { return SelectedRowsOf(ListView1); }
+std::vector<int> TMeasList::SelectedRows() const
+{
+    return SelectedRowsOf(ListView1);
+}
 
 void TMeasList::ListView1DblClick()
 {

@@ -20,7 +20,10 @@ inline int& StepGeneration()
 }
 
 // Steps still waiting for a dialog (one that never came) are dropped: call it between tests.
-inline void CancelPendingSteps() { ++StepGeneration(); }
+inline void CancelPendingSteps()
+{
+    ++StepGeneration();
+}
 
 // Runs `step` on the next modal dialog. A dialog that a failed step leaves open is hidden after
 // a while, so a failure never hangs the test.

@@ -16,9 +16,18 @@ using namespace tavlin::apptest;
 
 namespace {
 
-QTableWidget* List(QDialog* d) { return Control<QTableWidget>(d, "ListView1"); }
-void Confirm(QDialog* d) { QTest::mouseClick(Control<QPushButton>(d, "BitBtn1"), Qt::LeftButton); }
-void Cancel(QDialog* d) { QTest::mouseClick(Control<QPushButton>(d, "BitBtn2"), Qt::LeftButton); }
+QTableWidget* List(QDialog* d)
+{
+    return Control<QTableWidget>(d, "ListView1");
+}
+void Confirm(QDialog* d)
+{
+    QTest::mouseClick(Control<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+}
+void Cancel(QDialog* d)
+{
+    QTest::mouseClick(Control<QPushButton>(d, "BitBtn2"), Qt::LeftButton);
+}
 
 int RowOf(QTableWidget* list, const QString& name)
 {
@@ -237,8 +246,8 @@ void TestChildSelection::measurementListRows()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0], QStringList({DateToText(birth + 1187), Localized(" 3.25"), Localized(" 98.5"), "",
                                    Localized(" 50.0"), Localized(" 16.3"), "", Localized("105.2")}));
-    QCOMPARE(rows[1], QStringList({DateToText(birth + 4000), Localized("10.95"), "", Localized(" 21.0"), "", "",
-                                   Localized(" 55.0"), ""}));
+    QCOMPARE(rows[1], QStringList({DateToText(birth + 4000), Localized("10.95"), "", Localized(" 21.0"), "",
+                                   "", Localized(" 55.0"), ""}));
 }
 
 void TestChildSelection::measurementListChoice_data()
@@ -248,11 +257,16 @@ void TestChildSelection::measurementListChoice_data()
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<int>("result");
     QTest::addColumn<QList<int>>("chosen");
-    QTest::newRow("single") << false << QList<int>{1} << true << 1 << QList<int>{1};
-    QTest::newRow("single keeps the last click") << false << QList<int>{2, 0} << true << 0 << QList<int>{0};
-    QTest::newRow("multiple ascending") << true << QList<int>{2, 0} << true << 0 << QList<int>{0, 2};
-    QTest::newRow("no row") << true << QList<int>{} << true << -1 << QList<int>{};
-    QTest::newRow("Storno") << true << QList<int>{1} << false << -1 << QList<int>{};
+    QTest::addColumn<bool>("doubleClick");  // the last row is double-clicked instead
+    QTest::newRow("single") << false << QList<int>{1} << true << 1 << QList<int>{1} << false;
+    QTest::newRow("single double click") << false << QList<int>{2} << false << 2 << QList<int>{2} << true;
+    QTest::newRow("multiple double click stays open")
+        << true << QList<int>{2} << false << -1 << QList<int>{} << true;
+    QTest::newRow("single keeps the last click")
+        << false << QList<int>{2, 0} << true << 0 << QList<int>{0} << false;
+    QTest::newRow("multiple ascending") << true << QList<int>{2, 0} << true << 0 << QList<int>{0, 2} << false;
+    QTest::newRow("no row") << true << QList<int>{} << true << -1 << QList<int>{} << false;
+    QTest::newRow("Storno") << true << QList<int>{1} << false << -1 << QList<int>{} << false;
 }
 
 void TestChildSelection::measurementListChoice()
@@ -262,13 +276,18 @@ void TestChildSelection::measurementListChoice()
     QFETCH(bool, confirm);
     QFETCH(int, result);
     QFETCH(QList<int>, chosen);
+    QFETCH(bool, doubleClick);
     Family f;
     QVERIFY(f.t);
     Choose(*f.t, QStringLiteral("Bárta Eva"));
     WhenModal([&](QDialog* d) {
-        for (int i = 0; i < clicked.size(); ++i)
-            ClickRow(List(d), clicked[i], i > 0 ? Qt::ControlModifier : Qt::NoModifier);
-        confirm ? Confirm(d) : Cancel(d);
+        for (int i = 0; i < clicked.size(); ++i) {
+            if (doubleClick && i == clicked.size() - 1)
+                DoubleClickRow(List(d), clicked[i]);
+            else
+                ClickRow(List(d), clicked[i], i > 0 ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        if (d->isVisible()) confirm ? Confirm(d) : Cancel(d);
     });
     std::vector<int> rows;
     QCOMPARE(f.w().ShowMeasurementList(multiple, rows), result);

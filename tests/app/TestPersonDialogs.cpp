@@ -20,10 +20,19 @@ namespace {
 const QString kDateError = QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!");
 const double kBirth = 42037;  // 2.2.2015
 
-QLineEdit* Edit(QDialog* d, const char* name) { return Control<QLineEdit>(d, name); }
+QLineEdit* Edit(QDialog* d, const char* name)
+{
+    return Control<QLineEdit>(d, name);
+}
 
-void Confirm(QDialog* d) { QTest::mouseClick(Control<QPushButton>(d, "BitBtn1"), Qt::LeftButton); }
-void Cancel(QDialog* d) { QTest::mouseClick(Control<QPushButton>(d, "BitBtn2"), Qt::LeftButton); }
+void Confirm(QDialog* d)
+{
+    QTest::mouseClick(Control<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+}
+void Cancel(QDialog* d)
+{
+    QTest::mouseClick(Control<QPushButton>(d, "BitBtn2"), Qt::LeftButton);
+}
 
 void FillChild(QDialog* d, const QString& surname, const QString& firstName, const QString& birthDate)
 {
@@ -105,9 +114,10 @@ void TestPersonDialogs::layoutAndLimits()
         order << (w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName());
     }
     QCOMPARE(order, QStringList({"LabeledEdit1", "LabeledEdit2", "QRadioButton", "QRadioButton", "Edit1",
-                                 "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9",
-                                 "DE1", "UE1", "DE2", "UE2", "DE3", "UE3", "DE4", "UE4", "DE5", "UE5",
-                                 "BitBtn1"}));
+                                 "Edit2",        "Edit3",        "Edit4",        "Edit5",        "Edit6",
+                                 "Edit7",        "Edit8",        "Edit9",        "DE1",          "UE1",
+                                 "DE2",          "UE2",          "DE3",          "UE3",          "DE4",
+                                 "UE4",          "DE5",          "UE5",          "BitBtn1"}));
 }
 
 void TestPersonDialogs::newChildIsStoredTrimmedAndSelected_data()
@@ -116,9 +126,16 @@ void TestPersonDialogs::newChildIsStoredTrimmedAndSelected_data()
     QTest::addColumn<QString>("surnameTyped");
     QTest::addColumn<QString>("firstStored");
     QTest::addColumn<QString>("surnameStored");
-    QTest::newRow("limits") << QString(21, u'á') << QString(31, u'Ž') << QString(20, u'á') << QString(30, u'Ž');
-    QTest::newRow("trimmed") << " Eva\t" << "  Dvořáková  " << "Eva" << "Dvořáková";
-    QTest::newRow("no first name") << "" << "Dvořáková" << "" << "Dvořáková";
+    QTest::newRow("limits") << QString(21, u'á') << QString(31, u'Ž') << QString(20, u'á')
+                            << QString(30, u'Ž');
+    QTest::newRow("trimmed") << " Eva\t"
+                             << "  Dvořáková  "
+                             << "Eva"
+                             << "Dvořáková";
+    QTest::newRow("no first name") << ""
+                                   << "Dvořáková"
+                                   << ""
+                                   << "Dvořáková";
 }
 
 void TestPersonDialogs::newChildIsStoredTrimmedAndSelected()
@@ -162,10 +179,18 @@ void TestPersonDialogs::duplicateChildIsRefused_data()
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QString>("birthDate");
     QTest::addColumn<bool>("created");
-    QTest::newRow("same") << "Čechová" << "Šárka" << "2.2.2015" << false;
-    QTest::newRow("other case") << "čECHOVÁ" << "šárka" << "2.2.2015" << false;
-    QTest::newRow("day later") << "čECHOVÁ" << "šárka" << "3.2.2015" << true;
-    QTest::newRow("other first name") << "Čechová" << "Sára" << "2.2.2015" << true;
+    QTest::newRow("same") << "Čechová"
+                          << "Šárka"
+                          << "2.2.2015" << false;
+    QTest::newRow("other case") << "čECHOVÁ"
+                                << "šárka"
+                                << "2.2.2015" << false;
+    QTest::newRow("day later") << "čECHOVÁ"
+                               << "šárka"
+                               << "3.2.2015" << true;
+    QTest::newRow("other first name") << "Čechová"
+                                      << "Sára"
+                                      << "2.2.2015" << true;
 }
 
 void TestPersonDialogs::duplicateChildIsRefused()
@@ -263,7 +288,7 @@ void TestPersonDialogs::parentBmiOnExitAndOnReopening()
     QTemporaryDir dir;
     auto t = StartWindow(dir.path());
     QVERIFY(t);
-    QString onExit, fatherBeforeWeight, fatherZeroHeight;
+    QString onExit, afterBadWeight, fatherBeforeWeight, fatherZeroHeight;
     Run(*t, "NewRecord", [&](QDialog* d) {
         FillChild(d, QStringLiteral("Malá"), QStringLiteral("Ema"), QStringLiteral("2.2.2015"));
         TypeInto(Edit(d, "Edit4"), QStringLiteral("1988"));
@@ -271,6 +296,10 @@ void TestPersonDialogs::parentBmiOnExitAndOnReopening()
         TypeInto(Edit(d, "Edit6"), QStringLiteral("60"));
         PressKey(Qt::Key_Tab);
         onExit = Edit(d, "Edit10")->text();
+        TypeInto(Edit(d, "Edit6"), QStringLiteral("6o"));
+        PressKey(Qt::Key_Tab);  // reported; the index stays
+        afterBadWeight = Edit(d, "Edit10")->text();
+        TypeInto(Edit(d, "Edit6"), QStringLiteral("60"));
         TypeInto(Edit(d, "Edit8"), QStringLiteral("180"));
         PressKey(Qt::Key_Tab);
         fatherBeforeWeight = Edit(d, "Edit11")->text();  // only a height: nothing yet
@@ -284,7 +313,10 @@ void TestPersonDialogs::parentBmiOnExitAndOnReopening()
     QCOMPARE(onExit, Localized(QStringLiteral("22.038567493113")));
     QCOMPARE(fatherBeforeWeight, QString());
     QCOMPARE(fatherZeroHeight, QString());
-    QCOMPARE(ShownTexts(), QStringList());
+    QCOMPARE(afterBadWeight, onExit);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
+    QVERIFY2(MessageBox::shown()[0].text.contains(QStringLiteral("6o")), qPrintable(ShownTexts().join("")));
     const PersonRecord stored = StoredPerson(dir.path(), 0);
     QCOMPARE(int(stored.Parents[1].BirthYear), 1988);
     QCOMPARE(int(stored.Parents[1].Height), 165);
@@ -323,8 +355,8 @@ void TestPersonDialogs::stornoClosesSilentlyEscChecks()
         focusAfter << (d->isVisible() ? QApplication::focusWidget()->objectName() : QString());
         Cancel(d);
     });
-    QCOMPARE(ShownTexts(),
-             QStringList({QStringLiteral("Příjmení musí být vyplněno!"), QStringLiteral("Datum musí být vyplněno!")}));
+    QCOMPARE(ShownTexts(), QStringList({QStringLiteral("Příjmení musí být vyplněno!"),
+                                        QStringLiteral("Datum musí být vyplněno!")}));
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Varování"));
     QCOMPARE(focusAfter, QStringList({"LabeledEdit2", "Edit1"}));
     QCOMPARE(t->beeps, 2);
@@ -393,11 +425,21 @@ void TestPersonDialogs::outOfRangeNumbersWriteNothing_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("birth length") << "Edit2" << "6553,6" << "Porodní délka";
-    QTest::newRow("mother's year") << "Edit4" << "70000" << "Rok narození matky";
-    QTest::newRow("father's year") << "Edit7" << "19x0" << "Rok narození otce";
-    QTest::newRow("father's height") << "Edit8" << "-180" << "Výška otce";
-    QTest::newRow("weight") << "Edit3" << "tři" << "tři";
+    QTest::newRow("birth length") << "Edit2"
+                                  << "6553,6"
+                                  << "Porodní délka";
+    QTest::newRow("mother's year") << "Edit4"
+                                   << "70000"
+                                   << "Rok narození matky";
+    QTest::newRow("father's year") << "Edit7"
+                                   << "19x0"
+                                   << "Rok narození otce";
+    QTest::newRow("father's height") << "Edit8"
+                                     << "-180"
+                                     << "Výška otce";
+    QTest::newRow("weight") << "Edit3"
+                            << "tři"
+                            << "tři";
 }
 
 void TestPersonDialogs::outOfRangeNumbersWriteNothing()

@@ -61,7 +61,7 @@ QLabel* CreateHintWindow(QWidget* owner, int index, const QString& text, const Q
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setLineWidth(1);
     label->setIndent(0);
-    label->setContentsMargins(3, 2, 3, 2);
+    label->setMargin(2);
     QPalette palette = QToolTip::palette();
     palette.setColor(QPalette::Window, background);
     palette.setColor(QPalette::WindowText, QToolTip::palette().color(QPalette::ToolTipText));

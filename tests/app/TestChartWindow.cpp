@@ -355,7 +355,8 @@ void TestChartWindow::noHintOutsideThePlot()
 
 void TestChartWindow::lifeEventShowsOneWindow()
 {
-    const QString text = QStringLiteral("Nástup do jeslí <po nemoci>");
+    // 50 characters: wider than a hint may be, so the text wraps.
+    const QString text = QStringLiteral("Nástup do jeslí <po nemoci>, stěhování k babičce");
     const int child = WriteChild(folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}, {1.5, 82.0f, 11.0f, 47.0f, 0}}, 1,
                                  {{1.0, text}});
     TTavlin_Main& window = *StartWindow().window;
@@ -369,6 +370,8 @@ void TestChartWindow::lifeEventShowsOneWindow()
     QCOMPARE(window.ShownHint, 2);
     QVERIFY(window.HintWindows[0]);
     QCOMPARE(window.HintWindows[0]->text(), text);
+    QVERIFY(window.HintWindows[0]->width() <= 250);
+    QVERIFY(window.HintWindows[0]->height() > 2 * window.HintWindows[0]->fontMetrics().lineSpacing());
     QVERIFY(!window.HintWindows[1]);
     const QPoint anchor = window.PaintBox1->mapToGlobal(QPoint(event.Rect.Right, event.Rect.Top));
     QCOMPARE(window.HintWindows[0]->geometry().bottom() + 1, anchor.y());

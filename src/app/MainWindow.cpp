@@ -18,32 +18,12 @@
 
 #include "app/AboutForm.h"
 #include "app/ErrorReport.h"
+#include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
 
 namespace tavlin {
 
 namespace {
-
-const char* const kChartButtonCaptions[TTavlin_Main::kChartButtonCount] = {
-    "Výška do 18 let", "Délka do 2 let",   "Hmotnost do 18 let",  "Hmotnost do 2 let",    "BMI",
-    "Hm/TV do 100 cm", "Hm/TV nad 100 cm", "Obv. hlavy do 3 let", "Obv. hlavy do 18 let", "Obvod paže",
-    "Obvod břicha",    "Obvod boků"};
-
-const char* const kChartMenuCaptions[TTavlin_Main::kChartButtonCount] = {"Výška do 18 let",
-                                                                         "Délka do 2 let",
-                                                                         "Hmotnost do 18 let",
-                                                                         "Hmotnost do 2 let",
-                                                                         "BMI",
-                                                                         "Hmotnost/TV do 100 cm",
-                                                                         "Hmotnost/TV nad 100 cm",
-                                                                         "Obvod hlavy do 3 let",
-                                                                         "Obvod hlavy do 18 let",
-                                                                         "Obvod paže",
-                                                                         "Obvod břicha",
-                                                                         "Obvod boků"};
-
-// Tag of the reference-chart entries RGB/RGG 0..12: NormGraph + 1, or 0 for no graph.
-const int kReferenceTags[13] = {0, 1, 1, 2, 2, 3, 4, 0, 5, 0, 8, 6, 7};
 
 struct MethodologyEntry {
     const char* name;
@@ -99,9 +79,9 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* event)
 
 TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     : QMainWindow(parent),
-      programFolder_(programFolder),
-      database_(programFolder),
-      settings_(QDir(programFolder).filePath(QStringLiteral("tavlin.ini")))
+      programFolder_(QDir(programFolder).absolutePath()),
+      database_(QDir(programFolder).absolutePath()),
+      settings_(QDir(QDir(programFolder).absolutePath()).filePath(QStringLiteral("tavlin.ini")))
 {
     setObjectName(QStringLiteral("Tavlin_Main"));
     setWindowTitle(QStringLiteral("Posuzování růstu dětí"));
@@ -181,7 +161,7 @@ void TTavlin_Main::CreateControls()
     for (int k = 0; k < kChartButtonCount; ++k) {
         auto* button = new QToolButton(client);
         button->setObjectName(QStringLiteral("SB%1").arg(k));
-        button->setText(QString::fromUtf8(kChartButtonCaptions[k]));
+        button->setText(QString::fromUtf8(ChartButtonCaptions[k]));
         button->setCheckable(true);
         button->setEnabled(false);
         place(button, QRect(575, 72 + 24 * k, 105, 22), true, false);
@@ -263,13 +243,13 @@ void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix,
     if (tagged) all->setProperty("tag", 0);
     submenu->addSeparator();
     for (int n = 1; n <= kChartButtonCount; ++n) {
-        // The boys' reference entries 7 to 9 carry an underscore in their names.
-        const QString name = (prefix == QLatin1String("RGB") && n >= 7 && n <= 9)
-                                 ? QStringLiteral("RGB_%1").arg(n)
-                                 : prefix + QString::number(n);
+        // The reference entries come from the catalogue, which keeps the boys' odd names ("RGB_7").
+        const int sex = prefix == QLatin1String("RGG") ? 1 : 0;
+        const ReferenceMenuItem& item = ReferenceMenuItems[sex * 13 + n];
+        const QString name = tagged ? QString::fromLatin1(item.Name) : prefix + QString::number(n);
         QAction* entry =
-            AddSenderEntry(submenu, name, QString::fromUtf8(kChartMenuCaptions[n - 1]), oneSlot, tagged);
-        if (tagged) entry->setProperty("tag", kReferenceTags[n]);
+            AddSenderEntry(submenu, name, QString::fromUtf8(ChartMenuCaptions[n - 1]), oneSlot, tagged);
+        if (tagged) entry->setProperty("tag", item.Tag);
     }
 }
 

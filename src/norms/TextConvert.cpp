@@ -91,7 +91,8 @@ bool ToInteger(const QString& text, int& value)
     return true;
 }
 
-const QDate kDayZero(1899, 12, 30);
+// 30 December 1899 as a Julian day, constant so that dates work during static initialisation too.
+constexpr qint64 kDayZeroJulian = 2415019;
 
 // snprintf of one value in the C locale, whatever the process locale is.
 template <typename... T>
@@ -204,14 +205,14 @@ void SplitToken(QString& rest, QChar separator, QString& token)
 
 double DayNumber(const QDate& date)
 {
-    return date.isValid() ? static_cast<double>(kDayZero.daysTo(date)) : 0.0;
+    return date.isValid() ? static_cast<double>(date.toJulianDay() - kDayZeroJulian) : 0.0;
 }
 
 QDate DateOfDayNumber(double dayNumber)
 {
     // Far outside any calendar date; also keeps the conversion to an integer defined.
     if (!(std::fabs(dayNumber) < 1e9)) return {};
-    return kDayZero.addDays(static_cast<qint64>(std::floor(dayNumber)));
+    return QDate::fromJulianDay(kDayZeroJulian + static_cast<qint64>(std::floor(dayNumber)));
 }
 
 double TextToDate(const QString& text)

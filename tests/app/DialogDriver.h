@@ -34,7 +34,7 @@ inline void WhenModal(std::function<void(QDialog*)> step, int triesLeft = 500)
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog && dialog->isVisible()) {
             dialog->activateWindow();
-            QTest::qWaitForWindowActive(dialog, 2000);
+            (void)QTest::qWaitForWindowActive(dialog, 2000);
             QTimer::singleShot(20000, dialog, [dialog] { dialog->hide(); });
             step(dialog);
         } else if (triesLeft > 0) {

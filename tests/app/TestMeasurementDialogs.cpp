@@ -251,7 +251,7 @@ struct ProgramFolder {
 // Once the splash is gone, the main window is the active one again.
 void AwaitSplashEnd(TTavlin_Main& window)
 {
-    QTest::qWaitFor([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); }, 3000);
+    QVERIFY(QTest::qWaitFor([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); }, 3000));
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window)) qWarning("main window not active");
 }

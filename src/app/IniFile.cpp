@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "norms/Breastfed.h"
 #include "norms/Errors.h"
 #include "norms/Win1250.h"
 
@@ -145,6 +146,13 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value)
 void IniFile::WriteInteger(const QString& section, const QString& key, int value)
 {
     WriteString(section, key, QString::number(value));
+}
+
+QString BreastfedPassPhrase(const IniFile& settings)
+{
+    const QString phrase =
+        settings.ReadString(QStringLiteral("Basic"), QStringLiteral("Breastfed pass phrase"), {});
+    return phrase.isEmpty() ? DefaultBreastfedPassPhrase() : phrase;
 }
 
 }  // namespace tavlin

@@ -50,4 +50,8 @@ private:
     std::vector<Section> sections_;
 };
 
+// The pass phrase of the breastfed-infant tables: "Basic"/"Breastfed pass phrase", or the phrase
+// the shipped tables were sealed with. An empty value cannot open any file, so it means "not set".
+QString BreastfedPassPhrase(const IniFile& settings);
+
 }  // namespace tavlin

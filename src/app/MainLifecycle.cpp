@@ -174,10 +174,7 @@ void TTavlin_Main::MsgStartupLoad()
     // 5.-8. A load error is reported and ends the sequence.
     RunCommand([this] {
         LoadNorms(NormTables_, programFolder_, [this] { return ChooseNormFile(); });
-        // An empty phrase in the settings cannot open any file; it means "not set".
-        QString passPhrase = settings_.ReadString(kBasic, QStringLiteral("Breastfed pass phrase"), {});
-        if (passPhrase.isEmpty()) passPhrase = DefaultBreastfedPassPhrase();
-        LoadBreastfedTables(BreastfedTables_, programFolder_, passPhrase);
+        LoadBreastfedTables(BreastfedTables_, programFolder_, BreastfedPassPhrase(settings_));
         ReloadData();
         beep();
     });

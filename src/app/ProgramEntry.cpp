@@ -150,10 +150,8 @@ void WriteChartImage(const ChartImageRequest& request)
     IniFile settings(QDir(request.folder).filePath(QStringLiteral("tavlin.ini")));
     settings.Load();
     const QString basic = QStringLiteral("Basic");
-    QString passPhrase = settings.ReadString(basic, QStringLiteral("Breastfed pass phrase"), {});
-    if (passPhrase.isEmpty()) passPhrase = DefaultBreastfedPassPhrase();
     BreastfedTables breastfed;
-    LoadBreastfedTables(breastfed, request.folder, passPhrase);
+    LoadBreastfedTables(breastfed, request.folder, BreastfedPassPhrase(settings));
 
     ChartInput input;
     input.norms = &norms;

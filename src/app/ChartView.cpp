@@ -265,7 +265,8 @@ void TTavlin_Main::InstallHintHiding()
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) HideHints();
     });
-    PaintBox1->installEventFilter(new HintLeaveFilter(this));
+    hintLeaveFilter_ = new HintLeaveFilter(this);
+    PaintBox1->installEventFilter(hintLeaveFilter_);
 }
 
 }  // namespace tavlin

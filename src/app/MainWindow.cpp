@@ -115,6 +115,8 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
 TTavlin_Main::~TTavlin_Main()
 {
     if (!destroyed_) RunCommand([this] { FormDestroy(); });
+    delete hintLeaveFilter_;
+    hintLeaveFilter_ = nullptr;
 }
 
 QString TTavlin_Main::SettingsPath() const

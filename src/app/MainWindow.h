@@ -226,6 +226,9 @@ private:
     void ShowHint(int index);
     void ReleaseChartButton(int kind);
     std::uint64_t shownHintGeneration_ = 0;
+    // Watches the paint box; deleted first when the window goes, so it never calls into a
+    // half-destroyed window.
+    QObject* hintLeaveFilter_ = nullptr;
 };
 
 }  // namespace tavlin

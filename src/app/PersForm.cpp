@@ -144,9 +144,9 @@ void TPersForm::CreateControls()
         const char* names[4] = {year, height, weight, bmi};
         for (int row = 0; row < 4; ++row) {
             const int y = 26 + 34 * row;
-            Caption(group, labels[row], QRect(6, y + 3, 66, 15));
-            *edits[size_t(row)] = Field(group, names[row], QRect(70, y, 44, 21), row == 0 ? 10 : 0);
-            if (!units[row].isEmpty()) Caption(group, units[row], QRect(70, y + 21, 60, 12));
+            Caption(group, labels[row], QRect(6, y + 3, 72, 15));
+            *edits[size_t(row)] = Field(group, names[row], QRect(80, y, 52, 21), row == 0 ? 10 : 0);
+            if (!units[row].isEmpty()) Caption(group, units[row], QRect(80, y + 21, 56, 12));
         }
         (*edits[3])->setEnabled(false);
     };

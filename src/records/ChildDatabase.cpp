@@ -109,22 +109,11 @@ void ChildDatabase::SelectChildAt(int position)
 void ChildDatabase::WritePersonRecord(const PersonRecord& record, int position)
 {
     const QString path = PersonFilePath();
-    QFile file(path);
-    Open(file, QIODevice::ReadWrite | QIODevice::ExistingOnly);
-    // A trailing partial record is not counted, so an append overwrites it.
-    const qint64 count = file.size() / kPersonRecordSize;
-    const qint64 target = position < 0 ? count : position;
-    if (target > count)
-        FailMissingRecord(position, path);
-    if (target >= kMaxPersons)
-        throw FileError(QStringLiteral("Do souboru „%1“ nelze přidat další dítě: obsahuje již největší možný "
-                                       "počet %2 záznamů.")
-                            .arg(ShownName(path))
-                            .arg(kMaxPersons));
-    Seek(file, target * kPersonRecordSize);
-    const QByteArray bytes = EncodePersonRecord(record);
-    WriteAll(file, bytes.constData(), bytes.size());
-    FlushAndClose(file);
+    WriteRecordAt(path, EncodePersonRecord(record), position, kMaxPersons,
+                  QStringLiteral("Do souboru „%1“ nelze přidat další dítě: obsahuje již největší možný "
+                                 "počet %2 záznamů.")
+                      .arg(ShownName(path))
+                      .arg(kMaxPersons));
     PersonCount = LoadPersonList();
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -87,16 +88,9 @@ void ChildDatabase::WriteMeasurementRecord(const MeasurementRecord& record, int 
                                        "uložit do souboru „%2“.")
                             .arg(kMaxMeasurementsPerChild)
                             .arg(ShownName(path)));
-    QFile file(path);
-    Open(file, QIODevice::ReadWrite | QIODevice::ExistingOnly);
-    // A trailing partial record is not counted, so an append overwrites it.
-    const qint64 count = file.size() / kMeasurementRecordSize;
-    const qint64 target = position < 0 ? count : position;
-    if (target > count)
-        FailMissingRecord(position, path);
-    Seek(file, target * kMeasurementRecordSize);
-    WriteAll(file, bytes.constData(), bytes.size());
-    FlushAndClose(file);
+    // Positions are 32-bit in memory; the file itself has no other limit.
+    WriteRecordAt(path, bytes, position, std::numeric_limits<std::int32_t>::max(),
+                  QStringLiteral("Soubor „%1“ nemůže obsahovat další měření.").arg(ShownName(path)));
 }
 
 void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)

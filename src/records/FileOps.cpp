@@ -103,6 +103,20 @@ void Rename(const QString& from, const QString& to)
         FailRename(from, to, file.errorString());
 }
 
+void WriteRecordAt(const QString& path, const QByteArray& record, qint64 position, qint64 maxRecords,
+                   const QString& tooMany)
+{
+    QFile file(path);
+    Open(file, QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    const qint64 count = file.size() / record.size();
+    const qint64 target = position < 0 ? count : position;
+    if (target > count) FailMissingRecord(position, path);
+    if (target >= maxRecords) throw FileError(tooMany);
+    Seek(file, target * record.size());
+    WriteAll(file, record.constData(), record.size());
+    FlushAndClose(file);
+}
+
 qint64 RecordCount(const QString& path, int recordSize)
 {
     const QFileInfo info(path);

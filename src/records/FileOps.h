@@ -29,6 +29,12 @@ void WriteAll(QFile& file, const char* bytes, qint64 size);
 void FlushAndClose(QFile& file);
 void Rename(const QString& from, const QString& to);
 
+// Writes one whole record at `position` (negative: appended) of an existing file of fixed-size
+// records, and flushes it. A trailing partial record is not counted, so an append overwrites it;
+// a position past the end, or an append beyond `maxRecords`, throws (`tooMany` is the message).
+void WriteRecordAt(const QString& path, const QByteArray& record, qint64 position, qint64 maxRecords,
+                   const QString& tooMany);
+
 // Number of whole records in the file (a trailing partial record is ignored); 0 when missing.
 qint64 RecordCount(const QString& path, int recordSize);
 

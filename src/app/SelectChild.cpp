@@ -54,19 +54,6 @@ QTableWidgetItem* Cell(const QString& text)
     return item;
 }
 
-std::vector<int> SelectedRowsOf(const QTableWidget* list)
-{
-    std::set<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows()) rows.insert(index.row());
-    return {rows.begin(), rows.end()};
-}
-
-void SetMultiSelectOf(QTableWidget* list, bool multiple)
-{
-    list->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
-                                    : QAbstractItemView::SingleSelection);
-}
-
 std::pair<QPushButton*, QPushButton*> MakeButtons(QDialog* dialog, const QString& ok, const QString& cancel,
                                                   const QRect& okRect, const QRect& cancelRect)
 {
@@ -83,20 +70,53 @@ std::pair<QPushButton*, QPushButton*> MakeButtons(QDialog* dialog, const QString
 
 }  // namespace
 
+// --- TListDialog ---
+
+TListDialog::TListDialog(QWidget* parent, const QString& objectName, const Layout& layout) : QDialog(parent)
+{
+    setObjectName(objectName);
+    MakeFixedDialog(this, layout.caption, layout.client.width(), layout.client.height());
+    ListView1 = MakeReportList(this, layout.columns, layout.widths);
+    ListView1->setGeometry(layout.list);
+    std::tie(BitBtn1, BitBtn2) =
+        MakeButtons(this, layout.ok, layout.cancel, layout.okButton, layout.cancelButton);
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
+}
+
+void TListDialog::SetMultiSelect(bool multiple)
+{
+    ListView1->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                                         : QAbstractItemView::SingleSelection);
+}
+
+std::vector<int> TListDialog::SelectedRows() const
+{
+    std::set<int> rows;
+    for (const QModelIndex& index : ListView1->selectionModel()->selectedRows()) rows.insert(index.row());
+    return {rows.begin(), rows.end()};
+}
+
+void TListDialog::ListView1DblClick()
+{
+    if (ListView1->selectionMode() == QAbstractItemView::SingleSelection) BitBtn1->click();
+}
+
 // --- TSelectChild ---
 
-TSelectChild::TSelectChild(QWidget* parent) : QDialog(parent)
+TSelectChild::TSelectChild(QWidget* parent)
+    : TListDialog(parent, QStringLiteral("SelectChild"),
+                  {QStringLiteral("Výběr dítěte"),
+                   {354, 282},
+                   {QStringLiteral("Příjmení a jméno"), QStringLiteral("Datum narození")},
+                   {215, 92},
+                   {8, 8, 338, 226},
+                   QStringLiteral("Potvrď"),
+                   QStringLiteral("Storno"),
+                   {96, 246, 75, 25},
+                   {184, 246, 75, 25}})
 {
-    setObjectName(QStringLiteral("SelectChild"));
-    MakeFixedDialog(this, QStringLiteral("Výběr dítěte"), 354, 282);
-    ListView1 = MakeReportList(this, {QStringLiteral("Příjmení a jméno"), QStringLiteral("Datum narození")},
-                               {215, 92});
-    ListView1->setGeometry(8, 8, 338, 226);
-    std::tie(BitBtn1, BitBtn2) = MakeButtons(this, QStringLiteral("Potvrď"), QStringLiteral("Storno"),
-                                             QRect(96, 246, 75, 25), QRect(184, 246, 75, 25));
     BitBtn1->setDefault(true);
     BitBtn1->setAutoDefault(true);
-    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
 }
 
 void TSelectChild::FillChildList(const std::vector<TPersIdent>& persons)
@@ -123,53 +143,28 @@ void TSelectChild::FillChildList(const std::vector<TPersIdent>& persons)
     ListView1->setCurrentCell(-1, -1);
 }
 
-void TSelectChild::SetMultiSelect(bool multiple)
-{
-    SetMultiSelectOf(ListView1, multiple);
-}
-
-std::vector<int> TSelectChild::SelectedRows() const
-{
-    return SelectedRowsOf(ListView1);
-}
-
-QString TSelectChild::RowName(int row) const
-{
-    return ListView1->item(row, 0)->text();
-}
-
-QString TSelectChild::RowDate(int row) const
-{
-    return ListView1->item(row, 1)->text();
-}
-
 int TSelectChild::RowPosition(int row) const
 {
     return ListView1->item(row, 0)->data(Qt::UserRole).toInt();
 }
 
-void TSelectChild::ListView1DblClick()
-{
-    if (ListView1->selectionMode() == QAbstractItemView::SingleSelection) BitBtn1->click();
-}
-
 // --- TMeasList ---
 
-TMeasList::TMeasList(QWidget* parent) : QDialog(parent)
+TMeasList::TMeasList(QWidget* parent)
+    : TListDialog(parent, QStringLiteral("MeasList"),
+                  {QStringLiteral("Seznam měření"),
+                   {552, 253},
+                   {QStringLiteral("Datum"), QStringLiteral("Věk"), QStringLiteral("Výška"),
+                    QStringLiteral("Hmotnost"), QStringLiteral("Obv. hlavy"), QStringLiteral("Obv. paže"),
+                    QStringLiteral("Obv. břicha"), QStringLiteral("Obv. boků")},
+                   {70, 45, 50, 60, 75, 70, 70, 85},
+                   {8, 8, 536, 197},
+                   QStringLiteral("&Potvrď"),
+                   QStringLiteral("&Storno"),
+                   {184, 216, 75, 25},
+                   {292, 216, 75, 25}})
 {
-    setObjectName(QStringLiteral("MeasList"));
-    MakeFixedDialog(this, QStringLiteral("Seznam měření"), 552, 253);
-    ListView1 =
-        MakeReportList(this,
-                       {QStringLiteral("Datum"), QStringLiteral("Věk"), QStringLiteral("Výška"),
-                        QStringLiteral("Hmotnost"), QStringLiteral("Obv. hlavy"), QStringLiteral("Obv. paže"),
-                        QStringLiteral("Obv. břicha"), QStringLiteral("Obv. boků")},
-                       {70, 45, 50, 60, 75, 70, 70, 85});
     ListView1->setFrameShadow(QFrame::Raised);
-    ListView1->setGeometry(8, 8, 536, 197);
-    std::tie(BitBtn1, BitBtn2) = MakeButtons(this, QStringLiteral("&Potvrď"), QStringLiteral("&Storno"),
-                                             QRect(184, 216, 75, 25), QRect(292, 216, 75, 25));
-    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
 }
 
 void TMeasList::FillMeasurementList(const std::vector<MeasurementEntry>& measurements, double birthDate)
@@ -186,21 +181,6 @@ void TMeasList::FillMeasurementList(const std::vector<MeasurementEntry>& measure
     }
     ListView1->clearSelection();
     ListView1->setCurrentCell(-1, -1);
-}
-
-void TMeasList::SetMultiSelect(bool multiple)
-{
-    SetMultiSelectOf(ListView1, multiple);
-}
-
-std::vector<int> TMeasList::SelectedRows() const
-{
-    return SelectedRowsOf(ListView1);
-}
-
-void TMeasList::ListView1DblClick()
-{
-    if (ListView1->selectionMode() == QAbstractItemView::SingleSelection) BitBtn1->click();
 }
 
 }  // namespace tavlin

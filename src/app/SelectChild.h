@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
+#include <QStringList>
 #include <vector>
 
 #include "records/ChildDatabase.h"
@@ -12,7 +14,35 @@ class QTableWidget;
 
 namespace tavlin {
 
-class TSelectChild : public QDialog {
+// A fixed dialog around one report-style list with "Potvrď" and "Storno"; a double click confirms
+// only while a single row can be chosen.
+class TListDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    void SetMultiSelect(bool multiple);
+    // The chosen rows, top to bottom.
+    std::vector<int> SelectedRows() const;
+    void ListView1DblClick();
+
+    QTableWidget* ListView1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+protected:
+    struct Layout {
+        QString caption;
+        QSize client;
+        QStringList columns;
+        std::vector<int> widths;
+        QRect list;
+        QString ok, cancel;
+        QRect okButton, cancelButton;
+    };
+    TListDialog(QWidget* parent, const QString& objectName, const Layout& layout);
+};
+
+class TSelectChild : public TListDialog {
     Q_OBJECT
 
 public:
@@ -21,22 +51,11 @@ public:
     // One row per entry (name, birth date), sorted by name with the locale's case-sensitive
     // collation; the birth date takes no part in the order.
     void FillChildList(const std::vector<TPersIdent>& persons);
-    void SetMultiSelect(bool multiple);
-    // The chosen rows, top to bottom.
-    std::vector<int> SelectedRows() const;
-    QString RowName(int row) const;
-    QString RowDate(int row) const;
     // The person file position of the child shown in the row.
     int RowPosition(int row) const;
-
-    void ListView1DblClick();
-
-    QTableWidget* ListView1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
 };
 
-class TMeasList : public QDialog {
+class TMeasList : public TListDialog {
     Q_OBJECT
 
 public:
@@ -44,14 +63,6 @@ public:
 
     // Row i shows entry i: date, age at the birth date given, the six values in MeasureKind order.
     void FillMeasurementList(const std::vector<MeasurementEntry>& measurements, double birthDate);
-    void SetMultiSelect(bool multiple);
-    std::vector<int> SelectedRows() const;
-
-    void ListView1DblClick();
-
-    QTableWidget* ListView1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
 };
 
 }  // namespace tavlin

@@ -103,10 +103,11 @@ void TTavlin_Main::DeletePersRecordClick()
             for (int row : list.SelectedRows()) positions.push_back(list.RowPosition(row));
     }
 
-    // Whatever the passes did, the lists and the selection follow the files afterwards.
-    auto resync = [this] {
+    // Whatever the passes did, the lists and the selection follow the files afterwards. A
+    // completed removal has reread the person list already; a failed one may not have.
+    auto resync = [this](bool reload) {
         const PersonId selectedId = database_.SelectedChild.Id;
-        database_.PersonCount = database_.LoadPersonList();
+        if (reload) database_.PersonCount = database_.LoadPersonList();
         database_.ChildSelected = database_.ChildSelected && database_.PersonCount > 0;
         LabeledEdit1->clear();
         if (database_.ChildSelected) {
@@ -131,10 +132,10 @@ void TTavlin_Main::DeletePersRecordClick()
     try {
         if (!positions.empty()) database_.RemovePersons(positions);
     } catch (...) {
-        resync();
+        resync(true);
         throw;
     }
-    resync();
+    resync(positions.empty());
 }
 
 int TTavlin_Main::ShowMeasurementList(bool multiple, std::vector<int>& chosen)

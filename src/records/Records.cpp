@@ -8,9 +8,11 @@
 
 #include <cryptopp/ripemd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace tavlin {
 namespace {
@@ -40,35 +42,25 @@ std::uint16_t GetWord(const char* at)
     return qFromLittleEndian<std::uint16_t>(at);
 }
 
-void PutSingle(char* at, float v)
+// IEEE 754 numbers, little-endian whatever the machine.
+template <typename Real>
+void PutReal(char* at, Real v)
 {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    qToLittleEndian(bits, at);
+    using Bits = std::conditional_t<sizeof(Real) == 4, std::uint32_t, std::uint64_t>;
+    qToLittleEndian(std::bit_cast<Bits>(v), at);
 }
 
-float GetSingle(const char* at)
+template <typename Real>
+Real GetReal(const char* at)
 {
-    const std::uint32_t bits = qFromLittleEndian<std::uint32_t>(at);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    using Bits = std::conditional_t<sizeof(Real) == 4, std::uint32_t, std::uint64_t>;
+    return std::bit_cast<Real>(qFromLittleEndian<Bits>(at));
 }
 
-void PutDouble(char* at, double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    qToLittleEndian(bits, at);
-}
-
-double GetDouble(const char* at)
-{
-    const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(at);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
+void PutSingle(char* at, float v) { PutReal(at, v); }
+float GetSingle(const char* at) { return GetReal<float>(at); }
+void PutDouble(char* at, double v) { PutReal(at, v); }
+double GetDouble(const char* at) { return GetReal<double>(at); }
 
 // The buffer is zero-filled, so the bytes after the text stay zero.
 void PutShortString(char* at, const QString& text, int capacity)

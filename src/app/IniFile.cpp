@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -148,10 +149,14 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
     WriteString(section, key, QString::number(value));
 }
 
+QString SettingsFilePath(const QString& programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("tavlin.ini"));
+}
+
 QString BreastfedPassPhrase(const IniFile& settings)
 {
-    const QString phrase =
-        settings.ReadString(QStringLiteral("Basic"), QStringLiteral("Breastfed pass phrase"), {});
+    const QString phrase = settings.ReadString(kSettingsBasic, QStringLiteral("Breastfed pass phrase"), {});
     return phrase.isEmpty() ? DefaultBreastfedPassPhrase() : phrase;
 }
 

@@ -50,6 +50,12 @@ private:
     std::vector<Section> sections_;
 };
 
+// "tavlin.ini" in the program folder, and the keys that more than one place reads.
+QString SettingsFilePath(const QString& programFolder);
+inline const QString kSettingsBasic = QStringLiteral("Basic");
+inline const QString kSettingsLines = QStringLiteral("Lines");      // "Spojnice bodů"
+inline const QString kSettingsInfants = QStringLiteral("Infants");  // "Růst kojených"
+
 // The pass phrase of the breastfed-infant tables: "Basic"/"Breastfed pass phrase", or the phrase
 // the shipped tables were sealed with. An empty value cannot open any file, so it means "not set".
 QString BreastfedPassPhrase(const IniFile& settings);

@@ -21,7 +21,6 @@ namespace tavlin {
 
 namespace {
 
-const QString kBasic = QStringLiteral("Basic");
 const QString kBackup = QStringLiteral("Backup");
 const QString kWindowSizes = QStringLiteral("Window sizes");
 const QString kAbout = QStringLiteral("About");
@@ -83,8 +82,8 @@ void TTavlin_Main::FormShow()
 {
     // 1. Settings
     settings_.Load();
-    CheckBox1->setChecked(settings_.ReadBool(kBasic, QStringLiteral("Lines"), false));
-    CheckBox2->setChecked(settings_.ReadBool(kBasic, QStringLiteral("Infants"), false));
+    CheckBox1->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsLines, false));
+    CheckBox2->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsInfants, false));
     InfoButton->setVisible(CheckBox2->isChecked());
     backupFolder_ = settings_.ReadString(kBackup, QStringLiteral("Folder"), QDir::homePath());
     normalSize_ = settings_.ReadBool(kWindowSizes, QStringLiteral("Normal size"), false);
@@ -201,8 +200,8 @@ void TTavlin_Main::FormDestroy()
     if (destroyed_) return;
     destroyed_ = true;
     if (!shown_) return;  // the settings were never read, so there is nothing to keep
-    settings_.WriteBool(kBasic, QStringLiteral("Lines"), CheckBox1->isChecked());
-    settings_.WriteBool(kBasic, QStringLiteral("Infants"), CheckBox2->isChecked());
+    settings_.WriteBool(kSettingsBasic, kSettingsLines, CheckBox1->isChecked());
+    settings_.WriteBool(kSettingsBasic, kSettingsInfants, CheckBox2->isChecked());
     settings_.WriteString(kBackup, QStringLiteral("Folder"), backupFolder_);
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
         // The bounds of the last normal state stay as they were.

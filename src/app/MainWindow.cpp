@@ -80,8 +80,8 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* event)
 TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     : QMainWindow(parent),
       programFolder_(QDir(programFolder).absolutePath()),
-      database_(QDir(programFolder).absolutePath()),
-      settings_(QDir(QDir(programFolder).absolutePath()).filePath(QStringLiteral("tavlin.ini")))
+      database_(programFolder_),
+      settings_(SettingsFilePath(programFolder_))
 {
     setObjectName(QStringLiteral("Tavlin_Main"));
     setWindowTitle(QStringLiteral("Posuzování růstu dětí"));

@@ -147,17 +147,16 @@ void WriteChartImage(const ChartImageRequest& request)
                             .arg(QDir::toNativeSeparators(request.folder), QLatin1String(kNormFileName)));
 
     // The same settings and pass phrase the window uses.
-    IniFile settings(QDir(request.folder).filePath(QStringLiteral("tavlin.ini")));
+    IniFile settings(SettingsFilePath(request.folder));
     settings.Load();
-    const QString basic = QStringLiteral("Basic");
     BreastfedTables breastfed;
     LoadBreastfedTables(breastfed, request.folder, BreastfedPassPhrase(settings));
 
     ChartInput input;
     input.norms = &norms;
     input.breastfed = &breastfed;
-    input.joinPoints = settings.ReadBool(basic, QStringLiteral("Lines"), false);
-    input.breastfedCurves = settings.ReadBool(basic, QStringLiteral("Infants"), false);
+    input.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
+    input.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
     input.isPrinter = false;
     input.buttonFace = QApplication::palette().color(QPalette::Button);
 

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "norms/Breastfed.h"
 #include "norms/Errors.h"
 #include "norms/Win1250.h"
+#include "records/FileTransaction.h"
 
 namespace tavlin {
 
@@ -70,15 +70,12 @@ QString IniFile::ToText() const
 
 void IniFile::Save() const
 {
-    QSaveFile file(path_);
-    const QString name = QFileInfo(path_).fileName();
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(
-            QStringLiteral("Soubor nastavení \"%1\" nelze vytvořit: %2").arg(name, file.errorString()));
-    const QByteArray bytes = ToWin1250(ToText());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(
-            QStringLiteral("Soubor nastavení \"%1\" nelze zapsat: %2").arg(name, file.errorString()));
+    try {
+        safefile::WriteWholeFile(path_, ToWin1250(ToText()));
+    } catch (const FileError& e) {
+        throw FileError(QStringLiteral("Soubor nastavení \"%1\" nelze zapsat: %2")
+                            .arg(QFileInfo(path_).fileName(), e.message()));
+    }
 }
 
 const IniFile::Section* IniFile::FindSection(const QString& name) const

@@ -42,11 +42,7 @@ void TTavlin_Main::NewMeasurementClick(QAction* sender)
             confirmed = form.exec() == QDialog::Accepted;
             if (confirmed) {
                 const MeasurementRecord record = MeasurementFromForm(form);
-                database_.WriteMeasurementRecord(record, -1);
-                PersonRecord child = database_.SelectedChild;
-                ++child.MeasurementCount;
-                database_.WritePersonRecord(child, database_.SelectedChildPosition);
-                database_.SelectedChild = child;
+                database_.AddMeasurement(record, database_.SelectedChild, database_.SelectedChildPosition);
                 database_.LoadMeasurements(database_.SelectedChild);
             }
         }
@@ -85,12 +81,9 @@ void TTavlin_Main::DeleteMeasurementClick()
     // Only the chosen records go: a second record on the same date stays unless it was chosen too.
     std::set<int> positions;
     for (int index : chosen) positions.insert(database_.Measurements.at(index).Position);
+    // The removal stores the child's new count itself.
     database_.RemoveMeasurements(std::vector<int>(positions.begin(), positions.end()));
-    PersonRecord child = database_.SelectedChild;
-    const int dropped = static_cast<int>(positions.size());
-    child.MeasurementCount = static_cast<std::uint16_t>(std::max(0, child.MeasurementCount - dropped));
-    database_.WritePersonRecord(child, database_.SelectedChildPosition);
-    database_.SelectedChild = child;
+    database_.SelectChildAt(database_.SelectedChildPosition);
     database_.LoadMeasurements(database_.SelectedChild);
     UpdateChartCommands();
     PaintBox1->update();

@@ -26,9 +26,24 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 void IniFile::Load()
 {
     sections_.clear();
+    unreadable_ = false;
+    try {
+        if (!safefile::Exists(path_)) return;
+    } catch (const FileError&) {
+        unreadable_ = true;
+        return;
+    }
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    Parse(FromWin1250(file.readAll()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable_ = true;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        unreadable_ = true;
+        return;
+    }
+    Parse(FromWin1250(bytes));
 }
 
 void IniFile::Parse(const QString& text)
@@ -70,6 +85,10 @@ QString IniFile::ToText() const
 
 void IniFile::Save() const
 {
+    // Saving the defaults over a file that could not be read would lose what it holds.
+    if (unreadable_)
+        throw FileError(QStringLiteral("Soubor nastavení \"%1\" se nepodařilo přečíst, proto se nepřepíše.")
+                            .arg(QFileInfo(path_).fileName()));
     try {
         safefile::WriteWholeFile(path_, ToWin1250(ToText()));
     } catch (const FileError& e) {

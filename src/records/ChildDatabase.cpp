@@ -105,7 +105,17 @@ void ChildDatabase::WritePersonRecord(const PersonRecord& record, int position)
     safefile::FileTransaction change(folder_);
     change.Write(path, PersonOffset(path, position), EncodePersonRecord(record));
     change.Commit();
-    PersonCount = LoadPersonList();
+    ReloadAfterChange();
+}
+
+void ChildDatabase::ReloadAfterChange()
+{
+    try {
+        PersonCount = LoadPersonList();
+    } catch (const FileError& e) {
+        throw ChangeSavedError(QStringLiteral("Změna je uložena, ale soubor se nepodařilo znovu načíst: ") +
+                               e.message());
+    }
 }
 
 qint64 ChildDatabase::PersonOffset(const QString& path, int position) const
@@ -149,7 +159,7 @@ void ChildDatabase::RemovePersons(const std::vector<int>& positions)
     if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
         FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), personPath);
 
-    SaveHistory(folder_);
+    HistoryCopy history(folder_);
     safefile::FileTransaction change(folder_);
     std::set<PersonId> droppedIds;
     safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
@@ -171,8 +181,9 @@ void ChildDatabase::RemovePersons(const std::vector<int>& positions)
         return true;
     });
     change.Commit();
+    history.Keep();
     if (onBackupMade) onBackupMade();
-    PersonCount = LoadPersonList();
+    ReloadAfterChange();
 }
 
 }  // namespace tavlin

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "norms/Errors.h"
 #include "records/Records.h"
 
 namespace tavlin {
@@ -26,6 +27,13 @@ struct MeasurementEntry {
 };
 
 TPersIdent MakePersIdent(const PersonRecord& record);
+
+// A change that is in the files, after which reading them back failed: the in-memory lists may be
+// stale, but the change must not be made again.
+class ChangeSavedError : public FileError {
+public:
+    using FileError::FileError;
+};
 
 class ChildDatabase {
 public:
@@ -79,6 +87,8 @@ public:
 private:
     // Byte offset of a person record to write (negative position: appended); checks the limits.
     qint64 PersonOffset(const QString& path, int position) const;
+    // LoadPersonList after a change has landed; a failure throws ChangeSavedError.
+    void ReloadAfterChange();
     qint64 MeasurementOffset(int position) const;
     // The child's measurements so far; throws when it cannot have another one.
     int CountForNewMeasurement(const PersonId& id) const;

@@ -127,7 +127,7 @@ void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
     const qint64 count = RecordCount(path, kMeasurementRecordSize);
     if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
         FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), path);
-    SaveHistory(folder_);
+    HistoryCopy history(folder_);
     safefile::FileTransaction change(folder_);
     // The children concerned get the number of records they keep.
     std::map<PersonId, int> kept;
@@ -167,6 +167,7 @@ void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
         return true;
     });
     change.Commit();
+    history.Keep();
     if (onBackupMade) onBackupMade();
 }
 

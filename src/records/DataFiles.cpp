@@ -74,11 +74,12 @@ void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder)
                 .arg(ShownName(sourceFolder), problems.mid(0, 10).join(QLatin1Char('\n'))));
 
     safefile::Recover(programFolder);
-    SaveHistory(programFolder);
+    HistoryCopy history(programFolder);
     safefile::FileTransaction change(programFolder);
     for (const QString& name : kDataFiles)
         change.ReplaceWithCopy(program.filePath(name), source.filePath(name), true);
     change.Commit();
+    history.Keep();
 }
 
 int ReturnToPreviousData(const QString& programFolder)
@@ -89,11 +90,12 @@ int ReturnToPreviousData(const QString& programFolder)
     const QString measurement = program.filePath(kDataFiles[1]);
     const bool personBackup = safefile::Exists(BackupPathOf(person));
     if (!personBackup && !safefile::Exists(BackupPathOf(measurement))) return 0;
-    SaveHistory(programFolder);
+    HistoryCopy history(programFolder);
     safefile::FileTransaction change(programFolder);
     if (personBackup) change.ReplaceWithCopy(person, BackupPathOf(person), true);
     change.ReplaceWithCopy(measurement, BackupPathOf(measurement), true);
     change.Commit();
+    history.Keep();
     return personBackup ? 2 : 1;
 }
 

@@ -157,7 +157,14 @@ TEST_F(DataFilesTest, HistoryKeepsTheNewestThirtyPairs)
 {
     for (int i = 0; i < kHistoryKept + 3; ++i) {
         Put(program_, {{"peda.tvl", QByteArray::number(i)}});
-        SaveHistory(program_);
+        HistoryCopy(program_).Keep();
+        {
+            HistoryCopy again(program_);
+        }  // the newest copy holds this pair already
+        Put(program_, {{"peda.tvl", "never landed"}});
+        {
+            HistoryCopy failed(program_);
+        }  // without Keep the copy goes again
     }
     const QStringList history = HistoryEntries(program_);
     ASSERT_EQ(history.size(), kHistoryKept);

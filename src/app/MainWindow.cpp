@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "app/AboutForm.h"
+#include "app/Methodic.h"
 #include "app/ErrorReport.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
@@ -104,6 +105,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     CreateMenus();
     aboutForm_ = new TAboutForm(this);
     aboutForm_->onShowExtData = [this] { MsgShowExtData(); };
+    methForm_ = new TMeth_form(this);
 
     // Designed client area; the menu bar comes on top of it.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());

@@ -28,6 +28,7 @@ class QToolButton;
 namespace tavlin {
 
 class TAboutForm;
+class TMeth_form;
 class TTavlin_Main;
 
 // The chart area; its events go to the main window's handlers.
@@ -75,6 +76,7 @@ public:
     const QString& BackupFolder() const { return backupFolder_; }
     bool StartupLoaded() const { return startupLoaded_; }
     TAboutForm* AboutForm() const { return aboutForm_; }
+    TMeth_form* MethForm() const { return methForm_; }
 
     // --- Lifecycle ---
     void FormCreate();
@@ -194,6 +196,7 @@ private:
     ChildDatabase database_;
     IniFile settings_;
     TAboutForm* aboutForm_ = nullptr;
+    TMeth_form* methForm_ = nullptr;
     std::vector<Placement> placements_;
     std::vector<QAction*> actions_;
 
@@ -206,7 +209,6 @@ private:
     QString printerName_;
     QString versionText_;
     QString normDialogFolder_;
-    QStringList methodologyPages_;
     int splashIntervalMs_ = 8000;
     bool shown_ = false;
     bool startupLoaded_ = false;

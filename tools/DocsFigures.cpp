@@ -44,7 +44,8 @@ void DrawEndLabels(QPainter& p, double x, QList<std::pair<double, double>> ends)
         y = std::max(y, last + 10.5);
         last = y;
         p.setPen(CurveColour(percentile));
-        p.drawText(QRectF(x + 3, y - 6, 28, 12), Qt::AlignLeft | Qt::AlignVCenter, QString::number(percentile));
+        p.drawText(QRectF(x + 3, y - 6, 28, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::number(percentile));
     }
 }
 
@@ -82,13 +83,13 @@ void DrawFrame(QPainter& p, const Plot& plot, double xStep, double yStep, const 
         p.setPen(QPen(QColor(225, 225, 225), 1));
         p.drawLine(a, plot.At(plot.x1, y));
         p.setPen(Qt::black);
-        p.drawText(QRectF(a.x() - 34, a.y() - 6, 30, 12), Qt::AlignRight | Qt::AlignVCenter,
-                   Number(y));
+        p.drawText(QRectF(a.x() - 34, a.y() - 6, 30, 12), Qt::AlignRight | Qt::AlignVCenter, Number(y));
     }
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(plot.area);
-    p.drawText(QRectF(plot.area.left(), plot.area.bottom() + 14, plot.area.width(), 12), Qt::AlignCenter, xLabel);
+    p.drawText(QRectF(plot.area.left(), plot.area.bottom() + 14, plot.area.width(), 12), Qt::AlignCenter,
+               xLabel);
     p.drawText(QRectF(2, 0, 120, 12), Qt::AlignLeft | Qt::AlignTop, yLabel);
 }
 
@@ -137,19 +138,22 @@ QImage PercentileCurves(const NormTables& norms, const CurveSpec& spec, QSize si
     QImage image = Blank(size.width(), size.height());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const Plot plot{QRectF(40, 18, size.width() - 72, size.height() - 50), spec.x0, spec.x1, spec.y0, spec.y1};
+    const Plot plot{QRectF(40, 18, size.width() - 72, size.height() - 50), spec.x0, spec.x1, spec.y0,
+                    spec.y1};
     DrawFrame(p, plot, spec.xStep, spec.yStep, spec.xLabel, spec.yLabel);
     QList<std::pair<double, double>> ends;
     for (double percentile : kPercentiles) {
-        DrawCurve(p, plot, [&](double x) { return NormValue(norms, spec.sex, spec.graph, x, percentile); },
-                  QPen(CurveColour(percentile), percentile == 50 ? 2.0 : 1.2));
-        ends.append({plot.At(spec.x1, NormValue(norms, spec.sex, spec.graph, spec.x1, percentile)).y(), percentile});
+        DrawCurve(
+            p, plot, [&](double x) { return NormValue(norms, spec.sex, spec.graph, x, percentile); },
+            QPen(CurveColour(percentile), percentile == 50 ? 2.0 : 1.2));
+        ends.append(
+            {plot.At(spec.x1, NormValue(norms, spec.sex, spec.graph, spec.x1, percentile)).y(), percentile});
     }
     DrawEndLabels(p, plot.area.right(), ends);
     p.setPen(Qt::black);
     p.setFont(Sans(11, true));
-    p.drawText(QRectF(plot.area.left() + 6, plot.area.top() + 2, plot.area.width() - 12, 14),
-               Qt::AlignLeft, spec.title);
+    p.drawText(QRectF(plot.area.left() + 6, plot.area.top() + 2, plot.area.width() - 12, 14), Qt::AlignLeft,
+               spec.title);
     return image;
 }
 
@@ -162,8 +166,8 @@ QImage BellCurve(QSize size)
     const Plot plot{QRectF(12, 10, size.width() - 24, size.height() - 62), -3.5, 3.5, 0, 0.42};
     auto density = [](double z) { return std::exp(-z * z / 2) / std::sqrt(2 * M_PI); };
     // Shaded bands: within 1 SD, within 2 SD.
-    for (const auto& [from, to, colour] : {std::tuple{-2.0, 2.0, QColor(214, 232, 238)},
-                                           std::tuple{-1.0, 1.0, QColor(170, 206, 218)}}) {
+    for (const auto& [from, to, colour] :
+         {std::tuple{-2.0, 2.0, QColor(214, 232, 238)}, std::tuple{-1.0, 1.0, QColor(170, 206, 218)}}) {
         QPainterPath band;
         band.moveTo(plot.At(from, 0));
         for (int i = 0; i <= 80; ++i) {
@@ -181,8 +185,9 @@ QImage BellCurve(QSize size)
     for (int z = -3; z <= 3; ++z) {
         const QPointF a = plot.At(z, 0);
         p.drawLine(a, a + QPointF(0, 4));
-        p.drawText(QRectF(a.x() - 20, a.y() + 5, 40, 12), Qt::AlignCenter,
-                   z == 0 ? QStringLiteral("0") : QString::number(z).replace(QLatin1Char('-'), QChar(0x2212)));
+        p.drawText(
+            QRectF(a.x() - 20, a.y() + 5, 40, 12), Qt::AlignCenter,
+            z == 0 ? QStringLiteral("0") : QString::number(z).replace(QLatin1Char('-'), QChar(0x2212)));
         const double percentile = 100 * NormalDistribution(z);
         p.drawText(QRectF(a.x() - 24, a.y() + 20, 48, 12), Qt::AlignCenter,
                    QLocale(QLocale::Czech).toString(percentile, 'f', z == 0 ? 0 : 1));
@@ -243,16 +248,27 @@ QImage LmsDensity(const NormTables& norms, int sex, int graph, double age, doubl
 // A child whose weight drifts from the median down across two lines (an invented example).
 QImage CrossingExample(const NormTables& norms, QSize size)
 {
-    const CurveSpec spec{0, WeightForAge, 0, 3, 0.5, 2, 18, 2, QStringLiteral("věk (roky)"),
-                         QStringLiteral("hmotnost (kg)"), QStringLiteral("Chlapec: pokles přes dvě čáry")};
+    const CurveSpec spec{0,
+                         WeightForAge,
+                         0,
+                         3,
+                         0.5,
+                         2,
+                         18,
+                         2,
+                         QStringLiteral("věk (roky)"),
+                         QStringLiteral("hmotnost (kg)"),
+                         QStringLiteral("Chlapec: pokles přes dvě čáry")};
     QImage image = PercentileCurves(norms, spec, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const Plot plot{QRectF(40, 18, size.width() - 72, size.height() - 50), spec.x0, spec.x1, spec.y0, spec.y1};
+    const Plot plot{QRectF(40, 18, size.width() - 72, size.height() - 50), spec.x0, spec.x1, spec.y0,
+                    spec.y1};
     const double ages[] = {0.0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 2.5};
     const double percentiles[] = {50, 50, 48, 40, 28, 18, 11, 7, 6};
     QPolygonF points;
-    for (int i = 0; i < 9; ++i) points << plot.At(ages[i], NormValue(norms, 0, WeightForAge, ages[i], percentiles[i]));
+    for (int i = 0; i < 9; ++i)
+        points << plot.At(ages[i], NormValue(norms, 0, WeightForAge, ages[i], percentiles[i]));
     p.setPen(QPen(Qt::black, 1.5));
     p.drawPolyline(points);
     p.setBrush(Qt::black);
@@ -264,7 +280,8 @@ QImage CrossingExample(const NormTables& norms, QSize size)
 QImage BreastfedCurves(const QString& csv, QSize size)
 {
     QFile file(csv);
-    if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("Soubor „%1“ nelze otevřít").arg(csv));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Soubor „%1“ nelze otevřít").arg(csv));
     QList<QList<double>> rows;
     file.readLine();
     while (!file.atEnd()) {
@@ -307,7 +324,8 @@ QImage Stadiometer(QSize size)
     p.drawLine(QPointF(10, floor), QPointF(w - 10, floor));
     p.fillRect(QRectF(wall - 12, 8, 12, floor - 8), QColor(200, 200, 200));
     p.setPen(QPen(QColor(120, 120, 120), 1));
-    for (double y = floor; y > 10; y -= 8) p.drawLine(QPointF(wall - 12, y), QPointF(wall - (int(floor - y) % 40 == 0 ? 0 : 5), y));
+    for (double y = floor; y > 10; y -= 8)
+        p.drawLine(QPointF(wall - 12, y), QPointF(wall - (int(floor - y) % 40 == 0 ? 0 : 5), y));
     // Headboard.
     p.fillRect(QRectF(wall, top - 6, 70, 6), QColor(22, 86, 104));
     // The child, in profile, facing right.
@@ -368,24 +386,33 @@ QImage TapeSketch(const QString& caption, QSize size)
     return image;
 }
 
+// The motif's curve `c` of `lines` at t in [0, 1], as fractions of its box from the bottom left.
+QPointF MotifPoint(int c, int lines, double t)
+{
+    const double mid = (lines - 1) / 2.0;
+    const double spread = mid > 0 ? (c - mid) / mid : 0.0;
+    const double growth = (1.0 - std::exp(-3.0 * t)) / (1.0 - std::exp(-3.0));
+    return {t, 0.12 + 0.04 * spread + 0.6 * growth * (1.0 + 0.35 * spread)};
+}
+
 void DrawGrowthMotif(QPainter& p, const QRectF& area, int lines, double width)
 {
+    p.setBrush(Qt::NoBrush);
     for (int c = 0; c < lines; ++c) {
         QPainterPath path;
-        const double spread = (c - (lines - 1) / 2.0) * 0.13;
         for (int i = 0; i <= 60; ++i) {
-            const double t = i / 60.0;
-            const double growth = (1.0 - std::exp(-3.0 * t)) / (1.0 - std::exp(-3.0));
-            const QPointF point(area.left() + t * area.width(),
-                                area.bottom() - area.height() * (0.1 + 0.75 * growth * (1.0 + spread)));
+            const QPointF f = MotifPoint(c, lines, i / 60.0);
+            const QPointF point(area.left() + f.x() * area.width(), area.bottom() - f.y() * area.height());
             if (i == 0)
                 path.moveTo(point);
             else
                 path.lineTo(point);
         }
-        const bool middle = c == (lines - 1) / 2;
+        const bool middle = 2 * c == lines - 1;
         const bool outer = c == 0 || c == lines - 1;
-        p.setPen(QPen(middle ? QColor(20, 60, 200) : outer ? QColor(200, 30, 30) : QColor(70, 130, 90),
+        p.setPen(QPen(middle  ? QColor(20, 60, 200)
+                      : outer ? QColor(200, 30, 30)
+                              : QColor(70, 130, 90),
                       middle ? width * 1.6 : width, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(path);
     }
@@ -397,19 +424,16 @@ FigureMap MethodologyFigures(const NormTables& norms, const QString& breastfedCs
 {
     const QString years = QStringLiteral("věk (roky)");
     FigureMap figures;
-    figures[QStringLiteral("height-boys")] = PercentileCurves(
-        norms, {0, HeightForAge, 0, 18, 2, 40, 200, 20, years, QStringLiteral("výška (cm)"), QStringLiteral("Chlapci: výška")},
-        {290, 250});
-    figures[QStringLiteral("height-girls")] = PercentileCurves(
-        norms, {1, HeightForAge, 0, 18, 2, 40, 200, 20, years, QStringLiteral("výška (cm)"), QStringLiteral("Dívky: výška")},
-        {290, 250});
-    figures[QStringLiteral("bmi-girls")] = PercentileCurves(
-        norms, {1, BmiForAge, 2, 18, 2, 12, 30, 2, years, QStringLiteral("BMI (kg/m²)"), QStringLiteral("Dívky: BMI")},
-        {270, 230});
-    figures[QStringLiteral("head-boys")] = PercentileCurves(
-        norms, {0, HeadForAge, 0, 3, 0.5, 32, 54, 2, years, QStringLiteral("obvod hlavy (cm)"),
-                QStringLiteral("Chlapci: obvod hlavy")},
-        {250, 210});
+    figures[QStringLiteral("height-girls")] =
+        PercentileCurves(norms,
+                         {1, HeightForAge, 0, 18, 2, 40, 200, 20, years, QStringLiteral("výška (cm)"),
+                          QStringLiteral("Dívky: výška")},
+                         {290, 250});
+    figures[QStringLiteral("bmi-girls")] =
+        PercentileCurves(norms,
+                         {1, BmiForAge, 2, 18, 2, 12, 30, 2, years, QStringLiteral("BMI (kg/m²)"),
+                          QStringLiteral("Dívky: BMI")},
+                         {270, 230});
     figures[QStringLiteral("bell")] = BellCurve({300, 190});
     figures[QStringLiteral("lms-weight")] =
         LmsDensity(norms, 0, WeightForAge, 10, 12, 62, QStringLiteral("kg"), {330, 150});
@@ -438,7 +462,8 @@ QImage AboutPicture(const QString& version, const QString& publisher)
     // Percentile fan behind the right half, the program's charts in miniature.
     const QRectF plot(180, 150, 200, 190);
     p.setPen(QPen(QColor(215, 222, 224), 1));
-    for (int i = 0; i <= 8; ++i) p.drawLine(QPointF(plot.left() + i * 25, plot.top()), QPointF(plot.left() + i * 25, plot.bottom()));
+    for (int i = 0; i <= 8; ++i)
+        p.drawLine(QPointF(plot.left() + i * 25, plot.top()), QPointF(plot.left() + i * 25, plot.bottom()));
     for (int i = 0; i <= 6; ++i)
         p.drawLine(QPointF(plot.left(), plot.top() + i * plot.height() / 6),
                    QPointF(plot.right(), plot.top() + i * plot.height() / 6));
@@ -475,17 +500,17 @@ QImage AboutPicture(const QString& version, const QString& publisher)
 
 QImage IconPicture(int side)
 {
-    QImage image(side, side, QImage::Format_ARGB32);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 64.0, side / 64.0);
+    const double k = side / 64.0;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(22, 86, 104));
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
+    p.drawRoundedRect(QRectF(2 * k, 2 * k, 60 * k, 60 * k), 10 * k, 10 * k);
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(8, 8, 48, 48), 5, 5);
-    DrawGrowthMotif(p, QRectF(11, 12, 42, 40), 3, 2.2);
+    p.drawRoundedRect(QRectF(8 * k, 8 * k, 48 * k, 48 * k), 5 * k, 5 * k);
+    DrawGrowthMotif(p, QRectF(11 * k, 12 * k, 42 * k, 40 * k), 3, 2.2 * k);
     return image;
 }
 
@@ -498,17 +523,16 @@ QByteArray IconSvg()
         "  <rect x=\"2\" y=\"2\" width=\"60\" height=\"60\" rx=\"10\" fill=\"#165668\"/>\n"
         "  <rect x=\"8\" y=\"8\" width=\"48\" height=\"48\" rx=\"5\" fill=\"#ffffff\"/>\n";
     const char* colours[] = {"#c81e1e", "#143cc8", "#c81e1e"};
+    const QRectF area(11, 12, 42, 40);
     for (int c = 0; c < 3; ++c) {
-        const double spread = (c - 1) * 0.13;
         QByteArray d;
         for (int i = 0; i <= 30; ++i) {
-            const double t = i / 30.0;
-            const double growth = (1.0 - std::exp(-3.0 * t)) / (1.0 - std::exp(-3.0));
-            const double x = 11 + t * 42, y = 52 - 40 * (0.1 + 0.75 * growth * (1.0 + spread));
-            d += (i == 0 ? "M" : " L") + QByteArray::number(x, 'f', 2) + " " + QByteArray::number(y, 'f', 2);
+            const QPointF f = MotifPoint(c, 3, i / 30.0);
+            d += (i == 0 ? "M" : " L") + QByteArray::number(area.left() + f.x() * area.width(), 'f', 2) +
+                 " " + QByteArray::number(area.bottom() - f.y() * area.height(), 'f', 2);
         }
         svg += "  <path d=\"" + d + "\" fill=\"none\" stroke=\"" + colours[c] + "\" stroke-width=\"" +
-               (c == 1 ? "3.5" : "2.2") + "\" stroke-linecap=\"round\"/>\n";
+               (c == 1 ? "3.5" : "2.2") + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n";
     }
     svg += "</svg>\n";
     return svg;

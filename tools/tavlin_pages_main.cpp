@@ -60,7 +60,8 @@ int RenderPages(const QStringList& args)
     for (int i = 0; i < pages.size(); ++i) {
         try {
             const QString source = ReadText(sources.filePath(SourceName(pages.at(i))));
-            const QImage page = RenderMethodologyPage(source, SourceName(pages.at(i)), figures, i + 1, int(pages.size()));
+            const QImage page =
+                RenderMethodologyPage(source, SourceName(pages.at(i)), figures, i + 1, int(pages.size()));
             WriteJpegFile(page, out.filePath(pages.at(i)), 92);
         } catch (const TavlinError& error) {
             failures << error.message();

@@ -83,7 +83,7 @@ void TTavlin_Main::EndofProgramClick()
 void TTavlin_Main::Met_HeightClick(QAction* sender)
 {
     if (!sender) return;
-    const QDir folder(programFolder_);
+    const QDir folder(referenceFolder_);
     QStringList pages;
     for (const QString& page : MethodologyPagesFor(sender->property("tag").toInt(),
                                                    sender->objectName() == QLatin1String("Met_all")))
@@ -129,7 +129,7 @@ void TTavlin_Main::RGB1Click(QAction*) {}
 
 void TTavlin_Main::Help_listClick()
 {
-    const QDir folder(programFolder_);
+    const QDir folder(referenceFolder_);
     QString manual;
     if (Action(QStringLiteral("ExtDataProcessing"))->isVisible() &&
         folder.exists(QStringLiteral("Program Tavlin1.pdf")))

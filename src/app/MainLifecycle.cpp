@@ -63,8 +63,11 @@ void TTavlin_Main::FormShow()
     storedHeight_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Height"), 0);
     storedLeft_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Left"), 0);
     storedTop_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Top"), 0);
-    aboutForm_->SetPublisher(settings_.ReadString(kAbout, QStringLiteral("Publisher"), {}),
-                             settings_.ReadString(kAbout, QStringLiteral("Web address"), {}));
+    aboutForm_->SetPublisher(
+        settings_.ReadString(kAbout, QStringLiteral("Publisher"), QStringLiteral("Tavlin")),
+        TAboutForm::ResolveAddress(
+            settings_.ReadString(kAbout, QStringLiteral("Web address"), QStringLiteral("README.md")),
+            referenceFolder_));
 
     // 2. Hover hints close when the application is deactivated.
     InstallHintHiding();
@@ -77,7 +80,6 @@ void TTavlin_Main::FormShow()
     // 4. Version in the caption
     versionText_ = ShortVersion(ProgramVersion());
     setWindowTitle(QStringLiteral("Posuzování růstu dětí") + QStringLiteral("  Ver. ") + versionText_);
-    aboutForm_->SetVersionText(versionText_);
 
     // 5. Methodology and help by the files present
     EnableMethodology();
@@ -108,7 +110,7 @@ void TTavlin_Main::EnableMethodology()
 {
     // Each entry needs the files of its pages. "Hodnocení růstu" needs all nine, since the viewer
     // would stop at the first one missing; "Růst kojených dětí " only its first page.
-    const QDir folder(programFolder_);
+    const QDir folder(referenceFolder_);
     for (QAction* entry : actions_) {
         const QString name = entry->objectName();
         if (!name.startsWith(QLatin1String("Met_")) || name == QLatin1String("Met_all")) continue;
@@ -142,7 +144,7 @@ void TTavlin_Main::MsgStartupLoad()
     if (!normalSize_) setWindowState(windowState() | Qt::WindowMaximized);
 
     // 3. The program folder for the norm dialog and as the current directory
-    normDialogFolder_ = programFolder_;
+    normDialogFolder_ = referenceFolder_;
     QDir::setCurrent(programFolder_);
 
     // 4. Splash
@@ -150,8 +152,8 @@ void TTavlin_Main::MsgStartupLoad()
 
     // 5.-8. A load error is reported and ends the sequence.
     RunCommand([this] {
-        LoadNorms(NormTables_, programFolder_, [this] { return ChooseNormFile(); });
-        LoadBreastfedTables(BreastfedTables_, programFolder_, BreastfedPassPhrase(settings_));
+        LoadNorms(NormTables_, referenceFolder_, [this] { return ChooseNormFile(); });
+        LoadBreastfedTables(BreastfedTables_, referenceFolder_, BreastfedPassPhrase(settings_));
         ReloadData();
         beep();
     });

@@ -66,6 +66,10 @@ public:
 
     // --- Shared state ---
     const QString& ProgramFolder() const { return programFolder_; }
+    // Read-only files: norms, breastfed tables, methodology pages, manuals. The program folder,
+    // unless an installed copy keeps them apart from the user's data; set before showing.
+    const QString& ReferenceFolder() const { return referenceFolder_; }
+    void SetReferenceFolder(const QString& folder) { referenceFolder_ = folder; }
     QString SettingsPath() const;
     ChildDatabase& Database() { return database_; }
     NormTables NormTables_;
@@ -193,6 +197,7 @@ private:
     QString ChooseNormFile();
 
     QString programFolder_;
+    QString referenceFolder_ = programFolder_;
     ChildDatabase database_;
     IniFile settings_;
     TAboutForm* aboutForm_ = nullptr;

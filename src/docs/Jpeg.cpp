@@ -182,7 +182,8 @@ QByteArray EncodeJpeg(const QImage& image, int quality)
     const bool ok = Compress(&encoding, rgb.constBits(), rgb.width(), rgb.height(),
                              std::size_t(rgb.bytesPerLine()), quality);
     QByteArray bytes;
-    if (ok) bytes = QByteArray(reinterpret_cast<const char*>(encoding.output), qsizetype(encoding.outputSize));
+    if (ok)
+        bytes = QByteArray(reinterpret_cast<const char*>(encoding.output), qsizetype(encoding.outputSize));
     std::free(encoding.output);
     if (!ok)
         throw FileError(QStringLiteral("Obrázek nelze uložit jako JPEG: %1")

@@ -60,7 +60,8 @@ private:
         if ((match = heading.match(line)).hasMatch()) {
             Close();
             const int level = int(match.captured(1).size());
-            html_ += QStringLiteral("<h%1>%2%3</h%1>\n").arg(level).arg(TakeFloat(), Inline(match.captured(2)));
+            html_ +=
+                QStringLiteral("<h%1>%2%3</h%1>\n").arg(level).arg(TakeFloat(), Inline(match.captured(2)));
         } else if ((match = figure.match(line)).hasMatch()) {
             Close();
             const QString name = match.captured(2);
@@ -121,52 +122,53 @@ private:
     void Open(Block block)
     {
         if (block_ == block) {
-            if ((block == Block::Bullets || block == Block::Numbers) && itemOpen_) html_ += QStringLiteral("</li>\n");
+            if ((block == Block::Bullets || block == Block::Numbers) && itemOpen_)
+                html_ += QStringLiteral("</li>\n");
             return;
         }
         Close();
         block_ = block;
         switch (block) {
-        case Block::Paragraph:
-            html_ += QStringLiteral("<p>") + TakeFloat();
-            break;
-        case Block::Bullets:
-            html_ += QStringLiteral("<ul>\n");
-            break;
-        case Block::Numbers:
-            html_ += QStringLiteral("<ol>\n");
-            break;
-        case Block::Note:
-            html_ += QStringLiteral("<table class=\"note\" width=\"100%\" cellpadding=\"6\"><tr><td>");
-            break;
-        case Block::Table:
-            headerDone_ = false;
-            html_ += QStringLiteral("<table class=\"data\" cellspacing=\"0\" cellpadding=\"3\">\n");
-            break;
-        case Block::None:
-            break;
+            case Block::Paragraph:
+                html_ += QStringLiteral("<p>") + TakeFloat();
+                break;
+            case Block::Bullets:
+                html_ += QStringLiteral("<ul>\n");
+                break;
+            case Block::Numbers:
+                html_ += QStringLiteral("<ol>\n");
+                break;
+            case Block::Note:
+                html_ += QStringLiteral("<table class=\"note\" width=\"100%\" cellpadding=\"6\"><tr><td>");
+                break;
+            case Block::Table:
+                headerDone_ = false;
+                html_ += QStringLiteral("<table class=\"data\" cellspacing=\"0\" cellpadding=\"3\">\n");
+                break;
+            case Block::None:
+                break;
         }
     }
 
     void Close()
     {
         switch (block_) {
-        case Block::Paragraph:
-            html_ += QStringLiteral("</p>\n");
-            break;
-        case Block::Bullets:
-        case Block::Numbers:
-            if (itemOpen_) html_ += QStringLiteral("</li>\n");
-            html_ += block_ == Block::Bullets ? QStringLiteral("</ul>\n") : QStringLiteral("</ol>\n");
-            break;
-        case Block::Note:
-            html_ += QStringLiteral("</td></tr></table>\n");
-            break;
-        case Block::Table:
-            html_ += QStringLiteral("</table>\n");
-            break;
-        case Block::None:
-            break;
+            case Block::Paragraph:
+                html_ += QStringLiteral("</p>\n");
+                break;
+            case Block::Bullets:
+            case Block::Numbers:
+                if (itemOpen_) html_ += QStringLiteral("</li>\n");
+                html_ += block_ == Block::Bullets ? QStringLiteral("</ul>\n") : QStringLiteral("</ol>\n");
+                break;
+            case Block::Note:
+                html_ += QStringLiteral("</td></tr></table>\n");
+                break;
+            case Block::Table:
+                html_ += QStringLiteral("</table>\n");
+                break;
+            case Block::None:
+                break;
         }
         block_ = Block::None;
         itemOpen_ = false;

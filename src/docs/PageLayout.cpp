@@ -50,8 +50,8 @@ QString StyleSheet(int body)
 
 }  // namespace
 
-void FillDocument(QTextDocument& document, const QString& source, const QString& name, const FigureMap& figures,
-                  int bodyPixelSize)
+void FillDocument(QTextDocument& document, const QString& source, const QString& name,
+                  const FigureMap& figures, int bodyPixelSize)
 {
     QStringList used;
     const QString html = MarkupToHtml(source, &used);
@@ -94,8 +94,10 @@ QImage RenderMethodologyPage(const QString& source, const QString& name, const F
         throw TavlinError(QStringLiteral("%1: text je širší než strana").arg(name));
     const int needed = int(std::ceil(document.size().height()));
     if (needed > bodyHeight)
-        throw TavlinError(
-            QStringLiteral("%1: text přesahuje stranu o %2 px (místo %3 px)").arg(name).arg(needed - bodyHeight).arg(bodyHeight));
+        throw TavlinError(QStringLiteral("%1: text přesahuje stranu o %2 px (místo %3 px)")
+                              .arg(name)
+                              .arg(needed - bodyHeight)
+                              .arg(bodyHeight));
     painter.save();
     painter.translate(kMargin, bodyTop);
     document.drawContents(&painter, QRectF(0, 0, kPageWidth - 2 * kMargin, bodyHeight));

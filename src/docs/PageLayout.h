@@ -23,7 +23,7 @@ QImage RenderMethodologyPage(const QString& source, const QString& name, const F
 
 // The text document of a page body or a manual: the common style sheet, the fonts and the
 // figures as image resources. Throws TavlinError naming `name` for a missing figure.
-void FillDocument(QTextDocument& document, const QString& source, const QString& name, const FigureMap& figures,
-                  int bodyPixelSize);
+void FillDocument(QTextDocument& document, const QString& source, const QString& name,
+                  const FigureMap& figures, int bodyPixelSize);
 
 }  // namespace tavlin

@@ -1,12 +1,12 @@
 // The JPEG codec: pictures survive a round trip both ways with Qt's own JPEG writer and reader,
 // and every damaged stream (including a deterministic mutation run) is a FileError naming the
 // file, never a crash or a half-grey picture.
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "docs/Jpeg.h"
 #include "norms/Errors.h"
@@ -157,18 +157,18 @@ TEST(Jpeg, MutatedStreamsNeverCrash)
         for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
             const qsizetype at = qsizetype(random() % std::uint32_t(bytes.size()));
             switch (random() % 4) {
-            case 0:
-                bytes[at] = char(random() & 0xFF);
-                break;
-            case 1:
-                bytes.truncate(at);
-                break;
-            case 2:
-                bytes.insert(at, bytes.mid(at, qsizetype(random() % 64)));
-                break;
-            default:
-                bytes.remove(at, qsizetype(random() % 32));
-                break;
+                case 0:
+                    bytes[at] = char(random() & 0xFF);
+                    break;
+                case 1:
+                    bytes.truncate(at);
+                    break;
+                case 2:
+                    bytes.insert(at, bytes.mid(at, qsizetype(random() % 64)));
+                    break;
+                default:
+                    bytes.remove(at, qsizetype(random() % 32));
+                    break;
             }
         }
         ExpectPictureOrNamedError(bytes);

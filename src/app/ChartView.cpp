@@ -165,6 +165,17 @@ void TTavlin_Main::CheckBox1Click()
     PaintBox1->update();
 }
 
+bool TTavlin_Main::CorrectAge() const
+{
+    const QAction* entry = Action(QStringLiteral("CorrectedAge"));
+    return !entry || entry->isChecked();
+}
+
+void TTavlin_Main::CorrectedAgeClick()
+{
+    PaintBox1->update();
+}
+
 void TTavlin_Main::CheckBox2Click()
 {
     InfoButton->setVisible(CheckBox2->isChecked());
@@ -189,6 +200,7 @@ void TTavlin_Main::PaintBox1Paint(QPainter& painter)
     input.measurements = &database_.Measurements;
     input.joinPoints = CheckBox1->isChecked();
     input.breastfedCurves = CheckBox2->isChecked();
+    input.correctAge = CorrectAge();
     input.isPrinter = false;
     input.buttonFace = buttonFace;
     const int sex = database_.SelectedChild.Sex == 1 ? 1 : 0;

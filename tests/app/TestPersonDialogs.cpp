@@ -215,6 +215,9 @@ void TestPersonDialogs::duplicateChildIsRefused()
         QVERIFY(t->window->Database().ChildSelected);
     } else {
         QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Záznam dítěte již existuje!")});
+        // A plain box: the program's title as caption and no icon.
+        QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Tavlin"));
+        QVERIFY(!MessageBox::shown()[0].icon);
         QCOMPARE(FileBytes(dir.path(), "peda.tvl"), before);
         QVERIFY(!t->window->Database().ChildSelected);
     }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/ErrorReport.h"
+#include "app/InputChecks.h"
 #include "app/MessageBox.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Errors.h"
@@ -70,6 +71,8 @@ TMeasForm::TMeasForm(QWidget* parent, const PersonRecord& child,
                             QStringLiteral("[cm]"), false, MeasureAbdomen);
     LabeledEdit6 = AddField(QStringLiteral("LabeledEdit6"), QStringLiteral("Obvod boků"),
                             QStringLiteral("[cm]"), false, MeasureHip);
+    // An age shown for another date than the one in the field is stale.
+    connect(LabeledEdit1, &QLineEdit::textEdited, this, [this] { DropStaleAge(); });
 
     auto* buttons = new QHBoxLayout;
     BitBtn2 = new QPushButton(QStringLiteral("Storno"), this);
@@ -152,6 +155,14 @@ void TMeasForm::ShowAge(double date)
 {
     LabeledEdit8->setText(FormatNumber("%.2f", AgeInYears(child_.BirthDate, date)));
     LabeledEdit8->setEnabled(false);
+    ageDate_ = DateToText(date);
+}
+
+void TMeasForm::DropStaleAge()
+{
+    if (ageDate_.isEmpty() || LabeledEdit1->text() == ageDate_) return;
+    LabeledEdit8->clear();
+    ageDate_.clear();
 }
 
 void TMeasForm::WarnDateOrAge()
@@ -181,6 +192,11 @@ bool TMeasForm::CheckMeasurementDate(double date)
         MessageBox::error(this, QStringLiteral("Chybné datum měření!"));
         refused = true;
     }
+    if (date > TodayDayNumber()) {
+        Beep();
+        MessageBox::error(this, DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření")));
+        refused = true;
+    }
     return refused;
 }
 
@@ -188,16 +204,17 @@ bool TMeasForm::LabeledEdit1Exit()
 {
     acceptedDate_.clear();
     if (LabeledEdit1->text().isEmpty()) {
+        DropStaleAge();
         LabeledEdit8->setEnabled(true);
         LabeledEdit8->setFocus(Qt::OtherFocusReason);
         return false;
     }
     double date = 0;
-    try {
-        date = TextToDate(LabeledEdit1->text());
-    } catch (const ConversionError&) {
+    // The future is refused with the other date checks below, also for a date given as an age.
+    const DateVerdict verdict = JudgeDialogDate(LabeledEdit1->text(), 0, date);
+    if (verdict != DateVerdict::Accepted) {
         Beep();
-        MessageBox::error(this, QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!"));
+        MessageBox::error(this, DateRefusal(verdict, QStringLiteral("Datum měření")));
         LabeledEdit1->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -215,10 +232,8 @@ bool TMeasForm::LabeledEdit1Exit()
 bool TMeasForm::LabeledEdit8Exit()
 {
     const QString text = LabeledEdit8->text();
-    if (text.isEmpty()) {
-        WarnDateOrAge();
-        return false;
-    }
+    // An empty age may be left like an empty date; confirming asks for one of them.
+    if (text.isEmpty()) return true;
     double years = 0;
     const qsizetype r = text.indexOf(QLatin1Char('r'));
     if (r >= 0) {
@@ -272,6 +287,12 @@ bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
     } catch (const ConversionError&) {
         Beep();
         MessageBox::error(this, QStringLiteral("Chybně zadaný údaj!"));
+        field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!(value > 0)) {
+        Beep();
+        MessageBox::error(this, NonPositiveValueMessage());
         field->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -332,6 +353,10 @@ void TMeasForm::BitBtn1Click()
     // The checks below move the focus themselves; those moves leave no field.
     const QScopedValueRollback<bool> checking(inExit_, true);
     bool ok = false;
+    if (LabeledEdit1->text().isEmpty() && LabeledEdit8->text().isEmpty()) {
+        WarnDateOrAge();
+        return;
+    }
     const bool dateFromAge = LabeledEdit1->text().isEmpty() && !LabeledEdit8->text().isEmpty();
     if (acceptedDate_.isEmpty() || LabeledEdit1->text() != acceptedDate_) {
         RunCommand([&] { ok = dateFromAge ? LabeledEdit8Exit() : LabeledEdit1Exit(); });

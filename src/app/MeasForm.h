@@ -78,12 +78,15 @@ private:
     bool FormKeyPress(QKeyEvent* event);
     bool FieldExit(QObject* field);
     void Beep();
+    // Clears an age computed for a date that is no longer in the date field.
+    void DropStaleAge();
 
     const PersonRecord& child_;
     const std::vector<MeasurementEntry>& measurements_;
     const NormTables& norms_;
     std::function<void()> beep_;
     QString acceptedDate_;  // the date text last accepted by a check
+    QString ageDate_;       // the date the age field was computed for
     bool inExit_ = false;
     bool refusedOnTheWayToConfirm_ = false;
     bool confirmBlocked_ = false;

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 
 #include "app/ErrorReport.h"
+#include "app/InputChecks.h"
 #include "app/MessageBox.h"
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
@@ -65,12 +66,23 @@ std::uint16_t YearOf(const QLineEdit* edit, const QString& fieldName)
     if (!ok)
         throw ConversionError(
             QStringLiteral("Hodnota pole „%1“ není celé číslo: %2").arg(fieldName, edit->text()));
+    // A two-digit year is not guessed; a year to come is no year of birth.
+    const int thisYear = QDate::currentDate().year();
+    if (year < 1900 || year > thisYear)
+        throw ConversionError(QStringLiteral("%1 musí být celý rok od 1900 do %2: %3")
+                                  .arg(fieldName)
+                                  .arg(thisYear)
+                                  .arg(edit->text()));
     return CheckedWord(double(year), fieldName);
 }
 
+// A weight: empty means not measured, anything typed must be above 0.
 float SingleOf(const QLineEdit* edit)
 {
-    return edit->text().isEmpty() ? 0.0f : float(TextToNumber(edit->text()));
+    if (edit->text().isEmpty()) return 0.0f;
+    const double value = TextToNumber(edit->text());
+    if (!(value > 0)) throw ConversionError(NonPositiveValueMessage());
+    return float(value);
 }
 
 QString Bmi(double weightKg, double heightCm, int digits)
@@ -209,12 +221,17 @@ int TPersForm::SexIndex() const
 void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
 {
     PersonRecord r = record;  // the record changes only when every field converted
+    // Each conversion names its field first, so a failure can send the user there.
+    auto field = [this](const QLineEdit* edit) {
+        converting_ = edit;
+        return edit;
+    };
     r.FirstName = TrimControls(LabeledEdit1->text()).left(20);
     r.Surname = TrimControls(LabeledEdit2->text()).left(30);
     r.Sex = std::uint8_t(SexIndex());
-    r.BirthDate = TextToDate(TrimControls(Edit1->text()));
-    r.BirthLength = WordOf(Edit2, QStringLiteral("Porodní délka"), 10);
-    r.BirthWeight = SingleOf(Edit3);
+    r.BirthDate = TextToDate(TrimControls(field(Edit1)->text()));
+    r.BirthLength = WordOf(field(Edit2), QStringLiteral("Porodní délka"), 10);
+    r.BirthWeight = SingleOf(field(Edit3));
     struct ParentEdits {
         int index;
         const QLineEdit* year;
@@ -226,9 +243,9 @@ void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
          {ParentEdits{1, Edit4, Edit5, Edit6, "matky"}, ParentEdits{0, Edit7, Edit8, Edit9, "otce"}}) {
         const QString who = QString::fromLatin1(p.name);
         ParentData& parent = r.Parents[size_t(p.index)];
-        parent.BirthYear = YearOf(p.year, QStringLiteral("Rok narození ") + who);
-        parent.Height = WordOf(p.height, QStringLiteral("Výška ") + who);
-        parent.Weight = SingleOf(p.weight);
+        parent.BirthYear = YearOf(field(p.year), QStringLiteral("Rok narození ") + who);
+        parent.Height = WordOf(field(p.height), QStringLiteral("Výška ") + who);
+        parent.Weight = SingleOf(field(p.weight));
     }
     for (int i = 1; i <= kLifeEventCount; ++i) {
         LifeEvent& event = r.LifeEvents[size_t(i - 1)];
@@ -236,10 +253,11 @@ void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
         if (date.isEmpty()) {
             event = LifeEvent{};  // a text without a date is dropped
         } else {
-            event.Date = TextToDate(TrimControls(date));
+            event.Date = TextToDate(TrimControls(field(EventDateEdits[size_t(i)])->text()));
             event.Text = EventTextEdits[size_t(i)]->text().left(50);
         }
     }
+    converting_ = nullptr;
     if (newId) r.Id = MakePersonId(database_.PersonIdText(r));
     record = r;
 }
@@ -278,15 +296,22 @@ void TPersForm::Warn(const QString& text, QLineEdit* field)
     field->setFocus(Qt::OtherFocusReason);
 }
 
+DateVerdict TPersForm::JudgeDate(const QLineEdit* field, double& date) const
+{
+    // Nobody is born in the future; a life event may be planned.
+    return JudgeDialogDate(TrimControls(field->text()), field == Edit1 ? TodayDayNumber() : 0, date);
+}
+
 void TPersForm::Edit1Exit(QLineEdit* field, QWidget* next)
 {
     if (next == BitBtn2) return;
+    // An empty date may be left; confirming asks for the birth date.
+    if (TrimControls(field->text()).isEmpty()) return;
     double date = 0;
-    try {
-        date = TextToDate(TrimControls(field->text()));
-    } catch (const ConversionError&) {
+    const DateVerdict verdict = JudgeDate(field, date);
+    if (verdict != DateVerdict::Accepted) {
         if (beep) beep();
-        MessageBox::error(this, QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!"));
+        MessageBox::error(this, DateRefusal(verdict, QStringLiteral("Datum narození")));
         field->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -319,13 +344,9 @@ void TPersForm::Edit8Exit()
 
 bool TPersForm::DateFieldRefused(QLineEdit* field) const
 {
-    if (field->text().isEmpty()) return false;
-    try {
-        TextToDate(TrimControls(field->text()));
-        return false;
-    } catch (const ConversionError&) {
-        return true;
-    }
+    if (TrimControls(field->text()).isEmpty()) return false;
+    double date = 0;
+    return JudgeDate(field, date) != DateVerdict::Accepted;
 }
 
 bool TPersForm::FormClose(int result)
@@ -346,9 +367,22 @@ bool TPersForm::FormClose(int result)
         Warn(QStringLiteral("Příjmení musí být vyplněno!"), LabeledEdit2);
         return false;
     }
-    if (Edit1->text().isEmpty()) {
+    if (TrimControls(Edit1->text()).isEmpty()) {
         Warn(QStringLiteral("Datum musí být vyplněno!"), Edit1);
         return false;
+    }
+    if (result == QDialog::Accepted) {
+        // A field that does not convert keeps the dialog open, with the focus on it.
+        try {
+            PersonRecord scratch;
+            PersonRecordFromForm(scratch, false);
+        } catch (const TavlinError& error) {
+            auto* faulty = const_cast<QLineEdit*>(converting_);
+            if (beep) beep();
+            MessageBox::error(this, error.message());
+            if (faulty) faulty->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+#include "app/InputChecks.h"
 #include "records/ChildDatabase.h"
 
 class QGroupBox;
@@ -75,10 +76,12 @@ private:
     void ParentBmi(QLineEdit* height, QLineEdit* weight, QLineEdit* bmi);
     void Warn(const QString& text, QLineEdit* field);
     bool DateFieldRefused(QLineEdit* field) const;
+    DateVerdict JudgeDate(const QLineEdit* field, double& date) const;
 
     const ChildDatabase& database_;
     bool checking_ = false;  // a field check is running; focus changes it makes are not checks
     bool closing_ = false;
+    mutable const QLineEdit* converting_ = nullptr;  // the field being converted
 };
 
 }  // namespace tavlin

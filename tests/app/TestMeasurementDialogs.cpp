@@ -326,7 +326,7 @@ private slots:
     void ageGivesTheDate();
     void ageFieldFiltersKeys_data();
     void ageFieldFiltersKeys();
-    void emptyDateAndAgeWarn();
+    void emptyDateAndAgeWarnOnConfirming();
     void dateChecks_data();
     void dateChecks();
     void stornoAndEscapeSkipTheChecks();
@@ -468,12 +468,16 @@ void TestMeasurementDialogs::ageFieldFiltersKeys()
     QCOMPARE(ShownTexts(), QStringList());
 }
 
-void TestMeasurementDialogs::emptyDateAndAgeWarn()
+void TestMeasurementDialogs::emptyDateAndAgeWarnOnConfirming()
 {
     FormUnderTest t;
     QVERIFY(t.Open(norms_));
     Press(Qt::Key_Tab);
-    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);  // both may be left empty on the way
+    QCOMPARE(ShownTexts(), QStringList());
+    QCOMPARE(Focus(), t.form->LabeledEdit2);
+    QTest::mouseClick(t.form->BitBtn1, Qt::LeftButton);
+    QVERIFY(t.form->isVisible());
     QCOMPARE(ShownTexts(), QStringList{kDateOrAge});
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Varování"));
     QCOMPARE(t.beeps, 1);
@@ -616,8 +620,9 @@ void TestMeasurementDialogs::referencePointOfTheAge()
     const bool asked = TextToNumber(text) > high;
 
     FormUnderTest t;
+    t.child.BirthDate = DayNumber(QDate(1990, 1, 1));  // old enough for 25 years before today
     QVERIFY(t.Open(norms_));
-    Type(DateToText(kBirth + days));
+    Type(DateToText(t.child.BirthDate + days));
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList());
     Press(Qt::Key_Tab);

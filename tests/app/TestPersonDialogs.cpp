@@ -460,6 +460,10 @@ void TestPersonDialogs::outOfRangeNumbersWriteNothing()
         QLineEdit* edit = Edit(d, qPrintable(field));
         TypeInto(edit, typed);
         Confirm(d);
+        // The dialog stays open on the faulty field; cancelling stores nothing.
+        QVERIFY(d->isVisible());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        Cancel(d);
     });
     const QStringList shown = ShownTexts();
     QVERIFY2(!shown.isEmpty() && shown.last().contains(message), qPrintable(shown.join(" | ")));

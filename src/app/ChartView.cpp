@@ -157,6 +157,17 @@ void TTavlin_Main::CheckBox1Click()
     ui_.PaintBox1->update();
 }
 
+bool TTavlin_Main::CorrectAge() const
+{
+    const QAction* entry = Action(QStringLiteral("CorrectedAge"));
+    return !entry || entry->isChecked();
+}
+
+void TTavlin_Main::CorrectedAgeClick()
+{
+    ui_.PaintBox1->update();
+}
+
 void TTavlin_Main::CheckBox2Click()
 {
     ui_.InfoButton->setVisible(ui_.CheckBox2->isChecked());
@@ -182,6 +193,7 @@ void TTavlin_Main::PaintBox1Paint(QPainter& painter)
     input.measurements = &workspace_.Measurements();
     input.joinPoints = ui_.CheckBox1->isChecked();
     input.breastfedCurves = ui_.CheckBox2->isChecked();
+    input.correctAge = CorrectAge();
     input.isPrinter = false;
     input.buttonFace = buttonFace;
     const int sex = workspace_.SelectedChild().Sex == 1 ? 1 : 0;

@@ -83,6 +83,8 @@ void TTavlin_Main::FormShow()
     settings_.Load();
     ui_.CheckBox1->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsLines, false));
     ui_.CheckBox2->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsInfants, false));
+    Action(QStringLiteral("CorrectedAge"))
+        ->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true));
     ui_.InfoButton->setVisible(ui_.CheckBox2->isChecked());
     workspace_.SetBackupFolder(settings_.ReadString(kBackup, QStringLiteral("Folder"), QDir::homePath()));
     normalSize_ = settings_.ReadBool(kWindowSizes, QStringLiteral("Normal size"), false);
@@ -217,6 +219,9 @@ void TTavlin_Main::FormDestroy()
     if (!shown_) return;  // the settings were never read, so there is nothing to keep
     settings_.WriteBool(kSettingsBasic, kSettingsLines, ui_.CheckBox1->isChecked());
     settings_.WriteBool(kSettingsBasic, kSettingsInfants, ui_.CheckBox2->isChecked());
+    // Written once it was turned off, so the settings of those who never touch it stay as they were.
+    if (!CorrectAge() || settings_.HasKey(kSettingsBasic, kSettingsCorrectedAge))
+        settings_.WriteBool(kSettingsBasic, kSettingsCorrectedAge, CorrectAge());
     settings_.WriteString(kBackup, QStringLiteral("Folder"), workspace_.BackupFolder());
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
         // The bounds of the last normal state stay as they were.

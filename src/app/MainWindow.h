@@ -103,6 +103,9 @@ public:
     // `chosen` receives every chosen row (indices into Measurements), ascending.
     int ShowMeasurementList(bool multiple, std::vector<int>& chosen);
 
+    // Whether preterm children are assessed at corrected age (Databáze menu, [Basic] "Corrected age").
+    bool CorrectAge() const;
+
     // Every menu entry by component name (nullptr when there is none).
     QAction* Action(const QString& name) const;
 
@@ -133,6 +136,7 @@ public slots:
     void ReturnToPreviousDataClick();
     void DataBackupClick();
     void DataRestorationClick();
+    void CorrectedAgeClick();
     void EndofProgramClick();
     // Měření (NewMeasurement and NewMeasSeries share one handler)
     void NewMeasurementClick(QAction* sender);

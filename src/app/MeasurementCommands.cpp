@@ -16,6 +16,7 @@ void TTavlin_Main::NewMeasurementClick(QAction* sender)
         {
             TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(),
                            beep);
+            form.CorrectAge = CorrectAge();
             form.Edit1->setText(workspace_.SelectedChild().DisplayName());
             form.IsNew = true;
             confirmed = form.exec() == QDialog::Accepted;
@@ -34,6 +35,7 @@ void TTavlin_Main::EditMeasurementClick()
     if (k < 0) return;
     {
         TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(), beep);
+        form.CorrectAge = CorrectAge();
         form.Edit1->setText(workspace_.SelectedChild().DisplayName());
         const MeasurementRecord& record = workspace_.Measurements()[size_t(k)].Record;
         form.MeasurementToForm(record);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -229,21 +230,29 @@ void TTavlin_Main::ShowHint(int index)
 
     std::array<QSize, 2> sizes{};
     for (int w = two ? 1 : 0; w >= 0; --w) {
-        const QColor background = w == 1 ? kHeightAgeHintColor : QToolTip::palette().color(QPalette::ToolTipBase);
+        const QColor background =
+            w == 1 ? kHeightAgeHintColor : QToolTip::palette().color(QPalette::ToolTipBase);
         hintWindows_[w] = CreateHintWindow(this, w, entry.Texts[w], background);
         sizes[w] = HintWindowSize(hintWindows_[w]);
     }
 
+    // As the platform does, a hint that would leave the screen on the right moves left onto it
+    // (the target height bar sits at the very edge of the chart).
+    const QRect screen = ui_.PaintBox1->screen() ? ui_.PaintBox1->screen()->availableGeometry() : QRect();
+    const auto left = [&](int width) {
+        return screen.isValid() ? std::max(screen.left(), std::min(anchor.x(), screen.right() + 1 - width))
+                                : anchor.x();
+    };
     int offset = 0;
     if (two) {
         const int width = std::max(sizes[0].width(), sizes[1].width());
         for (int w = 0; w < 2; ++w) sizes[w] = QSize(width, HintHeightAt(hintWindows_[w], width));
-        hintWindows_[1]->setGeometry(anchor.x(), anchor.y() - sizes[1].height(), width, sizes[1].height());
+        hintWindows_[1]->setGeometry(left(width), anchor.y() - sizes[1].height(), width, sizes[1].height());
         hintWindows_[1]->show();
         offset = sizes[1].height();
     }
-    hintWindows_[0]->setGeometry(anchor.x(), anchor.y() - sizes[0].height() - offset, sizes[0].width(),
-                                 sizes[0].height());
+    hintWindows_[0]->setGeometry(left(sizes[0].width()), anchor.y() - sizes[0].height() - offset,
+                                 sizes[0].width(), sizes[0].height());
     hintWindows_[0]->show();
 
     shownHint_ = index;

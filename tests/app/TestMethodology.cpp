@@ -189,15 +189,15 @@ void TestMethodology::infoButtonShowsTheFourBreastfedPages()
     StagePages(dir.path());
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
-    t.window->CheckBox2->click();
-    QVERIFY(t.window->InfoButton->isVisible());
+    t.window->CheckBox2()->click();
+    QVERIFY(t.window->InfoButton()->isVisible());
     TMeth_form* viewer = t.window->MethForm();
     QStringList pages;
     QTimer::singleShot(0, viewer, [&] {
         pages = FileNames(viewer->Pages());
         viewer->BitBtn1->click();
     });
-    QTest::mouseClick(t.window->InfoButton, Qt::LeftButton);
+    QTest::mouseClick(t.window->InfoButton(), Qt::LeftButton);
     QCOMPARE(pages, (QStringList{"Kojene_1.JPG", "Kojene_2.JPG", "Kojene_3.JPG", "Kojene_4.JPG"}));
 }
 

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "app/AboutForm.h"
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
@@ -157,6 +158,7 @@ void TTavlin_Main::CreateControls()
     LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
     LabeledEdit1->setReadOnly(true);
     LabeledEdit1->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+    ShowTextFromStart(LabeledEdit1);
     LabeledEdit1->installEventFilter(this);
     place(LabeledEdit1, QRect(575, 40, 105, 21), true, false);
 

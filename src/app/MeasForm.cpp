@@ -20,6 +20,7 @@
 #include "norms/Errors.h"
 #include "norms/Stat.h"
 #include "norms/TextConvert.h"
+#include "records/ChildAge.h"
 
 namespace tavlin {
 
@@ -285,7 +286,7 @@ bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
         Changed[kind] = false;
         return true;
     }
-    const double age = AgeInYears(child_.BirthDate, TextToDate(LabeledEdit1->text()));
+    const double age = AssessmentAgeOf(child_, TextToDate(LabeledEdit1->text()), CorrectAge);
     const int index = std::clamp(RoundHalfEven(age * 10), 0, kNormPoints - 1);
     const NormRecord& reference = norms_.tables[sex][graph][index];
     const double median = LmsValue(reference, NormalQuantile(0.5));

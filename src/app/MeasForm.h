@@ -41,6 +41,8 @@ public:
     std::array<QLineEdit*, kMeasureKindCount> ValueEdits{};
 
     bool IsNew = false;
+    // A preterm child's values are judged at the corrected age (the "Corrected age" setting).
+    bool CorrectAge = true;
     // The value of that MeasureKind was edited since its last plausibility test.
     std::array<bool, kMeasureKindCount> Changed{};
 

@@ -15,6 +15,7 @@
 #include "app/ErrorReport.h"
 #include "app/InputChecks.h"
 #include "app/MessageBox.h"
+#include "norms/CorrectedAge.h"
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
 
@@ -77,6 +78,20 @@ std::uint16_t YearOf(const QLineEdit* edit, const QString& fieldName)
     return CheckedWord(double(year), fieldName);
 }
 
+// Completed weeks at birth: empty is unknown (0), else a whole number within 22 ... 44.
+std::uint8_t GestationOf(const QLineEdit* edit)
+{
+    const QString text = TrimControls(edit->text());
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    const int weeks = text.toInt(&ok, 10);
+    if (!ok || !IsKnownGestation(weeks))
+        throw ConversionError(QStringLiteral("Gestační týden musí být celé číslo od %1 do %2!")
+                                  .arg(kMinGestationWeeks)
+                                  .arg(kMaxGestationWeeks));
+    return std::uint8_t(weeks);
+}
+
 // A weight: empty means not measured, anything typed must be above 0.
 float SingleOf(const QLineEdit* edit)
 {
@@ -101,7 +116,7 @@ TPersForm::TPersForm(QWidget* parent, const ChildDatabase& database) : QDialog(p
     // Fixed border, no title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(592, 342);
+    setFixedSize(592, 370);
     CreateControls();
     // Key preview and the field checks: the dialog watches every control.
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -111,7 +126,7 @@ void TPersForm::CreateControls()
 {
     auto* child = new QGroupBox(QStringLiteral("Osobní údaje dítěte"), this);
     child->setObjectName(QStringLiteral("GroupBox1"));
-    child->setGeometry(8, 4, 280, 164);
+    child->setGeometry(8, 4, 280, 192);
     Caption(child, QStringLiteral("Jméno"), QRect(10, 18, 125, 15));
     LabeledEdit1 = Field(child, "LabeledEdit1", QRect(10, 34, 125, 21), 20);
     Caption(child, QStringLiteral("Příjmení"), QRect(145, 18, 125, 15), true)
@@ -143,13 +158,16 @@ void TPersForm::CreateControls()
     Caption(child, QStringLiteral("Porodní hmotnost"), QRect(145, 124, 110, 15));
     Edit3 = Field(child, "Edit3", QRect(145, 138, 70, 21));
     Caption(child, QStringLiteral("[kg]"), QRect(219, 141, 40, 15));
+    Caption(child, QStringLiteral("Gestační týden při porodu"), QRect(10, 168, 160, 15));
+    EditGestation = Field(child, "EditGestation", QRect(170, 165, 40, 21), 2);
+    EditGestation->setToolTip(QStringLiteral("Dokončené týdny těhotenství (22–44); prázdné = neznámo"));
 
     auto parentGroup = [this](const QString& caption, const char* name, int x, const char* year,
                               const char* height, const char* weight, const char* bmi,
                               std::array<QLineEdit**, 4> edits) {
         auto* group = new QGroupBox(caption, this);
         group->setObjectName(QString::fromLatin1(name));
-        group->setGeometry(x, 4, 140, 164);
+        group->setGeometry(x, 4, 140, 192);
         const QString labels[4] = {QStringLiteral("Rok narození"), QStringLiteral("Výška"),
                                    QStringLiteral("Hmotnost"), QStringLiteral("BMI")};
         const QString units[4] = {QString(), QStringLiteral("[cm]"), QStringLiteral("[kg]"),
@@ -171,7 +189,7 @@ void TPersForm::CreateControls()
 
     auto* events = new QGroupBox(QStringLiteral("Životní události"), this);
     events->setObjectName(QStringLiteral("GroupBox4"));
-    events->setGeometry(8, 170, 576, 134);
+    events->setGeometry(8, 198, 576, 134);
     Caption(events, QStringLiteral("Datum"), QRect(28, 16, 70, 15));
     Caption(events, QStringLiteral("Událost"), QRect(108, 16, 100, 15));
     for (int i = 0; i < kLifeEventCount; ++i) {
@@ -185,18 +203,18 @@ void TPersForm::CreateControls()
 
     BitBtn1 = new QPushButton(QStringLiteral("Potvrď"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(200, 310, 85, 25);
+    BitBtn1->setGeometry(200, 338, 85, 25);
     BitBtn1->setAutoDefault(false);
     BitBtn2 = new QPushButton(QStringLiteral("Storno"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(307, 310, 85, 25);
+    BitBtn2->setGeometry(307, 338, 85, 25);
     BitBtn2->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     // Tab order: the child, the mother, the father, the events row by row, the buttons.
-    QList<QWidget*> order = {LabeledEdit1, LabeledEdit2, SexButtons[0], SexButtons[1], Edit1, Edit2, Edit3,
-                             Edit4,        Edit5,        Edit6,         Edit7,         Edit8, Edit9};
+    QList<QWidget*> order = {LabeledEdit1,  LabeledEdit2, SexButtons[0], SexButtons[1], Edit1, Edit2, Edit3,
+                             EditGestation, Edit4,        Edit5,         Edit6,         Edit7, Edit8, Edit9};
     for (int i = 0; i < kLifeEventCount; ++i) order << DE[size_t(i)] << UE[size_t(i)];
     order << BitBtn1 << BitBtn2;
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
@@ -234,6 +252,7 @@ void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
     r.BirthDate = TextToDate(TrimControls(field(Edit1)->text()));
     r.BirthLength = WordOf(field(Edit2), QStringLiteral("Porodní délka"), 10);
     r.BirthWeight = SingleOf(field(Edit3));
+    r.GestationWeeks = GestationOf(field(EditGestation));
     struct ParentEdits {
         int index;
         const QLineEdit* year;
@@ -272,6 +291,9 @@ void TPersForm::PersonRecordToForm(const PersonRecord& r)
     Edit1->setText(DateToText(r.BirthDate));
     Edit2->setText(r.BirthLength != 0 ? FormatGeneral(r.BirthLength / 10.0, 5) : QString());
     Edit3->setText(r.BirthWeight > 0 ? FormatGeneral(r.BirthWeight, 5) : QString());
+    // A byte outside the weeks' range (never written by the program) shows as unknown.
+    EditGestation->setText(IsKnownGestation(r.GestationWeeks) ? QString::number(r.GestationWeeks)
+                                                              : QString());
     const std::array<std::array<QLineEdit*, 4>, 2> edits = {
         {{Edit7, Edit8, Edit9, Edit11}, {Edit4, Edit5, Edit6, Edit10}}};
     for (int p = 0; p < 2; ++p) {
@@ -320,6 +342,27 @@ void TPersForm::Edit1Exit(QLineEdit* field, QWidget* next)
     field->setText(DateToText(date));
 }
 
+void TPersForm::EditGestationExit(QWidget* next)
+{
+    if (next == BitBtn2 || !GestationRefused()) return;
+    if (beep) beep();
+    MessageBox::error(this,
+                      QStringLiteral("Gestační týden musí být celé číslo od %1 do %2!\nOpakujte zadání!")
+                          .arg(kMinGestationWeeks)
+                          .arg(kMaxGestationWeeks));
+    EditGestation->setFocus(Qt::OtherFocusReason);
+}
+
+bool TPersForm::GestationRefused() const
+{
+    try {
+        GestationOf(EditGestation);
+        return false;
+    } catch (const ConversionError&) {
+        return true;
+    }
+}
+
 void TPersForm::Edit4Exit(QLineEdit* field, QWidget* next)
 {
     if (!field->text().isEmpty()) Edit1Exit(field, next);
@@ -362,6 +405,10 @@ bool TPersForm::FormClose(int result)
         for (QLineEdit* field : dates) {
             if (!field || !DateFieldRefused(field)) continue;
             if (focusWidget() != field) Edit1Exit(field, BitBtn1);
+            return false;
+        }
+        if (GestationRefused()) {
+            if (focusWidget() != EditGestation) EditGestationExit(BitBtn1);
             return false;
         }
     }
@@ -426,6 +473,8 @@ bool TPersForm::eventFilter(QObject* watched, QEvent* event)
                 Edit1Exit(field, next);
             else if (std::find(DE.begin(), DE.end(), field) != DE.end())
                 Edit4Exit(field, next);
+            else if (field == EditGestation)
+                EditGestationExit(next);
             else if (field == Edit5 || field == Edit6)
                 Edit5Exit();
             else if (field == Edit8 || field == Edit9)

@@ -604,9 +604,15 @@ void TestMeasurementDialogs::referencePointOfTheAge_data()
     QTest::addColumn<int>("days");
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("neighbour");
-    QTest::newRow("25 years: the last point, 18.0") << 9131 << 180 << 179;
-    QTest::newRow("0.04 years: point 0") << 15 << 0 << 1;
-    QTest::newRow("0.449 years rounds to 0.4") << 164 << 4 << 5;
+    QTest::addColumn<int>("weeks");
+    QTest::addColumn<bool>("correct");
+    QTest::newRow("25 years: the last point, 18.0") << 9131 << 180 << 179 << 0 << true;
+    QTest::newRow("0.04 years: point 0") << 15 << 0 << 1 << 0 << true;
+    QTest::newRow("0.449 years rounds to 0.4") << 164 << 4 << 5 << 0 << true;
+    // Born at 30 weeks: ten weeks fewer count while the age is corrected.
+    QTest::newRow("30 weeks, 183 days: corrected 113 days") << 183 << 3 << 5 << 30 << true;
+    QTest::newRow("30 weeks, correction turned off") << 183 << 5 << 3 << 30 << false;
+    QTest::newRow("30 weeks, two years and a day") << 731 << 20 << 18 << 30 << true;
 }
 
 void TestMeasurementDialogs::referencePointOfTheAge()
@@ -614,6 +620,8 @@ void TestMeasurementDialogs::referencePointOfTheAge()
     QFETCH(int, days);
     QFETCH(int, index);
     QFETCH(int, neighbour);
+    QFETCH(int, weeks);
+    QFETCH(bool, correct);
     // A weight between the upper limits of the point and its neighbour tells which point was read.
     const double high = PlausibleRange(norms_, 0, WeightForAge, index).second;
     const double other = PlausibleRange(norms_, 0, WeightForAge, neighbour).second;
@@ -624,7 +632,9 @@ void TestMeasurementDialogs::referencePointOfTheAge()
 
     FormUnderTest t;
     t.child.BirthDate = DayNumber(QDate(1990, 1, 1));  // old enough for 25 years before today
+    t.child.GestationWeeks = std::uint8_t(weeks);
     QVERIFY(t.Open(norms_));
+    t.form->CorrectAge = correct;
     Type(DateToText(t.child.BirthDate + days));
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList());

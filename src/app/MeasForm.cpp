@@ -134,6 +134,27 @@ void TMeasForm::Beep()
     if (beep_) beep_();
 }
 
+MeasurementRecord TMeasForm::MeasurementFromForm() const
+{
+    MeasurementRecord record;
+    record.Date = TextToDate(LabeledEdit1->text());
+    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
+        const QString text = ValueEdits[kind]->text().trimmed();
+        if (!text.isEmpty()) record.SetValue(kind, static_cast<float>(TextToNumber(text)));
+    }
+    record.Id = child_.Id;
+    return record;
+}
+
+void TMeasForm::MeasurementToForm(const MeasurementRecord& record)
+{
+    LabeledEdit1->setText(DateToText(record.Date));
+    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
+        const float value = record.Value(kind);
+        ValueEdits[kind]->setText(value > 0 ? FormatGeneral(value, 5) : QString());
+    }
+}
+
 void TMeasForm::ShowAge(double date)
 {
     LabeledEdit8->setText(FormatNumber("%.2f", AgeInYears(child_.BirthDate, date)));

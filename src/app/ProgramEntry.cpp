@@ -12,6 +12,7 @@
 #include "app/ErrorReport.h"
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
+#include "app/MessageBox.h"
 #include "app/SingleInstance.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
@@ -215,8 +216,8 @@ int RunProgram(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
 
     TavlinApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavlin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavlin"));
+    // No display name: the desktop would append it to every caption, which must read as given.
+    QApplication::setApplicationName(MessageBox::applicationTitle());
 
     if (chartImage) {
         try {

@@ -203,14 +203,13 @@ void TestDesktop::everyTextFits()
     auto t = StartWindow(dir.path());
     QVERIFY(t);
     TTavlin_Main& window = *t->window;
-    window.CheckBox2->setChecked(true);
-    window.InfoButton->setVisible(true);
-    for (QToolButton* button : window.SB) button->setEnabled(true);
+    window.CheckBox2()->setChecked(true);
+    window.InfoButton()->setVisible(true);
+    for (QToolButton* button : window.SB()) button->setEnabled(true);
     ExpectAllFits(&window);
 
-    ChildDatabase& db = window.Database();
-    db.SelectChildAt(0);
-    db.LoadMeasurements(db.SelectedChild);
+    window.Work().SelectChild(0);
+    const ChildDatabase& db = window.Database();
 
     TPersForm person(&window, db);
     person.CreateArrays();
@@ -218,7 +217,7 @@ void TestDesktop::everyTextFits()
     ExpectAllFits(&person);
     person.hide();
 
-    TMeasForm measurement(&window, db.SelectedChild, db.Measurements, window.NormTables_, [] {});
+    TMeasForm measurement(&window, db.SelectedChild, db.Measurements, window.Work().Norms(), [] {});
     ExpectAllFits(&measurement);
     measurement.hide();
 
@@ -254,13 +253,14 @@ void TestDesktop::longNamesShowTheirStart()
         list->accept();
     });
     window.ChildSelectClick();
-    QCOMPARE(window.LabeledEdit1->text(), name);
-    QVERIFY(window.LabeledEdit1->fontMetrics().horizontalAdvance(name) > window.LabeledEdit1->width());
-    QCOMPARE(window.LabeledEdit1->cursorPosition(), 0);
+    QLineEdit* selected = window.LabeledEdit1();
+    QCOMPARE(selected->text(), name);
+    QVERIFY(selected->fontMetrics().horizontalAdvance(name) > selected->width());
+    QCOMPARE(selected->cursorPosition(), 0);
 
     // The measurement dialog's name field too.
-    ChildDatabase& db = window.Database();
-    TMeasForm measurement(&window, db.SelectedChild, db.Measurements, window.NormTables_, [] {});
+    const ChildDatabase& db = window.Database();
+    TMeasForm measurement(&window, db.SelectedChild, db.Measurements, window.Work().Norms(), [] {});
     measurement.Edit1->setText(name);
     measurement.show();
     QVERIFY(QTest::qWaitForWindowExposed(&measurement));

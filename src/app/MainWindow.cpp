@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "app/AboutForm.h"
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/FolderDialog.h"
 #include "charts/ChartCatalogue.h"
@@ -152,6 +153,7 @@ void TTavlin_Main::CreateControls()
     ui_.LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
     ui_.LabeledEdit1->setReadOnly(true);
     ui_.LabeledEdit1->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+    ShowTextFromStart(ui_.LabeledEdit1);
     ui_.LabeledEdit1->installEventFilter(this);
     place(ui_.LabeledEdit1, QRect(575, 40, 105, 21), true, false);
 

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "app/CommandLine.h"
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
@@ -205,6 +207,13 @@ int RunProgram(int argc, char** argv)
 {
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    // Answered or refused before anything needs a display.
+    const CommandLineVerdict verdict = CheckCommandLine(rawArguments);
+    if (verdict.exit) {
+        std::fputs(verdict.output.toLocal8Bit().constData(), stdout);
+        std::fputs(verdict.error.toLocal8Bit().constData(), stderr);
+        return verdict.status;
+    }
     const bool chartImage = WantsChartImage(rawArguments);
     // A picture needs no screen: scripts run it where there is no display.
     if (chartImage && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -226,6 +235,7 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
 
+    ApplyDesktopSetup(app);
     const ProgramFolders folders = ResolveProgramFolders(
         QApplication::arguments(), QApplication::applicationDirPath(), UserDataFolder());
     const QString& folder = folders.data;

@@ -17,8 +17,10 @@
 #include <QToolButton>
 
 #include "app/AboutForm.h"
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/FolderDialog.h"
+#include "app/Methodic.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
 
@@ -99,6 +101,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     CreateMenus();
     aboutForm_ = new TAboutForm(this);
     aboutForm_->onShowExtData = [this] { MsgShowExtData(); };
+    methForm_ = new TMeth_form(this);
 
     // Designed client area; the menu bar comes on top of it.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -152,6 +155,7 @@ void TTavlin_Main::CreateControls()
     ui_.LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
     ui_.LabeledEdit1->setReadOnly(true);
     ui_.LabeledEdit1->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+    ShowTextFromStart(ui_.LabeledEdit1);
     ui_.LabeledEdit1->installEventFilter(this);
     place(ui_.LabeledEdit1, QRect(575, 40, 105, 21), true, false);
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/InputChecks.h"
 #include "app/MessageBox.h"
@@ -54,7 +55,9 @@ TMeasForm::TMeasForm(QWidget* parent, const PersonRecord& child,
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEnabled(false);
-    Edit1->setMinimumWidth(220);
+    // Wide enough for the caption beside a window manager's buttons, and for a long name.
+    Edit1->setMinimumWidth(320);
+    ShowTextFromStart(Edit1);
     grid->addWidget(Edit1, row_++, 0, 1, 3);
 
     // Created in tab order.

@@ -1,3 +1,4 @@
+// Program start: the single instance, the main window, and the chart picture option (--png).
 #include "app/ProgramEntry.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// The measurement dialog: its controls, the conversion to and from a record, and the field checks.
 #include "app/MeasForm.h"
 
 #include <QApplication>
@@ -12,12 +13,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
+#include "app/InputChecks.h"
 #include "app/MessageBox.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Errors.h"
 #include "norms/Stat.h"
 #include "norms/TextConvert.h"
+#include "records/ChildAge.h"
 
 namespace tavlin {
 
@@ -51,7 +55,9 @@ TMeasForm::TMeasForm(QWidget* parent, const PersonRecord& child,
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEnabled(false);
-    Edit1->setMinimumWidth(220);
+    // Wide enough for the caption beside a window manager's buttons, and for a long name.
+    Edit1->setMinimumWidth(320);
+    ShowTextFromStart(Edit1);
     grid->addWidget(Edit1, row_++, 0, 1, 3);
 
     // Created in tab order.
@@ -70,6 +76,8 @@ TMeasForm::TMeasForm(QWidget* parent, const PersonRecord& child,
                             QStringLiteral("[cm]"), false, MeasureAbdomen);
     LabeledEdit6 = AddField(QStringLiteral("LabeledEdit6"), QStringLiteral("Obvod boků"),
                             QStringLiteral("[cm]"), false, MeasureHip);
+    // An age shown for another date than the one in the field is stale.
+    connect(LabeledEdit1, &QLineEdit::textEdited, this, [this] { DropStaleAge(); });
 
     auto* buttons = new QHBoxLayout;
     BitBtn2 = new QPushButton(QStringLiteral("Storno"), this);
@@ -127,10 +135,39 @@ void TMeasForm::Beep()
     if (beep_) beep_();
 }
 
+MeasurementRecord TMeasForm::MeasurementFromForm() const
+{
+    MeasurementRecord record;
+    record.Date = TextToDate(LabeledEdit1->text());
+    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
+        const QString text = ValueEdits[kind]->text().trimmed();
+        if (!text.isEmpty()) record.SetValue(kind, static_cast<float>(TextToNumber(text)));
+    }
+    record.Id = child_.Id;
+    return record;
+}
+
+void TMeasForm::MeasurementToForm(const MeasurementRecord& record)
+{
+    LabeledEdit1->setText(DateToText(record.Date));
+    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
+        const float value = record.Value(kind);
+        ValueEdits[kind]->setText(value > 0 ? FormatGeneral(value, 5) : QString());
+    }
+}
+
 void TMeasForm::ShowAge(double date)
 {
     LabeledEdit8->setText(FormatNumber("%.2f", AgeInYears(child_.BirthDate, date)));
     LabeledEdit8->setEnabled(false);
+    ageDate_ = DateToText(date);
+}
+
+void TMeasForm::DropStaleAge()
+{
+    if (ageDate_.isEmpty() || LabeledEdit1->text() == ageDate_) return;
+    LabeledEdit8->clear();
+    ageDate_.clear();
 }
 
 void TMeasForm::WarnDateOrAge()
@@ -160,6 +197,11 @@ bool TMeasForm::CheckMeasurementDate(double date)
         MessageBox::error(this, QStringLiteral("Chybné datum měření!"));
         refused = true;
     }
+    if (date > TodayDayNumber()) {
+        Beep();
+        MessageBox::error(this, DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření")));
+        refused = true;
+    }
     return refused;
 }
 
@@ -167,16 +209,17 @@ bool TMeasForm::LabeledEdit1Exit()
 {
     acceptedDate_.clear();
     if (LabeledEdit1->text().isEmpty()) {
+        DropStaleAge();
         LabeledEdit8->setEnabled(true);
         LabeledEdit8->setFocus(Qt::OtherFocusReason);
         return false;
     }
     double date = 0;
-    try {
-        date = TextToDate(LabeledEdit1->text());
-    } catch (const ConversionError&) {
+    // The future is refused with the other date checks below, also for a date given as an age.
+    const DateVerdict verdict = JudgeDialogDate(LabeledEdit1->text(), 0, date);
+    if (verdict != DateVerdict::Accepted) {
         Beep();
-        MessageBox::error(this, QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!"));
+        MessageBox::error(this, DateRefusal(verdict, QStringLiteral("Datum měření")));
         LabeledEdit1->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -194,10 +237,8 @@ bool TMeasForm::LabeledEdit1Exit()
 bool TMeasForm::LabeledEdit8Exit()
 {
     const QString text = LabeledEdit8->text();
-    if (text.isEmpty()) {
-        WarnDateOrAge();
-        return false;
-    }
+    // An empty age may be left like an empty date; confirming asks for one of them.
+    if (text.isEmpty()) return true;
     double years = 0;
     const qsizetype r = text.indexOf(QLatin1Char('r'));
     if (r >= 0) {
@@ -254,6 +295,12 @@ bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
         field->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    if (!(value > 0)) {
+        Beep();
+        MessageBox::error(this, NonPositiveValueMessage());
+        field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     const int graph = ReferenceGraph(kind);
     const int sex = child_.Sex;
     // Without its graph the references are all zero and give no limits.
@@ -261,7 +308,7 @@ bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
         Changed[kind] = false;
         return true;
     }
-    const double age = AgeInYears(child_.BirthDate, TextToDate(LabeledEdit1->text()));
+    const double age = AssessmentAgeOf(child_, TextToDate(LabeledEdit1->text()), CorrectAge);
     const int index = std::clamp(RoundHalfEven(age * 10), 0, kNormPoints - 1);
     const NormRecord& reference = norms_.tables[sex][graph][index];
     const double median = LmsValue(reference, NormalQuantile(0.5));
@@ -311,6 +358,10 @@ void TMeasForm::BitBtn1Click()
     // The checks below move the focus themselves; those moves leave no field.
     const QScopedValueRollback<bool> checking(inExit_, true);
     bool ok = false;
+    if (LabeledEdit1->text().isEmpty() && LabeledEdit8->text().isEmpty()) {
+        WarnDateOrAge();
+        return;
+    }
     const bool dateFromAge = LabeledEdit1->text().isEmpty() && !LabeledEdit8->text().isEmpty();
     if (acceptedDate_.isEmpty() || LabeledEdit1->text() != acceptedDate_) {
         RunCommand([&] { ok = dateFromAge ? LabeledEdit8Exit() : LabeledEdit1Exit(); });

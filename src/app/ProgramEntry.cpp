@@ -1,15 +1,21 @@
+// Program start: the single instance, the main window, and the chart picture option (--png).
 #include "app/ProgramEntry.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cstdio>
 
+#include "app/CommandLine.h"
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "app/ProgramFolders.h"
 #include "app/SingleInstance.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
@@ -102,7 +108,9 @@ bool WantsChartImage(const QStringList& arguments)
 ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const QString& executableFolder)
 {
     ChartImageRequest request;
-    request.folder = ProgramFolderFromArguments(arguments, executableFolder);
+    const ProgramFolders folders = ResolveProgramFolders(arguments, executableFolder, UserDataFolder());
+    request.folder = folders.data;
+    request.referenceFolder = folders.reference;
     bool haveSelect = false;
     bool haveReference = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -141,22 +149,24 @@ void WriteChartImage(const ChartImageRequest& request)
     if (!QFileInfo(request.folder).isDir())
         throw FileError(QStringLiteral("Složka programu „%1“ neexistuje.").arg(request.folder));
 
+    const QString& references = request.referenceFolder.isEmpty() ? request.folder : request.referenceFolder;
     NormTables norms;
-    if (!LoadNorms(norms, request.folder))
+    if (!LoadNorms(norms, references))
         throw FileError(QStringLiteral("Ve složce „%1“ chybí soubor růstových norem „%2“.")
-                            .arg(QDir::toNativeSeparators(request.folder), QLatin1String(kNormFileName)));
+                            .arg(QDir::toNativeSeparators(references), QLatin1String(kNormFileName)));
 
     // The same settings and pass phrase the window uses.
     IniFile settings(SettingsFilePath(request.folder));
     settings.Load();
     BreastfedTables breastfed;
-    LoadBreastfedTables(breastfed, request.folder, BreastfedPassPhrase(settings));
+    LoadBreastfedTables(breastfed, references, BreastfedPassPhrase(settings));
 
     ChartInput input;
     input.norms = &norms;
     input.breastfed = &breastfed;
     input.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
     input.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
+    input.correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
     input.isPrinter = false;
     input.buttonFace = QApplication::palette().color(QPalette::Button);
 
@@ -199,14 +209,21 @@ int RunProgram(int argc, char** argv)
 {
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    // Answered or refused before anything needs a display.
+    const CommandLineVerdict verdict = CheckCommandLine(rawArguments);
+    if (verdict.exit) {
+        std::fputs(verdict.output.toLocal8Bit().constData(), stdout);
+        std::fputs(verdict.error.toLocal8Bit().constData(), stderr);
+        return verdict.status;
+    }
     const bool chartImage = WantsChartImage(rawArguments);
     // A picture needs no screen: scripts run it where there is no display.
     if (chartImage && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
 
     TavlinApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavlin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavlin"));
+    // No display name: the desktop would append it to every caption, which must read as given.
+    QApplication::setApplicationName(MessageBox::applicationTitle());
 
     if (chartImage) {
         try {
@@ -220,8 +237,13 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
 
-    const QString folder =
-        ProgramFolderFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
+    ApplyDesktopSetup(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tavlin.png")));
+    const ProgramFolders folders = ResolveProgramFolders(
+        QApplication::arguments(), QApplication::applicationDirPath(), UserDataFolder());
+    const QString& folder = folders.data;
+    // The user's data folder of an installed copy is made on first start.
+    if (folder != folders.reference && !QFileInfo(folder).exists()) QDir().mkpath(folder);
     if (!QFileInfo(folder).isDir()) {
         ReportError(QStringLiteral("Složka programu \"%1\" neexistuje.").arg(folder));
         return 2;
@@ -231,6 +253,7 @@ int RunProgram(int argc, char** argv)
     if (instance.AskRunningInstance()) return 0;
 
     TTavlin_Main window(folder);
+    window.SetReferenceFolder(folders.reference);
     instance.Listen([&window] { window.BringToFront(); });
     window.show();
     return app.exec();

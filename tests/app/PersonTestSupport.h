@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/AboutForm.h"
 #include "norms/TextConvert.h"
 
 namespace tavlin::apptest {
@@ -47,7 +48,7 @@ inline void CheckAgreement(TTavlin_Main& window)
 {
     const QString folder = window.ProgramFolder();
     QCOMPARE(DatabaseInconsistencies(folder), QString());
-    ChildDatabase& db = window.Database();
+    const ChildDatabase& db = window.Database();
     ChildDatabase files(folder);
     QCOMPARE(db.PersonCount, files.LoadPersonList());
     QCOMPARE(int(db.PersonList.size()), db.PersonCount);
@@ -59,13 +60,13 @@ inline void CheckAgreement(TTavlin_Main& window)
     QCOMPARE(window.Action(QStringLiteral("NewMeasurement"))->isEnabled(), db.ChildSelected);
     QCOMPARE(window.Action(QStringLiteral("ChildSelect"))->isEnabled(), db.PersonCount > 0);
     if (!db.ChildSelected) {
-        QCOMPARE(window.LabeledEdit1->text(), QString());
+        QCOMPARE(window.LabeledEdit1()->text(), QString());
         return;
     }
     const PersonRecord stored = files.ReadPersonRecord(db.SelectedChildPosition);
     QVERIFY(IdsEqual(stored.Id, db.SelectedChild.Id));
     QCOMPARE(db.SelectedChild.DisplayName(), stored.DisplayName());
-    QCOMPARE(window.LabeledEdit1->text(), stored.DisplayName());
+    QCOMPARE(window.LabeledEdit1()->text(), stored.DisplayName());
     QCOMPARE(int(db.Measurements.size()), files.CountMeasurements(stored.Id));
     QCOMPARE(window.Action(QStringLiteral("EditMeasurement"))->isEnabled(), !db.Measurements.empty());
 }
@@ -75,6 +76,10 @@ inline std::unique_ptr<WindowUnderTest> StartWindow(const QString& folder)
     CopyStagedNorms(folder);
     auto t = std::make_unique<WindowUnderTest>(folder);
     if (!t->Start()) return nullptr;
+    // The splash going away must not take the activation from a dialog the test opens.
+    TTavlin_Main& window = *t->window;
+    if (!QTest::qWaitFor([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); }, 3000))
+        return nullptr;
     MessageBox::clearShown();
     t->beeps = 0;  // the start-up's own beep
     return t;

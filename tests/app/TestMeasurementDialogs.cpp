@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "support/RecordingCanvas.h"
 #include "app/AboutForm.h"
 #include "app/MeasForm.h"
 #include "app/SelectChild.h"
@@ -260,10 +261,7 @@ void AwaitSplashEnd(TTavlin_Main& window)
 void SelectBoy(TTavlin_Main& window)
 {
     AwaitSplashEnd(window);
-    ChildDatabase& db = window.Database();
-    db.SelectChildAt(0);
-    db.ChildSelected = true;
-    db.LoadMeasurements(db.SelectedChild);
+    window.Work().SelectChild(0);
     window.UpdateChartCommands();
 }
 
@@ -300,15 +298,15 @@ void ExpectConsistent(TTavlin_Main& window)
     input.PersonCount = fresh.PersonCount;
     input.Child = &fresh.SelectedChild;
     input.Measurements = &fresh.Measurements;
-    input.NormAvailability = window.NormTables_.availability;
-    input.PrinterAvailable = window.PrinterAvailable;
+    input.NormAvailability = window.Work().Norms().availability;
+    input.PrinterAvailable = window.Work().PrinterAvailable();
     input.DownButton = window.DownChartButton();
     const ChartCommandState state = ComputeChartCommands(input);
     QCOMPARE(window.Action(QStringLiteral("NewMeasurement"))->isEnabled(), state.NewMeasurement);
     QCOMPARE(window.Action(QStringLiteral("EditMeasurement"))->isEnabled(), state.EditMeasurement);
     QCOMPARE(window.Action(QStringLiteral("DeleteMeasurement"))->isEnabled(), state.DeleteMeasurement);
     for (int k = 0; k < TTavlin_Main::kChartButtonCount; ++k)
-        QCOMPARE(window.SB[k]->isEnabled(), state.ChartButtonEnabled[k]);
+        QCOMPARE(window.SB()[k]->isEnabled(), state.ChartButtonEnabled[k]);
 }
 
 }  // namespace
@@ -329,7 +327,7 @@ private slots:
     void ageGivesTheDate();
     void ageFieldFiltersKeys_data();
     void ageFieldFiltersKeys();
-    void emptyDateAndAgeWarn();
+    void emptyDateAndAgeWarnOnConfirming();
     void dateChecks_data();
     void dateChecks();
     void stornoAndEscapeSkipTheChecks();
@@ -471,12 +469,16 @@ void TestMeasurementDialogs::ageFieldFiltersKeys()
     QCOMPARE(ShownTexts(), QStringList());
 }
 
-void TestMeasurementDialogs::emptyDateAndAgeWarn()
+void TestMeasurementDialogs::emptyDateAndAgeWarnOnConfirming()
 {
     FormUnderTest t;
     QVERIFY(t.Open(norms_));
     Press(Qt::Key_Tab);
-    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);  // both may be left empty on the way
+    QCOMPARE(ShownTexts(), QStringList());
+    QCOMPARE(Focus(), t.form->LabeledEdit2);
+    QTest::mouseClick(t.form->BitBtn1, Qt::LeftButton);
+    QVERIFY(t.form->isVisible());
     QCOMPARE(ShownTexts(), QStringList{kDateOrAge});
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Varování"));
     QCOMPARE(t.beeps, 1);
@@ -600,9 +602,15 @@ void TestMeasurementDialogs::referencePointOfTheAge_data()
     QTest::addColumn<int>("days");
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("neighbour");
-    QTest::newRow("25 years: the last point, 18.0") << 9131 << 180 << 179;
-    QTest::newRow("0.04 years: point 0") << 15 << 0 << 1;
-    QTest::newRow("0.449 years rounds to 0.4") << 164 << 4 << 5;
+    QTest::addColumn<int>("weeks");
+    QTest::addColumn<bool>("correct");
+    QTest::newRow("25 years: the last point, 18.0") << 9131 << 180 << 179 << 0 << true;
+    QTest::newRow("0.04 years: point 0") << 15 << 0 << 1 << 0 << true;
+    QTest::newRow("0.449 years rounds to 0.4") << 164 << 4 << 5 << 0 << true;
+    // Born at 30 weeks: ten weeks fewer count while the age is corrected.
+    QTest::newRow("30 weeks, 183 days: corrected 113 days") << 183 << 3 << 5 << 30 << true;
+    QTest::newRow("30 weeks, correction turned off") << 183 << 5 << 3 << 30 << false;
+    QTest::newRow("30 weeks, two years and a day") << 731 << 20 << 18 << 30 << true;
 }
 
 void TestMeasurementDialogs::referencePointOfTheAge()
@@ -610,6 +618,8 @@ void TestMeasurementDialogs::referencePointOfTheAge()
     QFETCH(int, days);
     QFETCH(int, index);
     QFETCH(int, neighbour);
+    QFETCH(int, weeks);
+    QFETCH(bool, correct);
     // A weight between the upper limits of the point and its neighbour tells which point was read.
     const double high = PlausibleRange(norms_, 0, WeightForAge, index).second;
     const double other = PlausibleRange(norms_, 0, WeightForAge, neighbour).second;
@@ -619,8 +629,11 @@ void TestMeasurementDialogs::referencePointOfTheAge()
     const bool asked = TextToNumber(text) > high;
 
     FormUnderTest t;
+    t.child.BirthDate = DayNumber(QDate(1990, 1, 1));  // old enough for 25 years before today
+    t.child.GestationWeeks = std::uint8_t(weeks);
     QVERIFY(t.Open(norms_));
-    Type(DateToText(kBirth + days));
+    t.form->CorrectAge = correct;
+    Type(DateToText(t.child.BirthDate + days));
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList());
     Press(Qt::Key_Tab);
@@ -719,10 +732,8 @@ void TestMeasurementDialogs::confirmRerunsPendingChecks()
 
 void TestMeasurementDialogs::formRoundTrip()
 {
-    QTemporaryDir dir;
-    TTavlin_Main window(dir.path());
-    window.Database().SelectedChild.Id = MakePersonId(QStringLiteral("x"));
     FormUnderTest t;
+    t.child.Id = MakePersonId(QStringLiteral("x"));
     t.form = std::make_unique<TMeasForm>(nullptr, t.child, t.measurements, norms_, [] {});
     MeasurementRecord record;
     record.Date = DayNumber(QDate(2012, 7, 2));
@@ -730,7 +741,7 @@ void TestMeasurementDialogs::formRoundTrip()
     record.SetValue(MeasureWeight, 15.25f);
     record.SetValue(MeasureArm, 123.456f);
     record.SetValue(MeasureHip, -1.0f);  // not measured
-    window.MeasurementToForm(*t.form, record);
+    t.form->MeasurementToForm(record);
     QCOMPARE(t.form->LabeledEdit1->text(), QStringLiteral("2.7.2012"));
     QCOMPARE(t.form->LabeledEdit2->text(), WithSeparators(QStringLiteral("98{s}5")));
     QCOMPARE(t.form->LabeledEdit3->text(), WithSeparators(QStringLiteral("15{s}25")));
@@ -739,13 +750,13 @@ void TestMeasurementDialogs::formRoundTrip()
     QCOMPARE(t.form->LabeledEdit6->text(), QString());
 
     t.form->LabeledEdit5->setText(QStringLiteral(" 70.5 "));
-    const MeasurementRecord back = window.MeasurementFromForm(*t.form);
+    const MeasurementRecord back = t.form->MeasurementFromForm();
     QCOMPARE(back.Date, record.Date);
-    QCOMPARE(back.Id, window.Database().SelectedChild.Id);
+    QCOMPARE(back.Id, t.child.Id);
     QCOMPARE(back.Values, (std::array<float, 6>{98.5f, 15.25f, 0.0f, 70.5f, 0.0f, 123.46f}));
 
     t.form->LabeledEdit3->setText(QStringLiteral("15kg"));
-    QVERIFY_THROWS_EXCEPTION(ConversionError, window.MeasurementFromForm(*t.form));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, t.form->MeasurementFromForm());
 }
 
 void TestMeasurementDialogs::newMeasurementAndItsChart()
@@ -771,12 +782,12 @@ void TestMeasurementDialogs::newMeasurementAndItsChart()
     QCOMPARE(db.Measurements[0].Record.Date, DayNumber(QDate(2013, 7, 1)));
     QCOMPARE(db.Measurements[0].Record.Value(MeasureHeight), 98.5f);
     QVERIFY(t.Action("EditMeasurement")->isEnabled());
-    QVERIFY(t.window->SB[HeightTo18]->isEnabled());
+    QVERIFY(t.window->SB()[HeightTo18]->isEnabled());
     ExpectConsistent(*t.window);
 
     // The hint of the point against the percentile computed by hand.
     ChartInput input;
-    input.norms = &t.window->NormTables_;
+    input.norms = &t.window->Work().Norms();
     input.child = &db.SelectedChild;
     input.measurements = &db.Measurements;
     RecordingCanvas canvas;
@@ -977,10 +988,8 @@ void TestMeasurementDialogs::measurementLimitReachesTheErrorReport()
     WindowUnderTest t(folder.Path());
     QVERIFY(t.Start());
     AwaitSplashEnd(*t.window);
-    ChildDatabase& db = t.window->Database();
-    // Selected without loading the list: sorting 65,535 records is not what this is about.
-    db.SelectChildAt(0);
-    db.ChildSelected = true;
+    const ChildDatabase& db = t.window->Database();
+    t.window->Work().SelectChild(0);
     t.window->UpdateChartCommands();
     QCOMPARE(int(db.SelectedChild.MeasurementCount), limit);
 

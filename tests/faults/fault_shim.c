@@ -1,6 +1,7 @@
 /* Fault injection for file system calls, loaded with LD_PRELOAD into the fault driver.
  *
- * Counts the calls that touch a path under FAULT_ROOT, or a descriptor opened there, and makes
+ * Counts the calls that touch a path under FAULT_ROOT, or a descriptor opened there, from the moment
+ * the driver calls fault_shim_begin, and makes
  * call number FAULT_AT fail with FAULT_ERRNO (ENOSPC, EIO or EACCES) or kills the process before
  * it runs (FAULT_ERRNO=kill). FAULT_AT=0 only counts. The count is written to FAULT_REPORT at exit.
  */
@@ -22,6 +23,7 @@ static size_t rootLength;
 static long faultAt;
 static int faultErrno; /* 0: kill */
 static long counted;
+static int armed;          /* calls count from fault_shim_begin on: the operation, not its preparation */
 static char tracked[4096]; /* descriptors opened under the root */
 
 __attribute__((constructor)) static void Setup(void)
@@ -62,8 +64,15 @@ static int Tracked(int fd)
 }
 
 /* Nonzero when this call is to fail (errno set); does not return when it is to be killed. */
+void fault_shim_begin(void)
+{
+    armed = 1;
+    counted = 0;
+}
+
 static int Inject(void)
 {
+    if (!armed) return 0;
     if (++counted != faultAt) return 0;
     if (!faultErrno) kill(getpid(), SIGKILL);
     errno = faultErrno;

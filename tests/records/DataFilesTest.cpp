@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
+#include <memory>
 
 #include "norms/Errors.h"
 #include "records/DataFiles.h"
@@ -158,13 +159,11 @@ TEST_F(DataFilesTest, HistoryKeepsTheNewestThirtyPairs)
     for (int i = 0; i < kHistoryKept + 3; ++i) {
         Put(program_, {{"peda.tvl", QByteArray::number(i)}});
         HistoryCopy(program_).Keep();
-        {
-            HistoryCopy again(program_);
-        }  // the newest copy holds this pair already
+        // The newest copy holds this pair already: no second copy.
+        HistoryCopy(program_).Keep();
+        // A change that did not land: its copy goes again.
         Put(program_, {{"peda.tvl", "never landed"}});
-        {
-            HistoryCopy failed(program_);
-        }  // without Keep the copy goes again
+        std::make_unique<HistoryCopy>(program_).reset();
     }
     const QStringList history = HistoryEntries(program_);
     ASSERT_EQ(history.size(), kHistoryKept);

@@ -25,22 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -n "${TAVLIN_BENCH_DISPLAY:-}" ]; then
-    display=":$TAVLIN_BENCH_DISPLAY"
-    Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp 2>/dev/null &
-    pids+=($!)
-    sleep 1
-else
-    exec 3<> "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 2>/dev/null &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
-    display=":$(head -n1 "$work/displayfd")"
-fi
-export DISPLAY=$display
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+source "$(dirname "$0")/../tests/support/x_display.sh"
+start_x_display "${TAVLIN_BENCH_DISPLAY:-}" 1600x1000x24 "$work"
 
 now_ms() { date +%s%3N; }
 

@@ -23,24 +23,9 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-if [ -n "${TAVLIN_TEST_DISPLAY:-}" ]; then
-    display=":$TAVLIN_TEST_DISPLAY"
-    Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp 2>/dev/null &
-    pids+=($!)
-    sleep 1
-else
-    exec 3<>"$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
-    display=":$(head -n1 "$work/displayfd")"
-fi
-export DISPLAY=$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+source "$(dirname "$0")/../support/x_display.sh"
+start_x_display "${TAVLIN_TEST_DISPLAY:-}" 1280x800x24 "$work"
 xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "SKIP: Xvfb did not start"; exit 77; }
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
 
 folder="$work/program"
 mkdir -p "$folder"
@@ -67,10 +52,13 @@ start_and_close() {
         xdotool search --onlyvisible --pid "$pid" --name "O programu" >/dev/null 2>&1 && break
         sleep 0.05
     done
-    for _ in $(seq 40); do  # and the window manager has moved it: wait until it stays put
+    # The window manager moves it in its own time: the place counts once it held for half a second.
+    local steady=0
+    for _ in $(seq 100); do
         sleep 0.1
         place=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
-        [ "$place" = "$previous" ] && break
+        if [ "$place" = "$previous" ]; then steady=$((steady + 1)); else steady=0; fi
+        [ "$steady" -ge 5 ] && break
         previous=$place
     done
     echo "$place"

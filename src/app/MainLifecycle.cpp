@@ -46,8 +46,7 @@ void TTavlin_Main::showEvent(QShowEvent* event)
     shown_ = true;
     RunCommand([this] { FormShow(); });
     // The start-up load runs once the window has painted.
-    QMetaObject::invokeMethod(
-        this, [this] { MsgStartupLoad(); }, Qt::QueuedConnection);
+    RunAfterFirstPaint(this, [this] { MsgStartupLoad(); });
 }
 
 void TTavlin_Main::FormShow()

@@ -1,9 +1,12 @@
 // Restoring the main window's place: frame position and client size, kept on the screen.
 #include "app/WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -45,6 +48,46 @@ void PlaceWindow(QWidget* window, const QPoint& frameTopLeft, const QSize& clien
         handle->setFramePosition(fitted.topLeft());
     else
         window->move(fitted.topLeft());
+}
+
+namespace {
+
+// Watches the window's first expose; runs the step (queued) then, or when the fallback fires.
+class FirstPaintWatcher : public QObject {
+public:
+    FirstPaintWatcher(QWidget* window, std::function<void()> step)
+        : QObject(window), window_(window), step_(std::move(step))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) Fire();
+        return false;
+    }
+    void Fire()
+    {
+        if (!step_) return;
+        QMetaObject::invokeMethod(window_, std::exchange(step_, nullptr), Qt::QueuedConnection);
+        deleteLater();
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> step_;
+};
+
+}  // namespace
+
+void RunAfterFirstPaint(QWidget* window, std::function<void()> step, int fallbackMs)
+{
+    auto* watcher = new FirstPaintWatcher(window, std::move(step));
+    QWindow* handle = window->windowHandle();
+    if (handle && handle->isExposed()) {
+        watcher->Fire();
+        return;
+    }
+    if (handle) handle->installEventFilter(watcher);
+    QTimer::singleShot(fallbackMs, watcher, [watcher] { watcher->Fire(); });
 }
 
 }  // namespace tavlin

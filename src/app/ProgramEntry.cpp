@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -237,6 +238,7 @@ int RunProgram(int argc, char** argv)
     }
 
     ApplyDesktopSetup(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tavlin.png")));
     const ProgramFolders folders = ResolveProgramFolders(
         QApplication::arguments(), QApplication::applicationDirPath(), UserDataFolder());
     const QString& folder = folders.data;

@@ -104,6 +104,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     CreateMenus();
     aboutForm_ = new TAboutForm(this);
     aboutForm_->onShowExtData = [this] { MsgShowExtData(); };
+    InitReports();
 
     // Designed client area; the menu bar comes on top of it.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());

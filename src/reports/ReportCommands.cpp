@@ -44,6 +44,20 @@ void PrintSummaryTable(PrintJobs& jobs, const QByteArray& rtf)
     PrintSummaryDocument(jobs, document);
 }
 
+bool PageSizeFromName(const QString& name, QPageSize& size)
+{
+    static const QPageSize::PageSizeId kSizes[] = {QPageSize::A3,       QPageSize::A4,     QPageSize::A5,
+                                                   QPageSize::B5,       QPageSize::Letter, QPageSize::Legal,
+                                                   QPageSize::Executive};
+    for (const QPageSize::PageSizeId id : kSizes) {
+        if (QPageSize::key(id).compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+            size = QPageSize(id);
+            return true;
+        }
+    }
+    return false;
+}
+
 QString SuggestedPdfName(const QString& subject, const QDate& today)
 {
     static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));

@@ -27,6 +27,9 @@ void PrintReferenceCharts(PrintJobs& jobs, const ChartInput& input, int sex);
 void PrintSummaryTable(PrintJobs& jobs, const QByteArray& rtf);
 void PrintSummaryDocument(PrintJobs& jobs, const QTextDocument& document);
 
+// A page size by name ("A4", "a5", "Letter", ...); false for an unknown name.
+bool PageSizeFromName(const QString& name, QPageSize& size);
+
 // "Tavlin Novák Jan 2026-12-14.pdf", or "Tavlin referenční grafy chlapci 2026-12-14.pdf";
 // characters no file name may hold become "_".
 QString SuggestedPdfName(const QString& subject, const QDate& today);

@@ -1,6 +1,5 @@
-// Menu and button handlers of the main window. The commands of other subsystems are plugged in
-// here, one handler per entry; backup, restore and the return to the previous data files are
-// complete.
+// Menu and button handlers of the main window that have no file of their own: backup, restore
+// and the return to the previous data files, methodology, printing and help.
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -16,7 +15,6 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
-#include "records/DataFiles.h"
 
 namespace tavlin {
 
@@ -27,10 +25,10 @@ void TTavlin_Main::ExtDataProcessingClick() {}
 
 void TTavlin_Main::DataBackupClick()
 {
-    const QString folder = folderDialog(QStringLiteral("Určení adresáře pro zálohu dat"), backupFolder_);
+    const QString folder =
+        folderDialog(QStringLiteral("Určení adresáře pro zálohu dat"), workspace_.BackupFolder(), true);
     if (folder.isEmpty()) return;
-    backupFolder_ = folder;
-    BackupDataFiles(programFolder_, folder);
+    workspace_.BackupTo(folder);
     beep();
 }
 
@@ -38,9 +36,10 @@ void TTavlin_Main::DataRestorationClick()
 {
     QString folder;
     for (;;) {
-        folder = folderDialog(QStringLiteral("Vyhledéní adresáře se zálohovanými daty"), backupFolder_);
+        folder = folderDialog(QStringLiteral("Vyhledéní adresáře se zálohovanými daty"),
+                              workspace_.BackupFolder(), false);
         if (folder.isEmpty()) return;
-        if (FolderHasDataFiles(folder)) break;
+        if (Workspace::CanRestoreFrom(folder)) break;
         if (MessageBox::error(this, QStringLiteral("Soubory dat nebyly nalezeny!"),
                               MessageBox::Retry | MessageBox::Cancel) != MessageBox::Retry)
             return;
@@ -50,26 +49,18 @@ void TTavlin_Main::DataRestorationClick()
             QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") + folder + QLatin1Char('?'),
             MessageBox::Yes | MessageBox::No) != MessageBox::Yes)
         return;
-    backupFolder_ = folder;
-    RestoreDataFiles(folder, programFolder_);
-    // The data replaced by the restore are now the automatic backups.
-    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(HasPreviousData(programFolder_));
-    ReloadData();
+    Apply([&] { workspace_.RestoreFrom(folder); });
+    ClearChart();
     beep();
 }
 
 void TTavlin_Main::ReturnToPreviousDataClick()
 {
-    bool swapped = false;
-    try {
-        swapped = ReturnToPreviousData(programFolder_);
-    } catch (...) {
-        // Whatever the files hold now is what the window must show.
-        RunCommand([this] { ReloadData(); });
-        throw;
-    }
-    ReloadData();
-    if (swapped) beep();
+    int swapped = 0;
+    ClearChart();
+    Apply([&] { swapped = workspace_.ReturnToPreviousFiles(); });
+    // One beep for every file that changed places with its backup.
+    for (int i = 0; i < swapped; ++i) beep();
 }
 
 void TTavlin_Main::EndofProgramClick()
@@ -126,7 +117,7 @@ void TTavlin_Main::PrinterSetupClick()
 
 void TTavlin_Main::Help_listClick()
 {
-    const QDir folder(programFolder_);
+    const QDir folder(workspace_.ProgramFolder());
     QString manual;
     if (Action(QStringLiteral("ExtDataProcessing"))->isVisible() &&
         folder.exists(QStringLiteral("Program Tavlin1.pdf")))

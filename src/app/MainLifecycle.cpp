@@ -15,7 +15,6 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/Version.h"
-#include "records/DataFiles.h"
 
 namespace tavlin {
 
@@ -82,12 +81,12 @@ void TTavlin_Main::FormShow()
 {
     // 1. Settings
     settings_.Load();
-    CheckBox1->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsLines, false));
-    CheckBox2->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsInfants, false));
+    ui_.CheckBox1->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsLines, false));
+    ui_.CheckBox2->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsInfants, false));
     Action(QStringLiteral("CorrectedAge"))
         ->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true));
-    InfoButton->setVisible(CheckBox2->isChecked());
-    backupFolder_ = settings_.ReadString(kBackup, QStringLiteral("Folder"), QDir::homePath());
+    ui_.InfoButton->setVisible(ui_.CheckBox2->isChecked());
+    workspace_.SetBackupFolder(settings_.ReadString(kBackup, QStringLiteral("Folder"), QDir::homePath()));
     normalSize_ = settings_.ReadBool(kWindowSizes, QStringLiteral("Normal size"), false);
     storedWidth_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Width"), 0);
     storedHeight_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Height"), 0);
@@ -101,8 +100,8 @@ void TTavlin_Main::FormShow()
 
     // 3. Printer
     DetectPrinter();
-    for (QMenu* menu : {ChildGraph, RefGraphBoys, RefGraphGirls})
-        menu->menuAction()->setEnabled(PrinterAvailable);
+    for (QMenu* menu : {ui_.ChildGraph, ui_.RefGraphBoys, ui_.RefGraphGirls})
+        menu->menuAction()->setEnabled(workspace_.PrinterAvailable());
 
     // 4. Version in the caption
     versionText_ = ShortVersion(ProgramVersion());
@@ -114,7 +113,7 @@ void TTavlin_Main::FormShow()
 
     // 6.-8.
     Action(QStringLiteral("Exportdat"))->setEnabled(SpreadsheetExportAvailable());
-    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(HasPreviousData(programFolder_));
+    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
     Action(QStringLiteral("ExtDataProcessing"))->setEnabled(Action(QStringLiteral("Exportdat"))->isEnabled());
     // 9. MsgStartupLoad is queued by showEvent.
 }
@@ -128,7 +127,7 @@ void TTavlin_Main::DetectPrinter()
         if (!printers.isEmpty()) printer = printers.first();
     }
     printerName_ = printer.isNull() ? QString() : printer.printerName();
-    PrinterAvailable = true;
+    workspace_.SetPrinterAvailable(true);
     Action(QStringLiteral("PrinterSetup"))
         ->setToolTip(printerName_.isEmpty() ? QStringLiteral("Bez tiskárny: tisk do souboru PDF")
                                             : QStringLiteral("Tiskárna: ") + printerName_);
@@ -136,7 +135,7 @@ void TTavlin_Main::DetectPrinter()
 
 void TTavlin_Main::EnableMethodology()
 {
-    const QDir folder(programFolder_);
+    const QDir folder(workspace_.ProgramFolder());
     for (const MethodologyFiles& requirement : MethodologyRequirements()) {
         bool present = true;
         for (const QString& file : requirement.files) present = present && folder.exists(file);
@@ -166,16 +165,15 @@ void TTavlin_Main::MsgStartupLoad()
     if (!normalSize_) setWindowState(windowState() | Qt::WindowMaximized);
 
     // 3. The program folder for the norm dialog and as the current directory
-    normDialogFolder_ = programFolder_;
-    QDir::setCurrent(programFolder_);
+    normDialogFolder_ = workspace_.ProgramFolder();
+    QDir::setCurrent(workspace_.ProgramFolder());
 
     // 4. Splash
     aboutForm_->ShowSplash(splashIntervalMs_);
 
     // 5.-8. A load error is reported and ends the sequence.
     RunCommand([this] {
-        LoadNorms(NormTables_, programFolder_, [this] { return ChooseNormFile(); });
-        LoadBreastfedTables(BreastfedTables_, programFolder_, BreastfedPassPhrase(settings_));
+        workspace_.LoadReferences([this] { return ChooseNormFile(); }, BreastfedPassPhrase(settings_));
         ReloadData();
         beep();
     });
@@ -189,25 +187,42 @@ void TTavlin_Main::MsgShowExtData()
 
 void TTavlin_Main::ReloadData()
 {
-    database_.ChildSelected = false;
-    database_.LoadPersonList();
-    UpdateChartCommands();
-    LabeledEdit1->clear();
+    workspace_.Reload();
+    ShowWorkspace();
     ClearChart();
 }
 
+void TTavlin_Main::Apply(const std::function<void()>& change)
+{
+    try {
+        change();
+    } catch (...) {
+        // Whatever the workspace holds after the failure is what the window must show.
+        ShowWorkspace();
+        throw;
+    }
+    ShowWorkspace();
+}
+
+void TTavlin_Main::ShowWorkspace()
+{
+    ui_.LabeledEdit1->setText(workspace_.ChildSelected() ? workspace_.SelectedChild().DisplayName()
+                                                         : QString());
+    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
+    UpdateChartCommands();
+}
 
 void TTavlin_Main::FormDestroy()
 {
     if (destroyed_) return;
     destroyed_ = true;
     if (!shown_) return;  // the settings were never read, so there is nothing to keep
-    settings_.WriteBool(kSettingsBasic, kSettingsLines, CheckBox1->isChecked());
-    settings_.WriteBool(kSettingsBasic, kSettingsInfants, CheckBox2->isChecked());
+    settings_.WriteBool(kSettingsBasic, kSettingsLines, ui_.CheckBox1->isChecked());
+    settings_.WriteBool(kSettingsBasic, kSettingsInfants, ui_.CheckBox2->isChecked());
     // Written once it was turned off, so the settings of those who never touch it stay as they were.
     if (!CorrectAge() || settings_.HasKey(kSettingsBasic, kSettingsCorrectedAge))
         settings_.WriteBool(kSettingsBasic, kSettingsCorrectedAge, CorrectAge());
-    settings_.WriteString(kBackup, QStringLiteral("Folder"), backupFolder_);
+    settings_.WriteString(kBackup, QStringLiteral("Folder"), workspace_.BackupFolder());
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
         // The bounds of the last normal state stay as they were.
         settings_.WriteBool(kWindowSizes, QStringLiteral("Normal size"), false);
@@ -219,8 +234,7 @@ void TTavlin_Main::FormDestroy()
         settings_.WriteInteger(kWindowSizes, QStringLiteral("Top"), pos().y());
     }
     settings_.Save();
-    for (auto& sex : BreastfedTables_)
-        for (BreastfedTable& table : sex) table.clear();
+    workspace_.ReleaseReferences();
 }
 
 void TTavlin_Main::closeEvent(QCloseEvent* event)

@@ -44,20 +44,20 @@ void TTavlin_Main::InitReports()
 
 QString TTavlin_Main::CurrentReportSubject() const
 {
-    return database_.ChildSelected ? ChildPdfSubject(database_.SelectedChild) : QString();
+    return workspace_.ChildSelected() ? ChildPdfSubject(workspace_.SelectedChild()) : QString();
 }
 
 ChartInput TTavlin_Main::PrintInput() const
 {
     ChartInput input;
-    input.norms = &NormTables_;
-    input.breastfed = &BreastfedTables_;
-    if (database_.ChildSelected) {
-        input.child = &database_.SelectedChild;
-        input.measurements = &database_.Measurements;
+    input.norms = &workspace_.Norms();
+    input.breastfed = &workspace_.Breastfed();
+    if (workspace_.ChildSelected()) {
+        input.child = &workspace_.SelectedChild();
+        input.measurements = &workspace_.Measurements();
     }
-    input.joinPoints = CheckBox1->isChecked();
-    input.breastfedCurves = CheckBox2->isChecked();
+    input.joinPoints = ui_.CheckBox1->isChecked();
+    input.breastfedCurves = ui_.CheckBox2->isChecked();
     input.isPrinter = true;
     return input;
 }
@@ -113,9 +113,9 @@ void TTavlin_Main::TotalDocumentationClick()
 
 void TTavlin_Main::DataTableClick()
 {
-    if (!database_.ChildSelected) return;
-    TabDis->LoadDocument(BuildDataTable(database_.SelectedChild, database_.Measurements, NormTables_));
-    TabDis->BitBtn2->setEnabled(PrinterAvailable);
+    if (!workspace_.ChildSelected()) return;
+    TabDis->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms()));
+    TabDis->BitBtn2->setEnabled(workspace_.PrinterAvailable());
     struct Cleared {
         TTabDis* view;
         ~Cleared() { view->Clear(); }
@@ -125,9 +125,9 @@ void TTavlin_Main::DataTableClick()
 
 void TTavlin_Main::ChG0Click(QAction*)
 {
-    if (!database_.ChildSelected) return;
+    if (!workspace_.ChildSelected()) return;
     std::array<bool, kChartKindCount> enabled{};
-    for (int kind = 0; kind < kChartKindCount; ++kind) enabled[kind] = SB[kind]->isEnabled();
+    for (int kind = 0; kind < kChartKindCount; ++kind) enabled[kind] = ui_.SB[kind]->isEnabled();
     RunPrintCommand(CurrentReportSubject(), [this, enabled](PrintJobs& jobs) {
         PrintChildCharts(jobs, PrintInput(), enabled, DayNumber(QDate::currentDate()));
     });
@@ -135,9 +135,9 @@ void TTavlin_Main::ChG0Click(QAction*)
 
 void TTavlin_Main::ChG1Click(QAction* sender)
 {
-    if (!sender || !database_.ChildSelected) return;
+    if (!sender || !workspace_.ChildSelected()) return;
     const int n = ComponentNumber(sender->objectName());
-    if (n < 1 || n > kChartKindCount || !SB[n - 1]->isEnabled()) return;
+    if (n < 1 || n > kChartKindCount || !ui_.SB[n - 1]->isEnabled()) return;
     RunPrintCommand(CurrentReportSubject(), [this, n](PrintJobs& jobs) {
         PrintChildChart(jobs, PrintInput(), n - 1, DayNumber(QDate::currentDate()));
     });
@@ -165,9 +165,9 @@ void TTavlin_Main::RGB1Click(QAction* sender)
 
 void TTavlin_Main::SpeedButton5Click()
 {
-    if (!database_.ChildSelected) return;
-    TabDis->LoadDocument(BuildDataTable(database_.SelectedChild, database_.Measurements, NormTables_));
-    TabDis->BitBtn2->setEnabled(PrinterAvailable);
+    if (!workspace_.ChildSelected()) return;
+    TabDis->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms()));
+    TabDis->BitBtn2->setEnabled(workspace_.PrinterAvailable());
     TabDis->exec();
     TabDis->Clear();
 }
@@ -175,7 +175,7 @@ void TTavlin_Main::SpeedButton5Click()
 void TTavlin_Main::BitBtn1Click()
 {
     const int kind = DownChartButton();
-    if (kind < 0 || !database_.ChildSelected) return;
+    if (kind < 0 || !workspace_.ChildSelected()) return;
     RunPrintCommand(CurrentReportSubject(), [this, kind](PrintJobs& jobs) {
         PrintChildChart(jobs, PrintInput(), kind, DayNumber(QDate::currentDate()));
     });

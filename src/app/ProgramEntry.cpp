@@ -7,9 +7,12 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "app/CommandLine.h"
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
+#include "app/MessageBox.h"
 #include "app/ReportCommandLine.h"
 #include "app/SingleInstance.h"
 #include "charts/ChartCatalogue.h"
@@ -205,6 +208,13 @@ int RunProgram(int argc, char** argv)
 {
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    // Answered or refused before anything needs a display.
+    const CommandLineVerdict verdict = CheckCommandLine(rawArguments);
+    if (verdict.exit) {
+        std::fputs(verdict.output.toLocal8Bit().constData(), stdout);
+        std::fputs(verdict.error.toLocal8Bit().constData(), stderr);
+        return verdict.status;
+    }
     const bool chartImage = WantsChartImage(rawArguments);
     const bool report = !chartImage && WantsReport(rawArguments);
     // A picture or a report needs no screen: scripts run them where there is no display.
@@ -212,8 +222,8 @@ int RunProgram(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
 
     TavlinApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavlin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavlin"));
+    // No display name: the desktop would append it to every caption, which must read as given.
+    QApplication::setApplicationName(MessageBox::applicationTitle());
 
     if (chartImage || report) {
         try {
@@ -231,6 +241,7 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
 
+    ApplyDesktopSetup(app);
     const QString folder =
         ProgramFolderFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
     if (!QFileInfo(folder).isDir()) {

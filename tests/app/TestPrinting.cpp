@@ -125,11 +125,8 @@ void TestPrinting::StartWithChild()
     };
     w->window->openDocument = [this](const QString& path) { opened << path; };
     QVERIFY(w->Start());
-    ChildDatabase& db = w->window->Database();
-    db.LoadPersonList();
-    db.SelectChildAt(position);
-    db.LoadMeasurements(db.SelectedChild);
-    db.ChildSelected = true;
+    w->window->Work().Reload();
+    w->window->Work().SelectChild(position);
     w->window->UpdateChartCommands();
 }
 
@@ -139,7 +136,7 @@ void TestPrinting::totalDocumentationIsOnePdf()
     if (!w->window->PrinterName().isEmpty()) QSKIP("a system printer is installed");
     QVERIFY(w->Action("TotalDocumentation")->isEnabled());
     int enabledCharts = 0;
-    for (QToolButton* button : w->window->SB) enabledCharts += button->isEnabled() ? 1 : 0;
+    for (QToolButton* button : w->window->SB()) enabledCharts += button->isEnabled() ? 1 : 0;
 
     saveAnswer = QDir(folder).filePath(QStringLiteral("vše.pdf"));
     w->Action("TotalDocumentation")->trigger();
@@ -196,7 +193,7 @@ void TestPrinting::viewerShowsTheTableReadOnly()
                   edit->geometry().bottom() == view->BitBtn1->geometry().top() - 5;
         QTest::mouseClick(view->BitBtn1, Qt::LeftButton);
     });
-    QTest::mouseClick(w->window->SpeedButton5, Qt::LeftButton);
+    QTest::mouseClick(w->window->SpeedButton5(), Qt::LeftButton);
     QVERIFY(checked);
     QVERIFY(!view->isVisible());
     QVERIFY(view->RichEdit1->document()->isEmpty());

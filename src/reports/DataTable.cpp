@@ -28,6 +28,13 @@ QString Text(const char* utf8)
 }
 
 // Kind 2: the number with the pattern when positive, otherwise nothing.
+// Numbers of one document, with the separator looked up once.
+struct Numbers {
+    QChar separator = DecimalSeparator();
+    QString Real(const char* pattern, double value) const { return FormatNumber(pattern, value, separator); }
+    QString Integer(const char* pattern, int value) const { return FormatInteger(pattern, value, separator); }
+};
+
 QString RealText(const char* pattern, double value)
 {
     return value > 0 ? FormatNumber(pattern, value) : QString();
@@ -180,6 +187,7 @@ std::vector<BlockGroup> BlockGroups(const ColumnGroupList& groups, int p)
 void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const PersonRecord& child,
                  const std::vector<MeasurementEntry>& measurements, const NormTables& norms)
 {
+    const Numbers n;
     const bool ageBlock = groups.Entries[p] == -1;
     const std::vector<BlockGroup> block = BlockGroups(groups, p);
     const int sex = child.Sex == 1 ? 1 : 0;
@@ -212,28 +220,30 @@ void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const Perso
         const double age = AgeInYears(child.BirthDate, m.Date);
         const double heightAge = HeightAge(norms, sex, m.Value(MeasureHeight));
         QString line;
-        PadToColumn(line, FormatNumber("%5.2f", age), true, 4);
+        line.reserve(128);
+        PadToColumn(line, n.Real("%5.2f", age), true, 4);
         if (ageBlock)
-            PadToColumn(line, heightAge > 0 ? FormatNumber("%5.2f", heightAge) : QStringLiteral(" ----"),
-                        true, 17);
+            PadToColumn(line, heightAge > 0 ? n.Real("%5.2f", heightAge) : QStringLiteral(" ----"), true, 17);
         for (const BlockGroup& g : block) {
             const double v = GroupValue(m, g.Graph);
             if (!(v > 0)) continue;
             const int s = g.Offset;
-            PadToColumn(line, FormatNumber("%5.1f", v), true, s + 13);
-            PadToColumn(line, FormatInteger("%3d", Percentile(norms, sex, g.Graph, v, age)), true, s + 21);
-            PadToColumn(line, FormatNumber("%5.2f", ZScore(norms, sex, g.Graph, v, age)), true, s + 28);
+            PadToColumn(line, n.Real("%5.1f", v), true, s + 13);
+            PadToColumn(line, n.Integer("%3d", Percentile(norms, sex, g.Graph, v, age)), true, s + 21);
+            PadToColumn(line, n.Real("%5.2f", ZScore(norms, sex, g.Graph, v, age)), true, s + 28);
             if (heightAge < 0) {
                 PadToColumn(line, QStringLiteral("---"), true, s + 37);
                 PadToColumn(line, QStringLiteral("---"), true, s + 45);
             } else {
-                PadToColumn(line, FormatInteger("%3d", Percentile(norms, sex, g.Graph, v, heightAge)), true,
+                PadToColumn(line, n.Integer("%3d", Percentile(norms, sex, g.Graph, v, heightAge)), true,
                             s + 37);
-                PadToColumn(line, FormatNumber("%5.2f", ZScore(norms, sex, g.Graph, v, heightAge)), true,
-                            s + 45);
+                PadToColumn(line, n.Real("%5.2f", ZScore(norms, sex, g.Graph, v, heightAge)), true, s + 45);
             }
         }
-        if (!line.isEmpty()) doc += line + kPar;
+        if (!line.isEmpty()) {
+            doc += line;
+            doc += kPar;
+        }
     }
     doc += kPar;
 }
@@ -243,9 +253,7 @@ void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const Perso
 void PadToColumn(QString& line, const QString& text, bool centred, int column)
 {
     qsizetype n = line.size() + (centred ? text.size() / 2 : 0);
-    if (n < column - 1) {
-        line.append(QString(column - 1 - n, QLatin1Char(' ')));
-    }
+    if (n < column - 1) line.resize(line.size() + (column - 1 - n), QLatin1Char(' '));
     line += text;
 }
 
@@ -284,7 +292,7 @@ QByteArray BuildDataTable(const PersonRecord& child, const std::vector<Measureme
                           const NormTables& norms)
 {
     QString doc;
-    doc.reserve(2048 + 400 * static_cast<qsizetype>(measurements.size()));
+    doc.reserve(4096 + 500 * static_cast<qsizetype>(measurements.size()));
     const QString name = EscapeRtfText(QLocale().toUpper(child.Surname) + QLatin1Char(' ') + child.FirstName);
 
     doc += QStringLiteral(

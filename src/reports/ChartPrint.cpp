@@ -251,37 +251,11 @@ void FillDataLine(const ChartInput& input, int index, int chart, TDataLine& row,
         row[6].clear();
         return;
     }
+    // Patterns by quantity: weight to 2 years and BMI, head and arm with their own precision.
     const char* pattern = "%5.1f";
-    double v = 0;
-    switch (q) {
-        case HeightForAge:
-            v = m.Value(MeasureHeight);
-            break;
-        case WeightForAge:
-            v = m.Value(MeasureWeight);
-            pattern = chart == WeightTo2 ? "%6.2f" : "%5.1f";
-            break;
-        case BmiForAge:
-            v = BodyMassIndex(m.Value(MeasureHeight), m.Value(MeasureWeight));
-            pattern = "%4.1f";
-            break;
-        case HeadForAge:
-            v = m.Value(MeasureHead);
-            pattern = "%4.1f";
-            break;
-        case AbdomenForAge:
-            v = m.Value(MeasureAbdomen);
-            break;
-        case HipForAge:
-            v = m.Value(MeasureHip);
-            break;
-        case ArmForAge:
-            v = m.Value(MeasureArm);
-            pattern = "%4.1f";
-            break;
-        default:
-            break;
-    }
+    if (chart == WeightTo2) pattern = "%6.2f";
+    if (q == BmiForAge || q == HeadForAge || q == ArmForAge) pattern = "%4.1f";
+    const double v = ChartValue(m, chart);
     row[1] = FormatNumber(pattern, v);
     row[2] = FormatInteger("%3d", Percentile(norms, sex, q, v, age));
     row[3] = FormatNumber("%5.2f", ZScore(norms, sex, q, v, age));

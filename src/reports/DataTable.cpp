@@ -147,28 +147,6 @@ constexpr std::array<std::array<const char*, 3>, 6> kFixedHeadings{{
     {"Z skóre", "na VV", "[1]"},        // s + 45
 }};
 
-double GroupValue(const MeasurementRecord& m, int graph)
-{
-    switch (graph) {
-        case HeightForAge:
-            return m.Value(MeasureHeight);
-        case WeightForAge:
-            return m.Value(MeasureWeight);
-        case BmiForAge:
-            return BodyMassIndex(m.Value(MeasureHeight), m.Value(MeasureWeight));
-        case HeadForAge:
-            return m.Value(MeasureHead);
-        case AbdomenForAge:
-            return m.Value(MeasureAbdomen);
-        case HipForAge:
-            return m.Value(MeasureHip);
-        case ArmForAge:
-            return m.Value(MeasureArm);
-        default:
-            return 0;
-    }
-}
-
 // The groups shown by the block starting at position p, with their offsets.
 struct BlockGroup {
     int Graph;
@@ -225,7 +203,7 @@ void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const Perso
         if (ageBlock)
             PadToColumn(line, heightAge > 0 ? n.Real("%5.2f", heightAge) : QStringLiteral(" ----"), true, 17);
         for (const BlockGroup& g : block) {
-            const double v = GroupValue(m, g.Graph);
+            const double v = ChartValue(m, kGroups[g.Graph].Kind);
             if (!(v > 0)) continue;
             const int s = g.Offset;
             PadToColumn(line, n.Real("%5.1f", v), true, s + 13);

@@ -78,6 +78,22 @@ TEST(RtfReader, SummaryTableReadsBackAsTyped)
     EXPECT_EQ(two.charFormat().verticalAlignment(), QTextCharFormat::AlignNormal);
 }
 
+TEST(RtfReader, StoredBytesOfTheUpperControlRangeSurviveTheRoundTrip)
+{
+    // An event text read from a person file holding every byte 0x80 ... 0x9F.
+    QByteArray stored;
+    for (int b = 0x80; b <= 0x9F; ++b) stored.append(static_cast<char>(b));
+    PersonRecord child;
+    std::vector<MeasurementEntry> m;
+    test::WeightOnlyChild(child, m);
+    child.LifeEvents[0] = {test::Birth() + 10, FromWin1250(stored)};
+    const QByteArray document = BuildDataTable(child, m, test::StraightNorms());
+    EXPECT_TRUE(document.contains(stored));
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf(document, doc));
+    EXPECT_TRUE(doc.toPlainText().contains(FromWin1250(stored)));
+}
+
 TEST(RtfReader, DamagedOrForeignInputShowsWhatWasRead)
 {
     struct Case {

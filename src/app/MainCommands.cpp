@@ -15,6 +15,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
+#include "app/Methodic.h"
 
 namespace tavlin {
 
@@ -72,22 +73,14 @@ void TTavlin_Main::EndofProgramClick()
 
 void TTavlin_Main::Met_HeightClick(QAction* sender)
 {
-    static const char* const pages[] = {
-        "Tiraz.jpg",       "vyska1.jpg",      "vyska2.jpg",       "delka.jpg",       "hmotnost.jpg",
-        "obvod_hlavy.jpg", "obvod_paze.jpg",  "obvod_bricha.jpg", "obvod_boku.jpg",  "MkuTV.jpg",
-        "Vysk_vek.jpg",    "Z_skore.jpg",     "Perc_grafy.jpg",   "Hodnoceni_1.jpg", "Hodnoceni_2.jpg",
-        "Hodnoceni_3.jpg", "Hodnoceni_4.jpg", "Hodnoceni_5.jpg",  "Hodnoceni_6.jpg", "Hodnoceni_7.jpg",
-        "Hodnoceni_8.jpg", "Hodnoceni_9.jpg", "Kojene_1.JPG",     "Kojene_2.JPG",    "Kojene_3.JPG",
-        "Kojene_4.JPG"};
     if (!sender) return;
-    const int tag = sender->property("tag").toInt();
-    int count = 1 + (tag == 1 ? 1 : 0) + (tag == 13 ? 8 : 0) + (tag == 22 ? 3 : 0) +
-                (sender->objectName() == QLatin1String("Met_all") ? 25 : 0);
-    methodologyPages_.clear();
-    for (int i = tag; i < tag + count && i < int(std::size(pages)); ++i)
-        methodologyPages_ << QString::fromLatin1(pages[i]);
-    // The methodology viewer shows methodologyPages_ here.
-    methodologyPages_.clear();
+    const QDir folder(workspace_.ReferenceFolder());
+    QStringList pages;
+    for (const QString& page : MethodologyPagesFor(sender->property("tag").toInt(),
+                                                   sender->objectName() == QLatin1String("Met_all")))
+        pages << folder.filePath(page);
+    methForm_->SetPages(pages);
+    methForm_->ShowModal();
 }
 
 void TTavlin_Main::InfoButtonClick()
@@ -117,7 +110,7 @@ void TTavlin_Main::PrinterSetupClick()
 
 void TTavlin_Main::Help_listClick()
 {
-    const QDir folder(workspace_.ProgramFolder());
+    const QDir folder(workspace_.ReferenceFolder());
     QString manual;
     if (Action(QStringLiteral("ExtDataProcessing"))->isVisible() &&
         folder.exists(QStringLiteral("Program Tavlin1.pdf")))

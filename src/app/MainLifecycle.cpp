@@ -14,6 +14,7 @@
 #include "app/AboutForm.h"
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
+#include "app/Methodic.h"
 #include "app/Version.h"
 
 namespace tavlin {
@@ -23,35 +24,6 @@ namespace {
 const QString kBackup = QStringLiteral("Backup");
 const QString kWindowSizes = QStringLiteral("Window sizes");
 const QString kAbout = QStringLiteral("About");
-
-// Files that enable each methodology entry; "Hodnocení růstu" needs all nine pages, since the
-// viewer would stop at the first one missing.
-struct MethodologyFiles {
-    const char* entry;
-    QStringList files;
-};
-
-QList<MethodologyFiles> MethodologyRequirements()
-{
-    QStringList interpretation;
-    for (int i = 1; i <= 9; ++i) interpretation << QStringLiteral("Hodnoceni_%1.jpg").arg(i);
-    return {
-        {"Met_Height", {QStringLiteral("vyska1.jpg"), QStringLiteral("vyska2.jpg")}},
-        {"Met_Length", {QStringLiteral("delka.jpg")}},
-        {"Met_Weight", {QStringLiteral("hmotnost.jpg")}},
-        {"Met_Head", {QStringLiteral("obvod_hlavy.jpg")}},
-        {"Met_Brachium", {QStringLiteral("obvod_paze.jpg")}},
-        {"Met_Abdomen", {QStringLiteral("obvod_bricha.jpg")}},
-        {"Met_Hip", {QStringLiteral("obvod_boku.jpg")}},
-        {"Met_BMI", {QStringLiteral("MkuTV.jpg")}},
-        {"Met_ageheight", {QStringLiteral("Vysk_vek.jpg")}},
-        {"Met_Zscore", {QStringLiteral("Z_skore.jpg")}},
-        {"Met_PercGraf", {QStringLiteral("Perc_grafy.jpg")}},
-        {"Met_Interpretation", interpretation},
-        {"Met_kojene", {QStringLiteral("Kojene_1.JPG")}},
-        {"Met_tiraz", {QStringLiteral("Tiraz.jpg")}},
-    };
-}
 
 // The export writes the workbook itself (libxlsxwriter) and leaves opening it to the desktop, so
 // the command is offered whenever that writer was built in, whatever spreadsheet program exists.
@@ -92,8 +64,11 @@ void TTavlin_Main::FormShow()
     storedHeight_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Height"), 0);
     storedLeft_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Left"), 0);
     storedTop_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Top"), 0);
-    aboutForm_->SetPublisher(settings_.ReadString(kAbout, QStringLiteral("Publisher"), {}),
-                             settings_.ReadString(kAbout, QStringLiteral("Web address"), {}));
+    aboutForm_->SetPublisher(
+        settings_.ReadString(kAbout, QStringLiteral("Publisher"), QStringLiteral("Tavlin")),
+        TAboutForm::ResolveAddress(
+            settings_.ReadString(kAbout, QStringLiteral("Web address"), QStringLiteral("README.md")),
+            workspace_.ReferenceFolder()));
 
     // 2. Hover hints close when the application is deactivated.
     InstallHintHiding();
@@ -106,7 +81,6 @@ void TTavlin_Main::FormShow()
     // 4. Version in the caption
     versionText_ = ShortVersion(ProgramVersion());
     setWindowTitle(QStringLiteral("Posuzování růstu dětí") + QStringLiteral("  Ver. ") + versionText_);
-    aboutForm_->SetVersionText(versionText_);
 
     // 5. Methodology and help by the files present
     EnableMethodology();
@@ -135,11 +109,17 @@ void TTavlin_Main::DetectPrinter()
 
 void TTavlin_Main::EnableMethodology()
 {
-    const QDir folder(workspace_.ProgramFolder());
-    for (const MethodologyFiles& requirement : MethodologyRequirements()) {
-        bool present = true;
-        for (const QString& file : requirement.files) present = present && folder.exists(file);
-        Action(QString::fromLatin1(requirement.entry))->setEnabled(present);
+    // Each entry needs the files of its pages. "Hodnocení růstu" needs all nine, since the viewer
+    // would stop at the first one missing; "Růst kojených dětí " only its first page.
+    const QDir folder(workspace_.ReferenceFolder());
+    for (QAction* entry : actions_) {
+        const QString name = entry->objectName();
+        if (!name.startsWith(QLatin1String("Met_")) || name == QLatin1String("Met_all")) continue;
+        QStringList files = MethodologyPagesFor(entry->property("tag").toInt(), false);
+        if (name == QLatin1String("Met_kojene")) files = files.mid(0, 1);
+        bool present = !files.isEmpty();
+        for (const QString& file : files) present = present && folder.exists(file);
+        entry->setEnabled(present);
     }
     Action(QStringLiteral("Met_all"))->setEnabled(true);
     // The desktop opens PDF files with whatever viewer it has; the manual has to be there.
@@ -165,7 +145,7 @@ void TTavlin_Main::MsgStartupLoad()
     if (!normalSize_) setWindowState(windowState() | Qt::WindowMaximized);
 
     // 3. The program folder for the norm dialog and as the current directory
-    normDialogFolder_ = workspace_.ProgramFolder();
+    normDialogFolder_ = workspace_.ReferenceFolder();
     QDir::setCurrent(workspace_.ProgramFolder());
 
     // 4. Splash

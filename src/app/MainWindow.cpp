@@ -20,6 +20,7 @@
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/FolderDialog.h"
+#include "app/Methodic.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
 
@@ -100,6 +101,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     CreateMenus();
     aboutForm_ = new TAboutForm(this);
     aboutForm_->onShowExtData = [this] { MsgShowExtData(); };
+    methForm_ = new TMeth_form(this);
     InitReports();
 
     // Designed client area; the menu bar comes on top of it.

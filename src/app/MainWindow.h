@@ -26,6 +26,7 @@ class QToolButton;
 namespace tavlin {
 
 class TAboutForm;
+class TMeth_form;
 class TTabDis;
 class TTavlin_Main;
 class PrintJobs;
@@ -73,12 +74,17 @@ public:
     const Workspace& Work() const { return workspace_; }
     const ChildDatabase& Database() const { return workspace_.Database(); }
     const QString& ProgramFolder() const { return workspace_.ProgramFolder(); }
+    // Read-only files: norms, breastfed tables, methodology pages, manuals. The program folder,
+    // unless an installed copy keeps them apart from the user's data; set before showing.
+    const QString& ReferenceFolder() const { return workspace_.ReferenceFolder(); }
+    void SetReferenceFolder(const QString& folder) { workspace_.SetReferenceFolder(folder); }
     QString SettingsPath() const;
     const QString& PrinterName() const { return printerName_; }  // empty: printing to PDF
     const QString& VersionText() const { return versionText_; }
     const QString& BackupFolder() const { return workspace_.BackupFolder(); }
     bool StartupLoaded() const { return startupLoaded_; }
     TAboutForm* AboutForm() const { return aboutForm_; }
+    TMeth_form* MethForm() const { return methForm_; }
 
     // --- Lifecycle ---
     void FormCreate();
@@ -228,6 +234,7 @@ private:
     IniFile settings_;
     Controls ui_;
     TAboutForm* aboutForm_ = nullptr;
+    TMeth_form* methForm_ = nullptr;
     std::vector<Placement> placements_;
     std::vector<QAction*> actions_;
 
@@ -239,7 +246,6 @@ private:
     QString printerName_;
     QString versionText_;
     QString normDialogFolder_;
-    QStringList methodologyPages_;
     int splashIntervalMs_ = 8000;
     bool shown_ = false;
     bool startupLoaded_ = false;

@@ -1,7 +1,9 @@
+// Program start: the single instance, the main window, and the chart picture option (--png).
 #include "app/ProgramEntry.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -13,6 +15,7 @@
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
+#include "app/ProgramFolders.h"
 #include "app/ReportCommandLine.h"
 #include "app/SingleInstance.h"
 #include "charts/ChartCatalogue.h"
@@ -110,7 +113,9 @@ bool WantsChartImage(const QStringList& arguments)
 ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const QString& executableFolder)
 {
     ChartImageRequest request;
-    request.folder = ProgramFolderFromArguments(arguments, executableFolder);
+    const ProgramFolders folders = ResolveProgramFolders(arguments, executableFolder, UserDataFolder());
+    request.folder = folders.data;
+    request.referenceFolder = folders.reference;
     bool haveSelect = false;
     bool haveReference = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -149,16 +154,17 @@ void WriteChartImage(const ChartImageRequest& request)
     if (!QFileInfo(request.folder).isDir())
         throw FileError(QStringLiteral("Složka programu „%1“ neexistuje.").arg(request.folder));
 
+    const QString& references = request.referenceFolder.isEmpty() ? request.folder : request.referenceFolder;
     NormTables norms;
-    if (!LoadNorms(norms, request.folder))
+    if (!LoadNorms(norms, references))
         throw FileError(QStringLiteral("Ve složce „%1“ chybí soubor růstových norem „%2“.")
-                            .arg(QDir::toNativeSeparators(request.folder), QLatin1String(kNormFileName)));
+                            .arg(QDir::toNativeSeparators(references), QLatin1String(kNormFileName)));
 
     // The same settings and pass phrase the window uses.
     IniFile settings(SettingsFilePath(request.folder));
     settings.Load();
     BreastfedTables breastfed;
-    LoadBreastfedTables(breastfed, request.folder, BreastfedPassPhrase(settings));
+    LoadBreastfedTables(breastfed, references, BreastfedPassPhrase(settings));
 
     ChartInput input;
     input.norms = &norms;
@@ -242,8 +248,12 @@ int RunProgram(int argc, char** argv)
     }
 
     ApplyDesktopSetup(app);
-    const QString folder =
-        ProgramFolderFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tavlin.png")));
+    const ProgramFolders folders = ResolveProgramFolders(
+        QApplication::arguments(), QApplication::applicationDirPath(), UserDataFolder());
+    const QString& folder = folders.data;
+    // The user's data folder of an installed copy is made on first start.
+    if (folder != folders.reference && !QFileInfo(folder).exists()) QDir().mkpath(folder);
     if (!QFileInfo(folder).isDir()) {
         ReportError(QStringLiteral("Složka programu \"%1\" neexistuje.").arg(folder));
         return 2;
@@ -253,6 +263,7 @@ int RunProgram(int argc, char** argv)
     if (instance.AskRunningInstance()) return 0;
 
     TTavlin_Main window(folder);
+    window.SetReferenceFolder(folders.reference);
     instance.Listen([&window] { window.BringToFront(); });
     window.show();
     return app.exec();

@@ -1,6 +1,6 @@
 // The print jobs a command produces, behind one small interface: a system printer (every job a
-// job of the printer), one PDF file holding all jobs of a command as its pages, or a recording
-// for tests. Coordinates are device pixels with the origin at the printable area's corner.
+// job of the printer), or one PDF file holding all jobs of a command as its pages (tests record
+// them instead). Coordinates are device pixels with the origin at the printable area's corner.
 #pragma once
 
 #include <QPageSize>
@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <vector>
 
 #include "charts/Canvas.h"
 
@@ -84,43 +83,6 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<Canvas> canvas_;
-};
-
-// Keeps the jobs for inspection: one RecordingCanvas per page, fixed metrics and page size.
-class RecordingPrintJobs : public PrintJobs {
-public:
-    struct Page {
-        QString Title;  // of the job the page belongs to
-        int Job = 0;    // 0-based job number
-        RecordingCanvas Drawing;
-    };
-
-    explicit RecordingPrintJobs(CanvasRect clip = {0, 0, 2000, 2800}, QSize dpi = {240, 240})
-        : clip_(clip), dpi_(dpi)
-    {
-    }
-
-    void BeginJob(const QString& title) override;
-    void NewPage() override;
-    void EndJob() override;
-    Canvas& JobCanvas() override;
-    CanvasRect ClipRect() const override { return clip_; }
-    QSize Resolution() const override { return dpi_; }
-    QPainter* Painter() override { return nullptr; }
-
-    const std::vector<std::unique_ptr<Page>>& Pages() const { return pages_; }
-    int JobCount() const { return jobs_; }
-    bool JobRunning() const { return running_; }
-    // The texts written on page `page`, in order.
-    QStringList Texts(int page) const;
-
-private:
-    CanvasRect clip_;
-    QSize dpi_;
-    std::vector<std::unique_ptr<Page>> pages_;
-    QString title_;
-    int jobs_ = 0;
-    bool running_ = false;
 };
 
 // Prints a rich-text document as one job titled `title`, paginated inside margins of half an

@@ -22,8 +22,8 @@ bool Workspace::PreviousDataExists() const
 void Workspace::LoadReferences(const std::function<QString()>& chooseNormFile,
                                const QString& breastfedPassPhrase)
 {
-    LoadNorms(norms_, ProgramFolder(), chooseNormFile);
-    LoadBreastfedTables(breastfed_, ProgramFolder(), breastfedPassPhrase);
+    LoadNorms(norms_, ReferenceFolder(), chooseNormFile);
+    LoadBreastfedTables(breastfed_, ReferenceFolder(), breastfedPassPhrase);
 }
 
 void Workspace::ReleaseReferences()

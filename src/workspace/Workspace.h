@@ -33,6 +33,13 @@ public:
 
     // --- State (read-only) ---
     const QString& ProgramFolder() const { return database_.Folder(); }
+    // "normy.bin" and the breastfed tables: the program folder unless set apart (an installed
+    // copy reads them from the installation).
+    const QString& ReferenceFolder() const
+    {
+        return referenceFolder_.isEmpty() ? ProgramFolder() : referenceFolder_;
+    }
+    void SetReferenceFolder(const QString& folder) { referenceFolder_ = folder; }
     const NormTables& Norms() const { return norms_; }
     const BreastfedTables& Breastfed() const { return breastfed_; }
     // The person index, PersonCount, the selected child and its Measurements.
@@ -129,6 +136,7 @@ private:
     NormTables norms_;
     BreastfedTables breastfed_;
     QString backupFolder_;
+    QString referenceFolder_;
     bool printerAvailable_ = false;
     ChartCommandState chartCommands_;
 };

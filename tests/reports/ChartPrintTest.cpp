@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+#include "RecordingPrintJobs.h"
 #include "ReportTestData.h"
 #include "norms/TextConvert.h"
 #include "reports/ChartPrint.h"

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "RecordingPrintJobs.h"
 #include "ReportTestData.h"
 #include "norms/TextConvert.h"
 #include "norms/Win1250.h"

@@ -84,6 +84,9 @@ void WriteDemonstrationChildren(const QString& folder)
         if (s.head > 0) m.SetValue(MeasureHead, s.head);
         db.WriteMeasurementRecord(m, -1);
     }
+    // The stored count matches the measurements, as the program keeps it.
+    girl.MeasurementCount = static_cast<std::uint16_t>(std::size(samples));
+    db.WritePersonRecord(girl, 0);
     PersonRecord boy;
     boy.Surname = QStringLiteral("Dvořák");
     boy.FirstName = QStringLiteral("Tomáš");

@@ -99,6 +99,24 @@ int ReturnToPreviousData(const QString& programFolder)
     return personBackup ? 2 : 1;
 }
 
+PairSummary SummarizePair(const QString& programFolder, bool backups)
+{
+    PairSummary summary;
+    const QDir program(programFolder);
+    const int sizes[] = {kPersonRecordSize, kMeasurementRecordSize};
+    for (int i = 0; i < 2; ++i) {
+        const QString data = program.filePath(kDataFiles[i]);
+        const QString path = backups ? BackupPathOf(data) : data;
+        if (!safefile::Exists(path)) continue;
+        const QFileInfo info(path);
+        if (i == 0) summary.exists = true;
+        (i == 0 ? summary.children : summary.measurements) = int(safefile::FileSize(path) / sizes[i]);
+        if (!summary.saved.isValid() || info.lastModified() > summary.saved)
+            summary.saved = info.lastModified();
+    }
+    return summary;
+}
+
 bool HasPreviousData(const QString& programFolder)
 {
     const QDir program(programFolder);

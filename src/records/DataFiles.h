@@ -4,6 +4,7 @@
 // through one FileTransaction, so both files change together or neither does.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace tavlin {
@@ -28,6 +29,16 @@ void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder)
 // file; with only "meda.~tvl" (left by older versions) that file alone is swapped. Returns the
 // number of files swapped (0 when there is no backup). Throws FileError, changing nothing.
 int ReturnToPreviousData(const QString& programFolder);
+
+// What a pair of data files holds: when it was last saved and how many records it has.
+struct PairSummary {
+    bool exists = false;  // the person file (or its backup) exists
+    QDateTime saved;      // the later change of the two files
+    int children = 0;
+    int measurements = 0;
+};
+// The data files of the program folder, or with `backups` their automatic backups. Throws FileError.
+PairSummary SummarizePair(const QString& programFolder, bool backups);
 
 // True when "peda.~tvl" or "meda.~tvl" exists in the program folder (or cannot be looked at).
 bool HasPreviousData(const QString& programFolder);

@@ -1,5 +1,8 @@
 // Backup and restore of the data files and the return to their automatic backups.
+#include <QDir>
+
 #include "records/DataFiles.h"
+#include "records/History.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {
@@ -18,7 +21,10 @@ bool Workspace::CanRestoreFrom(const QString& folder)
 
 void Workspace::RestoreFrom(const QString& folder)
 {
-    backupFolder_ = folder;
+    // A copy in the history is no place for the next backup.
+    if (!QDir::cleanPath(folder).startsWith(QDir::cleanPath(HistoryFolder(ProgramFolder())) +
+                                            QLatin1Char('/')))
+        backupFolder_ = folder;
     Guarded([&] { RestoreDataFiles(folder, ProgramFolder()); }, [&] { Reload(); });
 }
 

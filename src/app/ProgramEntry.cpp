@@ -13,6 +13,7 @@
 #include "app/SingleInstance.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
+#include "exchange/ExchangeJobs.h"
 #include "norms/Breastfed.h"
 #include "norms/Errors.h"
 #include "norms/Norms.h"
@@ -199,6 +200,11 @@ int RunProgram(int argc, char** argv)
 {
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    // The spreadsheet export and the batch evaluation need no display at all.
+    if (WantsExchangeCommand(rawArguments)) {
+        QCoreApplication core(argc, argv);
+        return RunExchangeCommand(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
+    }
     const bool chartImage = WantsChartImage(rawArguments);
     // A picture needs no screen: scripts run it where there is no display.
     if (chartImage && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

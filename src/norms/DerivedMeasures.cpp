@@ -29,7 +29,11 @@ double ZScore(const NormTables& norms, int sex, int graph, double value, double 
 
 int Percentile(const NormTables& norms, int sex, int graph, double value, double x)
 {
-    const double z = ZScore(norms, sex, graph, value, x);
+    return PercentileOfZScore(ZScore(norms, sex, graph, value, x));
+}
+
+int PercentileOfZScore(double z)
+{
     if (std::isnan(z))
         throw ArithmeticError(QStringLiteral("Percentil nelze vypočítat: Z-skóre není číslo."));
     // The product in extended precision, so that 2.4998... and 97.5000... round as they always did.

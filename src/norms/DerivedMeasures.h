@@ -10,5 +10,7 @@ double AgeInYears(double birthDate, double measurementDate);
 double BodyMassIndex(double heightCm, double weightKg);
 double ZScore(const NormTables& norms, int sex, int graph, double value, double x);
 int Percentile(const NormTables& norms, int sex, int graph, double value, double x);
+// The percentile of a Z-score (what Percentile does after ZScore); throws ArithmeticError for NaN.
+int PercentileOfZScore(double z);
 
 }  // namespace tavlin

@@ -183,12 +183,15 @@ private:
 int CutFields(std::string_view line, std::array<std::string_view, kFieldCount>& fields)
 {
     int count = 0;
-    while (!line.empty()) {
-        const std::size_t p = line.find(';');
-        const std::string_view token = p == std::string_view::npos ? line : line.substr(0, p);
-        line = p == std::string_view::npos ? std::string_view() : line.substr(p + 1);
-        if (count < kFieldCount) fields[static_cast<std::size_t>(count)] = token;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p != end) {
+        const char* q = p;
+        while (q != end && *q != ';') ++q;
+        if (count < kFieldCount)
+            fields[static_cast<std::size_t>(count)] = std::string_view(p, static_cast<std::size_t>(q - p));
         ++count;
+        p = q == end ? end : q + 1;
     }
     return count;
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -165,6 +166,17 @@ void TTavlin_Main::CheckBox1Click()
     PaintBox1->update();
 }
 
+bool TTavlin_Main::CorrectAge() const
+{
+    const QAction* entry = Action(QStringLiteral("CorrectedAge"));
+    return !entry || entry->isChecked();
+}
+
+void TTavlin_Main::CorrectedAgeClick()
+{
+    PaintBox1->update();
+}
+
 void TTavlin_Main::CheckBox2Click()
 {
     InfoButton->setVisible(CheckBox2->isChecked());
@@ -189,6 +201,7 @@ void TTavlin_Main::PaintBox1Paint(QPainter& painter)
     input.measurements = &database_.Measurements;
     input.joinPoints = CheckBox1->isChecked();
     input.breastfedCurves = CheckBox2->isChecked();
+    input.correctAge = CorrectAge();
     input.isPrinter = false;
     input.buttonFace = buttonFace;
     const int sex = database_.SelectedChild.Sex == 1 ? 1 : 0;
@@ -229,16 +242,23 @@ void TTavlin_Main::ShowHint(int index)
         sizes[w] = HintWindowSize(HintWindows[w]);
     }
 
+    // As the platform does, a hint that would leave the screen on the right moves left onto it
+    // (the target height bar sits at the very edge of the chart).
+    const QRect screen = PaintBox1->screen() ? PaintBox1->screen()->availableGeometry() : QRect();
+    const auto left = [&](int width) {
+        return screen.isValid() ? std::max(screen.left(), std::min(anchor.x(), screen.right() + 1 - width))
+                                : anchor.x();
+    };
     int offset = 0;
     if (two) {
         const int width = std::max(sizes[0].width(), sizes[1].width());
         for (int w = 0; w < 2; ++w) sizes[w] = QSize(width, HintHeightAt(HintWindows[w], width));
-        HintWindows[1]->setGeometry(anchor.x(), anchor.y() - sizes[1].height(), width, sizes[1].height());
+        HintWindows[1]->setGeometry(left(width), anchor.y() - sizes[1].height(), width, sizes[1].height());
         HintWindows[1]->show();
         offset = sizes[1].height();
     }
-    HintWindows[0]->setGeometry(anchor.x(), anchor.y() - sizes[0].height() - offset, sizes[0].width(),
-                                sizes[0].height());
+    HintWindows[0]->setGeometry(left(sizes[0].width()), anchor.y() - sizes[0].height() - offset,
+                                sizes[0].width(), sizes[0].height());
     HintWindows[0]->show();
 
     ShownHint = index;

@@ -55,6 +55,8 @@ QString SettingsFilePath(const QString& programFolder);
 inline const QString kSettingsBasic = QStringLiteral("Basic");
 inline const QString kSettingsLines = QStringLiteral("Lines");      // "Spojnice bodů"
 inline const QString kSettingsInfants = QStringLiteral("Infants");  // "Růst kojených"
+// Preterm children assessed at corrected age; on unless the settings say 0.
+inline const QString kSettingsCorrectedAge = QStringLiteral("Corrected age");
 
 // The pass phrase of the breastfed-infant tables: "Basic"/"Breastfed pass phrase", or the phrase
 // the shipped tables were sealed with. An empty value cannot open any file, so it means "not set".

@@ -84,6 +84,8 @@ void TTavlin_Main::FormShow()
     settings_.Load();
     CheckBox1->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsLines, false));
     CheckBox2->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsInfants, false));
+    Action(QStringLiteral("CorrectedAge"))
+        ->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true));
     InfoButton->setVisible(CheckBox2->isChecked());
     backupFolder_ = settings_.ReadString(kBackup, QStringLiteral("Folder"), QDir::homePath());
     normalSize_ = settings_.ReadBool(kWindowSizes, QStringLiteral("Normal size"), false);
@@ -202,6 +204,9 @@ void TTavlin_Main::FormDestroy()
     if (!shown_) return;  // the settings were never read, so there is nothing to keep
     settings_.WriteBool(kSettingsBasic, kSettingsLines, CheckBox1->isChecked());
     settings_.WriteBool(kSettingsBasic, kSettingsInfants, CheckBox2->isChecked());
+    // Written once it was turned off, so the settings of those who never touch it stay as they were.
+    if (!CorrectAge() || settings_.HasKey(kSettingsBasic, kSettingsCorrectedAge))
+        settings_.WriteBool(kSettingsBasic, kSettingsCorrectedAge, CorrectAge());
     settings_.WriteString(kBackup, QStringLiteral("Folder"), backupFolder_);
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
         // The bounds of the last normal state stay as they were.

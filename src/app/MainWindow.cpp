@@ -280,6 +280,11 @@ void TTavlin_Main::CreateMenus()
     AddEntry(database, "DataBackup", "Zálohování datových souborů", &TTavlin_Main::DataBackupClick);
     AddEntry(database, "DataRestoration", "Obnova datových souborů", &TTavlin_Main::DataRestorationClick);
     database->addSeparator();
+    QAction* corrected = AddEntry(database, "CorrectedAge", "Korigovaný věk předčasně narozených",
+                                  &TTavlin_Main::CorrectedAgeClick);
+    corrected->setCheckable(true);
+    corrected->setChecked(true);
+    database->addSeparator();
     AddEntry(database, "EndofProgram", "&Konec ", &TTavlin_Main::EndofProgramClick,
              QKeySequence(tr("Alt+F4")));
 

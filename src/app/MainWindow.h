@@ -103,6 +103,9 @@ public:
     MeasurementRecord MeasurementFromForm(const class TMeasForm& form) const;
     void MeasurementToForm(class TMeasForm& form, const MeasurementRecord& record) const;
 
+    // Whether preterm children are assessed at corrected age (Databáze menu, [Basic] "Corrected age").
+    bool CorrectAge() const;
+
     // Every menu entry by component name (nullptr when there is none).
     QAction* Action(const QString& name) const;
 
@@ -132,6 +135,7 @@ public slots:
     void ReturnToPreviousDataClick();
     void DataBackupClick();
     void DataRestorationClick();
+    void CorrectedAgeClick();
     void EndofProgramClick();
     // Měření (NewMeasurement and NewMeasSeries share one handler)
     void NewMeasurementClick(QAction* sender);

@@ -13,11 +13,13 @@
 #include <utility>
 
 #include "app/ErrorReport.h"
+#include "app/InputChecks.h"
 #include "app/MessageBox.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Errors.h"
 #include "norms/Stat.h"
 #include "norms/TextConvert.h"
+#include "records/ChildAge.h"
 
 namespace tavlin {
 
@@ -70,6 +72,8 @@ TMeasForm::TMeasForm(QWidget* parent, const PersonRecord& child,
                             QStringLiteral("[cm]"), false, MeasureAbdomen);
     LabeledEdit6 = AddField(QStringLiteral("LabeledEdit6"), QStringLiteral("Obvod boků"),
                             QStringLiteral("[cm]"), false, MeasureHip);
+    // An age shown for another date than the one in the field is stale.
+    connect(LabeledEdit1, &QLineEdit::textEdited, this, [this] { DropStaleAge(); });
 
     auto* buttons = new QHBoxLayout;
     BitBtn2 = new QPushButton(QStringLiteral("Storno"), this);
@@ -131,6 +135,14 @@ void TMeasForm::ShowAge(double date)
 {
     LabeledEdit8->setText(FormatNumber("%.2f", AgeInYears(child_.BirthDate, date)));
     LabeledEdit8->setEnabled(false);
+    ageDate_ = DateToText(date);
+}
+
+void TMeasForm::DropStaleAge()
+{
+    if (ageDate_.isEmpty() || LabeledEdit1->text() == ageDate_) return;
+    LabeledEdit8->clear();
+    ageDate_.clear();
 }
 
 void TMeasForm::WarnDateOrAge()
@@ -160,6 +172,11 @@ bool TMeasForm::CheckMeasurementDate(double date)
         MessageBox::error(this, QStringLiteral("Chybné datum měření!"));
         refused = true;
     }
+    if (date > TodayDayNumber()) {
+        Beep();
+        MessageBox::error(this, DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření")));
+        refused = true;
+    }
     return refused;
 }
 
@@ -167,16 +184,17 @@ bool TMeasForm::LabeledEdit1Exit()
 {
     acceptedDate_.clear();
     if (LabeledEdit1->text().isEmpty()) {
+        DropStaleAge();
         LabeledEdit8->setEnabled(true);
         LabeledEdit8->setFocus(Qt::OtherFocusReason);
         return false;
     }
     double date = 0;
-    try {
-        date = TextToDate(LabeledEdit1->text());
-    } catch (const ConversionError&) {
+    // The future is refused with the other date checks below, also for a date given as an age.
+    const DateVerdict verdict = JudgeDialogDate(LabeledEdit1->text(), 0, date);
+    if (verdict != DateVerdict::Accepted) {
         Beep();
-        MessageBox::error(this, QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!"));
+        MessageBox::error(this, DateRefusal(verdict, QStringLiteral("Datum měření")));
         LabeledEdit1->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -194,10 +212,8 @@ bool TMeasForm::LabeledEdit1Exit()
 bool TMeasForm::LabeledEdit8Exit()
 {
     const QString text = LabeledEdit8->text();
-    if (text.isEmpty()) {
-        WarnDateOrAge();
-        return false;
-    }
+    // An empty age may be left like an empty date; confirming asks for one of them.
+    if (text.isEmpty()) return true;
     double years = 0;
     const qsizetype r = text.indexOf(QLatin1Char('r'));
     if (r >= 0) {
@@ -254,6 +270,12 @@ bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
         field->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    if (!(value > 0)) {
+        Beep();
+        MessageBox::error(this, NonPositiveValueMessage());
+        field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     const int graph = ReferenceGraph(kind);
     const int sex = child_.Sex;
     // Without its graph the references are all zero and give no limits.
@@ -261,7 +283,7 @@ bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
         Changed[kind] = false;
         return true;
     }
-    const double age = AgeInYears(child_.BirthDate, TextToDate(LabeledEdit1->text()));
+    const double age = AssessmentAgeOf(child_, TextToDate(LabeledEdit1->text()), CorrectAge);
     const int index = std::clamp(RoundHalfEven(age * 10), 0, kNormPoints - 1);
     const NormRecord& reference = norms_.tables[sex][graph][index];
     const double median = LmsValue(reference, NormalQuantile(0.5));
@@ -311,6 +333,10 @@ void TMeasForm::BitBtn1Click()
     // The checks below move the focus themselves; those moves leave no field.
     const QScopedValueRollback<bool> checking(inExit_, true);
     bool ok = false;
+    if (LabeledEdit1->text().isEmpty() && LabeledEdit8->text().isEmpty()) {
+        WarnDateOrAge();
+        return;
+    }
     const bool dateFromAge = LabeledEdit1->text().isEmpty() && !LabeledEdit8->text().isEmpty();
     if (acceptedDate_.isEmpty() || LabeledEdit1->text() != acceptedDate_) {
         RunCommand([&] { ok = dateFromAge ? LabeledEdit8Exit() : LabeledEdit1Exit(); });

@@ -41,6 +41,8 @@ public:
     std::array<QLineEdit*, kMeasureKindCount> ValueEdits{};
 
     bool IsNew = false;
+    // A preterm child's values are judged at the corrected age (the "Corrected age" setting).
+    bool CorrectAge = true;
     // The value of that MeasureKind was edited since its last plausibility test.
     std::array<bool, kMeasureKindCount> Changed{};
 
@@ -73,12 +75,15 @@ private:
     bool FormKeyPress(QKeyEvent* event);
     bool FieldExit(QObject* field);
     void Beep();
+    // Clears an age computed for a date that is no longer in the date field.
+    void DropStaleAge();
 
     const PersonRecord& child_;
     const std::vector<MeasurementEntry>& measurements_;
     const NormTables& norms_;
     std::function<void()> beep_;
     QString acceptedDate_;  // the date text last accepted by a check
+    QString ageDate_;       // the date the age field was computed for
     bool inExit_ = false;
     bool refusedOnTheWayToConfirm_ = false;
     bool confirmBlocked_ = false;

@@ -37,6 +37,7 @@ void TTavlin_Main::NewMeasurementClick(QAction* sender)
     do {
         {
             TMeasForm form(this, database_.SelectedChild, database_.Measurements, NormTables_, beep);
+            form.CorrectAge = CorrectAge();
             form.Edit1->setText(database_.SelectedChild.DisplayName());
             form.IsNew = true;
             confirmed = form.exec() == QDialog::Accepted;
@@ -62,6 +63,7 @@ void TTavlin_Main::EditMeasurementClick()
     if (k < 0) return;
     {
         TMeasForm form(this, database_.SelectedChild, database_.Measurements, NormTables_, beep);
+        form.CorrectAge = CorrectAge();
         form.Edit1->setText(database_.SelectedChild.DisplayName());
         MeasurementToForm(form, database_.Measurements[k].Record);
         form.ShowAge(database_.Measurements[k].Record.Date);

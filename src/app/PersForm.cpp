@@ -12,7 +12,9 @@
 #include <QRadioButton>
 
 #include "app/ErrorReport.h"
+#include "app/InputChecks.h"
 #include "app/MessageBox.h"
+#include "norms/CorrectedAge.h"
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
 
@@ -65,12 +67,37 @@ std::uint16_t YearOf(const QLineEdit* edit, const QString& fieldName)
     if (!ok)
         throw ConversionError(
             QStringLiteral("Hodnota pole „%1“ není celé číslo: %2").arg(fieldName, edit->text()));
+    // A two-digit year is not guessed; a year to come is no year of birth.
+    const int thisYear = QDate::currentDate().year();
+    if (year < 1900 || year > thisYear)
+        throw ConversionError(QStringLiteral("%1 musí být celý rok od 1900 do %2: %3")
+                                  .arg(fieldName)
+                                  .arg(thisYear)
+                                  .arg(edit->text()));
     return CheckedWord(double(year), fieldName);
 }
 
+// Completed weeks at birth: empty is unknown (0), else a whole number within 22 ... 44.
+std::uint8_t GestationOf(const QLineEdit* edit)
+{
+    const QString text = TrimControls(edit->text());
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    const int weeks = text.toInt(&ok, 10);
+    if (!ok || !IsKnownGestation(weeks))
+        throw ConversionError(QStringLiteral("Gestační týden musí být celé číslo od %1 do %2!")
+                                  .arg(kMinGestationWeeks)
+                                  .arg(kMaxGestationWeeks));
+    return std::uint8_t(weeks);
+}
+
+// A weight: empty means not measured, anything typed must be above 0.
 float SingleOf(const QLineEdit* edit)
 {
-    return edit->text().isEmpty() ? 0.0f : float(TextToNumber(edit->text()));
+    if (edit->text().isEmpty()) return 0.0f;
+    const double value = TextToNumber(edit->text());
+    if (!(value > 0)) throw ConversionError(NonPositiveValueMessage());
+    return float(value);
 }
 
 QString Bmi(double weightKg, double heightCm, int digits)
@@ -88,7 +115,7 @@ TPersForm::TPersForm(QWidget* parent, const ChildDatabase& database) : QDialog(p
     // Fixed border, no title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(592, 342);
+    setFixedSize(592, 370);
     CreateControls();
     // Key preview and the field checks: the dialog watches every control.
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -98,7 +125,7 @@ void TPersForm::CreateControls()
 {
     auto* child = new QGroupBox(QStringLiteral("Osobní údaje dítěte"), this);
     child->setObjectName(QStringLiteral("GroupBox1"));
-    child->setGeometry(8, 4, 280, 164);
+    child->setGeometry(8, 4, 280, 192);
     Caption(child, QStringLiteral("Jméno"), QRect(10, 18, 125, 15));
     LabeledEdit1 = Field(child, "LabeledEdit1", QRect(10, 34, 125, 21), 20);
     Caption(child, QStringLiteral("Příjmení"), QRect(145, 18, 125, 15), true)
@@ -130,13 +157,16 @@ void TPersForm::CreateControls()
     Caption(child, QStringLiteral("Porodní hmotnost"), QRect(145, 124, 110, 15));
     Edit3 = Field(child, "Edit3", QRect(145, 138, 70, 21));
     Caption(child, QStringLiteral("[kg]"), QRect(219, 141, 40, 15));
+    Caption(child, QStringLiteral("Gestační týden při porodu"), QRect(10, 168, 160, 15));
+    EditGestation = Field(child, "EditGestation", QRect(170, 165, 40, 21), 2);
+    EditGestation->setToolTip(QStringLiteral("Dokončené týdny těhotenství (22–44); prázdné = neznámo"));
 
     auto parentGroup = [this](const QString& caption, const char* name, int x, const char* year,
                               const char* height, const char* weight, const char* bmi,
                               std::array<QLineEdit**, 4> edits) {
         auto* group = new QGroupBox(caption, this);
         group->setObjectName(QString::fromLatin1(name));
-        group->setGeometry(x, 4, 140, 164);
+        group->setGeometry(x, 4, 140, 192);
         const QString labels[4] = {QStringLiteral("Rok narození"), QStringLiteral("Výška"),
                                    QStringLiteral("Hmotnost"), QStringLiteral("BMI")};
         const QString units[4] = {QString(), QStringLiteral("[cm]"), QStringLiteral("[kg]"),
@@ -157,7 +187,7 @@ void TPersForm::CreateControls()
 
     auto* events = new QGroupBox(QStringLiteral("Životní události"), this);
     events->setObjectName(QStringLiteral("GroupBox4"));
-    events->setGeometry(8, 170, 576, 134);
+    events->setGeometry(8, 198, 576, 134);
     Caption(events, QStringLiteral("Datum"), QRect(28, 16, 70, 15));
     Caption(events, QStringLiteral("Událost"), QRect(108, 16, 100, 15));
     for (int i = 0; i < kLifeEventCount; ++i) {
@@ -171,18 +201,18 @@ void TPersForm::CreateControls()
 
     BitBtn1 = new QPushButton(QStringLiteral("Potvrď"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(200, 310, 85, 25);
+    BitBtn1->setGeometry(200, 338, 85, 25);
     BitBtn1->setAutoDefault(false);
     BitBtn2 = new QPushButton(QStringLiteral("Storno"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(307, 310, 85, 25);
+    BitBtn2->setGeometry(307, 338, 85, 25);
     BitBtn2->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     // Tab order: the child, the mother, the father, the events row by row, the buttons.
-    QList<QWidget*> order = {LabeledEdit1, LabeledEdit2, SexButtons[0], SexButtons[1], Edit1, Edit2, Edit3,
-                             Edit4,        Edit5,        Edit6,         Edit7,         Edit8, Edit9};
+    QList<QWidget*> order = {LabeledEdit1,  LabeledEdit2, SexButtons[0], SexButtons[1], Edit1, Edit2, Edit3,
+                             EditGestation, Edit4,        Edit5,         Edit6,         Edit7, Edit8, Edit9};
     for (int i = 0; i < kLifeEventCount; ++i) order << DE[size_t(i)] << UE[size_t(i)];
     order << BitBtn1 << BitBtn2;
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
@@ -209,12 +239,18 @@ int TPersForm::SexIndex() const
 void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
 {
     PersonRecord r = record;  // the record changes only when every field converted
+    // Each conversion names its field first, so a failure can send the user there.
+    auto field = [this](const QLineEdit* edit) {
+        converting_ = edit;
+        return edit;
+    };
     r.FirstName = TrimControls(LabeledEdit1->text()).left(20);
     r.Surname = TrimControls(LabeledEdit2->text()).left(30);
     r.Sex = std::uint8_t(SexIndex());
-    r.BirthDate = TextToDate(TrimControls(Edit1->text()));
-    r.BirthLength = WordOf(Edit2, QStringLiteral("Porodní délka"), 10);
-    r.BirthWeight = SingleOf(Edit3);
+    r.BirthDate = TextToDate(TrimControls(field(Edit1)->text()));
+    r.BirthLength = WordOf(field(Edit2), QStringLiteral("Porodní délka"), 10);
+    r.BirthWeight = SingleOf(field(Edit3));
+    r.GestationWeeks = GestationOf(field(EditGestation));
     struct ParentEdits {
         int index;
         const QLineEdit* year;
@@ -226,9 +262,9 @@ void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
          {ParentEdits{1, Edit4, Edit5, Edit6, "matky"}, ParentEdits{0, Edit7, Edit8, Edit9, "otce"}}) {
         const QString who = QString::fromLatin1(p.name);
         ParentData& parent = r.Parents[size_t(p.index)];
-        parent.BirthYear = YearOf(p.year, QStringLiteral("Rok narození ") + who);
-        parent.Height = WordOf(p.height, QStringLiteral("Výška ") + who);
-        parent.Weight = SingleOf(p.weight);
+        parent.BirthYear = YearOf(field(p.year), QStringLiteral("Rok narození ") + who);
+        parent.Height = WordOf(field(p.height), QStringLiteral("Výška ") + who);
+        parent.Weight = SingleOf(field(p.weight));
     }
     for (int i = 1; i <= kLifeEventCount; ++i) {
         LifeEvent& event = r.LifeEvents[size_t(i - 1)];
@@ -236,10 +272,11 @@ void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
         if (date.isEmpty()) {
             event = LifeEvent{};  // a text without a date is dropped
         } else {
-            event.Date = TextToDate(TrimControls(date));
+            event.Date = TextToDate(TrimControls(field(EventDateEdits[size_t(i)])->text()));
             event.Text = EventTextEdits[size_t(i)]->text().left(50);
         }
     }
+    converting_ = nullptr;
     if (newId) r.Id = MakePersonId(database_.PersonIdText(r));
     record = r;
 }
@@ -252,6 +289,9 @@ void TPersForm::PersonRecordToForm(const PersonRecord& r)
     Edit1->setText(DateToText(r.BirthDate));
     Edit2->setText(r.BirthLength != 0 ? FormatGeneral(r.BirthLength / 10.0, 5) : QString());
     Edit3->setText(r.BirthWeight > 0 ? FormatGeneral(r.BirthWeight, 5) : QString());
+    // A byte outside the weeks' range (never written by the program) shows as unknown.
+    EditGestation->setText(IsKnownGestation(r.GestationWeeks) ? QString::number(r.GestationWeeks)
+                                                              : QString());
     const std::array<std::array<QLineEdit*, 4>, 2> edits = {
         {{Edit7, Edit8, Edit9, Edit11}, {Edit4, Edit5, Edit6, Edit10}}};
     for (int p = 0; p < 2; ++p) {
@@ -278,19 +318,47 @@ void TPersForm::Warn(const QString& text, QLineEdit* field)
     field->setFocus(Qt::OtherFocusReason);
 }
 
+DateVerdict TPersForm::JudgeDate(const QLineEdit* field, double& date) const
+{
+    // Nobody is born in the future; a life event may be planned.
+    return JudgeDialogDate(TrimControls(field->text()), field == Edit1 ? TodayDayNumber() : 0, date);
+}
+
 void TPersForm::Edit1Exit(QLineEdit* field, QWidget* next)
 {
     if (next == BitBtn2) return;
+    // An empty date may be left; confirming asks for the birth date.
+    if (TrimControls(field->text()).isEmpty()) return;
     double date = 0;
-    try {
-        date = TextToDate(TrimControls(field->text()));
-    } catch (const ConversionError&) {
+    const DateVerdict verdict = JudgeDate(field, date);
+    if (verdict != DateVerdict::Accepted) {
         if (beep) beep();
-        MessageBox::error(this, QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!"));
+        MessageBox::error(this, DateRefusal(verdict, QStringLiteral("Datum narození")));
         field->setFocus(Qt::OtherFocusReason);
         return;
     }
     field->setText(DateToText(date));
+}
+
+void TPersForm::EditGestationExit(QWidget* next)
+{
+    if (next == BitBtn2 || !GestationRefused()) return;
+    if (beep) beep();
+    MessageBox::error(this,
+                      QStringLiteral("Gestační týden musí být celé číslo od %1 do %2!\nOpakujte zadání!")
+                          .arg(kMinGestationWeeks)
+                          .arg(kMaxGestationWeeks));
+    EditGestation->setFocus(Qt::OtherFocusReason);
+}
+
+bool TPersForm::GestationRefused() const
+{
+    try {
+        GestationOf(EditGestation);
+        return false;
+    } catch (const ConversionError&) {
+        return true;
+    }
 }
 
 void TPersForm::Edit4Exit(QLineEdit* field, QWidget* next)
@@ -319,13 +387,9 @@ void TPersForm::Edit8Exit()
 
 bool TPersForm::DateFieldRefused(QLineEdit* field) const
 {
-    if (field->text().isEmpty()) return false;
-    try {
-        TextToDate(TrimControls(field->text()));
-        return false;
-    } catch (const ConversionError&) {
-        return true;
-    }
+    if (TrimControls(field->text()).isEmpty()) return false;
+    double date = 0;
+    return JudgeDate(field, date) != DateVerdict::Accepted;
 }
 
 bool TPersForm::FormClose(int result)
@@ -341,14 +405,31 @@ bool TPersForm::FormClose(int result)
             if (focusWidget() != field) Edit1Exit(field, BitBtn1);
             return false;
         }
+        if (GestationRefused()) {
+            if (focusWidget() != EditGestation) EditGestationExit(BitBtn1);
+            return false;
+        }
     }
     if (LabeledEdit2->text().isEmpty()) {
         Warn(QStringLiteral("Příjmení musí být vyplněno!"), LabeledEdit2);
         return false;
     }
-    if (Edit1->text().isEmpty()) {
+    if (TrimControls(Edit1->text()).isEmpty()) {
         Warn(QStringLiteral("Datum musí být vyplněno!"), Edit1);
         return false;
+    }
+    if (result == QDialog::Accepted) {
+        // A field that does not convert keeps the dialog open, with the focus on it.
+        try {
+            PersonRecord scratch;
+            PersonRecordFromForm(scratch, false);
+        } catch (const TavlinError& error) {
+            auto* faulty = const_cast<QLineEdit*>(converting_);
+            if (beep) beep();
+            MessageBox::error(this, error.message());
+            if (faulty) faulty->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
     }
     return true;
 }
@@ -390,6 +471,8 @@ bool TPersForm::eventFilter(QObject* watched, QEvent* event)
                 Edit1Exit(field, next);
             else if (std::find(DE.begin(), DE.end(), field) != DE.end())
                 Edit4Exit(field, next);
+            else if (field == EditGestation)
+                EditGestationExit(next);
             else if (field == Edit5 || field == Edit6)
                 Edit5Exit();
             else if (field == Edit8 || field == Edit9)

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+#include "app/InputChecks.h"
 #include "records/ChildDatabase.h"
 
 class QGroupBox;
@@ -35,6 +36,8 @@ public:
     void Edit1Exit(QLineEdit* field, QWidget* next);
     void Edit4Exit(QLineEdit* field, QWidget* next);
     void Edit5Exit();
+    // The gestational age: empty, or whole weeks within 22 ... 44.
+    void EditGestationExit(QWidget* next);
     void Edit8Exit();
     // True when the dialog may close with `result`.
     bool FormClose(int result);
@@ -49,6 +52,7 @@ public:
     QLineEdit* Edit1 = nullptr;  // birth date
     QLineEdit* Edit2 = nullptr;  // birth length
     QLineEdit* Edit3 = nullptr;  // birth weight
+    QLineEdit* EditGestation = nullptr;  // completed weeks at birth, empty = unknown
     QLineEdit* Edit4 = nullptr;  // mother: year, height, weight, BMI
     QLineEdit* Edit5 = nullptr;
     QLineEdit* Edit6 = nullptr;
@@ -75,10 +79,13 @@ private:
     void ParentBmi(QLineEdit* height, QLineEdit* weight, QLineEdit* bmi);
     void Warn(const QString& text, QLineEdit* field);
     bool DateFieldRefused(QLineEdit* field) const;
+    bool GestationRefused() const;
+    DateVerdict JudgeDate(const QLineEdit* field, double& date) const;
 
     const ChildDatabase& database_;
     bool checking_ = false;  // a field check is running; focus changes it makes are not checks
     bool closing_ = false;
+    mutable const QLineEdit* converting_ = nullptr;  // the field being converted
 };
 
 }  // namespace tavlin

@@ -158,6 +158,7 @@ void WriteChartImage(const ChartImageRequest& request)
     input.breastfed = &breastfed;
     input.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
     input.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
+    input.correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
     input.isPrinter = false;
     input.buttonFace = QApplication::palette().color(QPalette::Button);
 

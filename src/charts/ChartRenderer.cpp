@@ -7,10 +7,13 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "norms/DerivedMeasures.h"
 #include "norms/Stat.h"
+#include "norms/TargetHeight.h"
 #include "norms/TextConvert.h"
+#include "records/ChildAge.h"
 
 namespace tavlin {
 
@@ -80,6 +83,7 @@ const std::array<PenSpec, 2> GridPens{
     {{1, InactiveBorderColor(), PenStyle::Solid}, {1, kBlack, PenStyle::Dot}}};
 const std::array<const char*, 2> SexWords{"chlapci", "dívky"};
 const std::array<QColor, 2> ParentColors{kBlue, kRed};
+const QColor TargetHeightColor(128, 0, 128);
 
 CanvasRect PlotRect(int width, int height)
 {
@@ -203,7 +207,10 @@ private:
     void ParentsBox();
     void ChildData();
     void ReferenceCaptions();
-    void PlotMeasurement(double x, int factor, double value, double heightAge, const QString& format);
+    void TargetBar();
+    void TargetHint();
+    void PlotMeasurement(double x, int factor, double value, double heightAge, const QString& format,
+                         double chronologicalAge);
     void PlotEvent(double x, int factor, double value, const QString& text);
     QPoint Map(double x, double y) const { return {ValueToX(g_, x), ValueToY(g_, y)}; }
     bool CurvesAvailable() const { return in_.norms && in_.norms->IsAvailable(sex_, base_.Graph); }
@@ -225,6 +232,9 @@ private:
     int W_ = 0, H_ = 0, mx_ = 0, my_ = 0;
     std::array<QString, 2> parentLine_;
     int parents_ = 0;
+    std::optional<TargetHeight> target_;  // kind 0 with both parents' heights
+    QString targetLine_;
+    CanvasRect targetRect_{};
     ChartGeometry g_;
     std::array<int, 7> lastY_{};
     std::array<bool, 7> hasLastY_{};
@@ -243,7 +253,8 @@ ChartGeometry ChartDrawing::Draw()
     if (childMode_ && (kind_ == HeightTo18 || kind_ == WeightTo18 || kind_ == Bmi)) ParentLines();
 
     g_.PlotRect = PlotRect(W_, H_);
-    g_.AxesRect = AxesRect(g_.PlotRect, parents_ > 0 ? mW : 0);
+    // The target height bar gets a strip of its own left of the parents' markers.
+    g_.AxesRect = AxesRect(g_.PlotRect, parents_ > 0 ? (target_ ? 2 * mW : mW) : 0);
 
     if (mode_ == ChartMode::Screen) {
         ClearChart(c_, W_, H_, face_, hints_);
@@ -293,6 +304,12 @@ void ChartDrawing::ParentLines()
         parentLine_[p] = line;
         if (!line.isEmpty()) ++parents_;
     }
+    if (kind_ == HeightTo18 && in_.norms)
+        target_ = ComputeTargetHeight(*in_.norms, sex_, child.Parents[0].Height, child.Parents[1].Height);
+    if (target_)
+        targetLine_ = QStringLiteral("Cílová výška: ") + FormatNumber("%.1f", target_->TargetCm) +
+                      QStringLiteral(" cm (") + FormatNumber("%.1f", target_->LowerCm) + QStringLiteral("–") +
+                      FormatNumber("%.1f", target_->UpperCm) + QStringLiteral(")");
 }
 
 void ChartDrawing::Title()
@@ -418,12 +435,14 @@ void ChartDrawing::ParentsBox()
     const PersonRecord& child = *in_.child;
     c_.SetFontSize(9);
     c_.SetFontBold(false);
-    const int w = std::max(c_.TextWidth(parentLine_[0]), c_.TextWidth(parentLine_[1]));
+    int w = std::max(c_.TextWidth(parentLine_[0]), c_.TextWidth(parentLine_[1]));
+    if (target_) w = std::max(w, c_.TextWidth(targetLine_));
     c_.SetPen(InactiveBorderColor(), 1, PenStyle::Solid);
     c_.SetBrushColor(kWhite);
     const int mW = c_.TextWidth(kM);
     const int mH = c_.TextHeight(kM);
-    c_.Rectangle(mx_ + 3 * mW, my_ + 2 * mH, mx_ + 6 * mW + w, my_ + (parents_ + 3) * mH);
+    const int lines = parents_ + (target_ ? 1 : 0);
+    c_.Rectangle(mx_ + 3 * mW, my_ + 2 * mH, mx_ + 6 * mW + w, my_ + (lines + 3) * mH);
     int line = 0;
     for (int p = 0; p < 2; ++p) {
         if (parentLine_[p].isEmpty()) continue;
@@ -443,6 +462,56 @@ void ChartDrawing::ParentsBox()
         c_.SetBrushColor(kWhite);
         ++line;
     }
+    if (!target_) return;
+    c_.TextOut(mx_ + (11 * mW) / 2, my_ + line * mH + (5 * mH) / 2, targetLine_);
+    // Legend: a short upright bar in the target colour, where the parents have their triangles.
+    c_.SetPen(TargetHeightColor, 1, PenStyle::Solid);
+    c_.SetBrushColor(TargetHeightColor);
+    const int legendTop = my_ + (line + 3) * mH - (2 * mW) / 3;
+    c_.Rectangle(mx_ + 4 * mW + mW / 3, legendTop, mx_ + 4 * mW + (2 * mW) / 3, legendTop + (4 * mW) / 3);
+    c_.SetBrushColor(kWhite);
+    TargetBar();
+}
+
+// The target range as a bar in the strip left of the parents' markers, the target as a crossbar.
+void ChartDrawing::TargetBar()
+{
+    const int mW = c_.TextWidth(kM);
+    const int left = g_.AxesRect.Right;
+    const int top = std::max(ValueToY(g_, target_->UpperCm), g_.PlotRect.Top);
+    const int bottom = std::min(ValueToY(g_, target_->LowerCm), g_.PlotRect.Bottom);
+    targetRect_ = {left, top, left + mW, bottom + 1};
+    if (top > bottom) return;
+    c_.SetPen(TargetHeightColor, 1, PenStyle::Solid);
+    c_.SetBrushColor(TargetHeightColor);
+    c_.Rectangle(left + mW / 3, top, left + (2 * mW) / 3, bottom);
+    const int y = ValueToY(g_, target_->TargetCm);
+    if (g_.PlotRect.Top <= y && y <= g_.PlotRect.Bottom) c_.Rectangle(left + 1, y - 1, left + mW - 1, y + 1);
+    c_.SetBrushColor(kWhite);
+}
+
+void ChartDrawing::TargetHint()
+{
+    const PersonRecord& child = *in_.child;
+    QString text = QStringLiteral("Cílová výška: ") + FormatNumber("%.1f", target_->TargetCm) +
+                   QStringLiteral(" cm\n\rRozmezí: ") + FormatNumber("%.1f", target_->LowerCm) +
+                   QStringLiteral("–") + FormatNumber("%.1f", target_->UpperCm) +
+                   QStringLiteral(" cm\n\rSDS cílové výšky: ") + FormatNumber("%.2f", target_->TargetSds);
+    // The latest height of the child, at the age it is assessed at.
+    for (auto it = measurements_.rbegin(); it != measurements_.rend(); ++it) {
+        const double height = it->Record.Value(MeasureHeight);
+        if (!(height > 0) || it->Record.Date < child.BirthDate) continue;
+        const double age = AssessmentAgeOf(child, it->Record.Date, in_.correctAge);
+        text += QStringLiteral("\n\rSDS poslední výšky: ") +
+                FormatNumber("%.2f", ZScore(*in_.norms, sex_, HeightForAge, height, age)) +
+                QStringLiteral(" (") + DateToText(it->Record.Date) + QStringLiteral(")");
+        break;
+    }
+    TDescriptor& d = (*hints_)[nextHint_];
+    d.Rect = targetRect_;
+    d.Texts = {text, QString()};
+    d.Visible = targetRect_.Top < targetRect_.Bottom;
+    ++nextHint_;
 }
 
 void ChartDrawing::ChildData()
@@ -459,7 +528,7 @@ void ChartDrawing::ChildData()
             if (e.Date > 0) ++nEvents;
 
     c_.SetFontSize(7);
-    if (screen) hints_->Resize(nPts + nEvents);
+    if (screen) hints_->Resize(nPts + nEvents + (target_ ? 1 : 0));
     nextHint_ = 0;
 
     const bool weightForHeight = base_.Graph == WeightForHeight;
@@ -474,10 +543,14 @@ void ChartDrawing::ChildData()
             const double heightAge =
                 in_.norms && screen && height > 0 ? HeightAge(*in_.norms, sex_, height) : -1;
             const double value = ChartValue(m, kind_);
-            if (weightForHeight)
-                PlotMeasurement(height, 1, value, heightAge, format);
-            else
-                PlotMeasurement(AgeInYears(child.BirthDate, m.Date), base_.XFactor, value, heightAge, format);
+            if (weightForHeight) {
+                PlotMeasurement(height, 1, value, heightAge, format, -1);
+            } else {
+                const double age = AgeInYears(child.BirthDate, m.Date);
+                const bool corrected = IsAgeCorrectedOn(child, m.Date, in_.correctAge);
+                PlotMeasurement(AssessmentAgeOf(child, m.Date, in_.correctAge), base_.XFactor, value,
+                                heightAge, format, corrected ? age : -1);
+            }
         }
     }
 
@@ -492,16 +565,29 @@ void ChartDrawing::ChildData()
         for (const LifeEvent& e : child.LifeEvents)
             if (e.Date > 0) PlotEvent(AgeInYears(child.BirthDate, e.Date), base_.XFactor, g_.Y.Min, e.Text);
     c_.SetPenWidth(1);
+    if (target_ && screen && in_.norms) TargetHint();
 }
 
 void ChartDrawing::PlotMeasurement(double x, int factor, double value, double heightAge,
-                                   const QString& format)
+                                   const QString& format, double chronologicalAge)
 {
     const int mW = c_.TextWidth(kM);
     const QPoint pt = Map(x * factor, value);
     const bool inside = PointInRect(pt, g_.PlotRect);
     g_.PlacedPoints.push_back(pt);
     const int half = mW / 2;
+    if (chronologicalAge >= 0) {
+        // As on paper: a thin line from the point back to a small mark at the chronological age.
+        const QPoint real = Map(chronologicalAge * factor, value);
+        const int penWidth = c_.Pen().Width;
+        c_.SetPenWidth(1);
+        DrawClippedSegment(c_, pt, real, g_.AxesRect);
+        if (PointInRect(real, g_.PlotRect)) {
+            c_.MoveTo(real.x(), real.y() - half);
+            c_.LineTo(real.x(), real.y() + half + 1);
+        }
+        c_.SetPenWidth(penWidth);
+    }
     const CanvasRect square{pt.x() - half, pt.y() - half + 1, pt.x() + half, pt.y() + half + 1};
     if (inside) c_.Rectangle(square.Left, square.Top, square.Right, square.Bottom);
     if (mode_ == ChartMode::Screen && hints_ && nextHint_ < hints_->Size()) {
@@ -509,8 +595,8 @@ void ChartDrawing::PlotMeasurement(double x, int factor, double value, double he
         d.Rect = square;
         d.Visible = inside;
         if (in_.norms)
-            d.Texts =
-                MeasurementHintTexts(*in_.norms, sex_, format, x, factor, value, heightAge, base_.Graph);
+            d.Texts = MeasurementHintTexts(*in_.norms, sex_, format, x, factor, value, heightAge, base_.Graph,
+                                           chronologicalAge);
     }
     ++nextHint_;
 }

@@ -53,6 +53,7 @@ inline constexpr std::array<TPercentil, 7> TPercentils{
 
 extern const std::array<const char*, 2> SexWords;  // "chlapci", "dívky"
 extern const std::array<QColor, 2> ParentColors;   // father blue, mother red
+extern const QColor TargetHeightColor;             // the target height bar and its legend
 
 // Everything DrawChart reads besides the canvas. Null pointers mean "not available": no norm
 // tables draw no curves, no child draws no points.
@@ -64,6 +65,7 @@ struct ChartInput {
     bool joinPoints = false;       // "Spojnice bodů"
     bool breastfedCurves = false;  // "Růst kojených"
     bool isPrinter = false;        // printer pens, long ticks, wide connecting lines
+    bool correctAge = true;        // preterm children's points at corrected age ("Corrected age")
     QColor buttonFace;             // invalid: ButtonFaceColor()
 };
 

@@ -84,18 +84,28 @@ QString FormatHintPattern(const QString& pattern, const std::vector<double>& val
 }
 
 std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, const QString& format, double x,
-                                            int factor, double value, double heightAge, int graph)
+                                            int factor, double value, double heightAge, int graph,
+                                            double chronologicalAge)
 {
     QString pattern = format;
     QString heightAgePrecision = QStringLiteral("2f");
+    QString ageConversion = QStringLiteral("%-5.2f");
     if (factor > 1 && pattern.contains(QStringLiteral("Věk"))) {
         const qsizetype at = pattern.indexOf(QStringLiteral("%-5.2f"));
         if (at >= 0) pattern.replace(at, 6, QStringLiteral("%-5.1fM"));
         heightAgePrecision = QStringLiteral("1fM");
+        ageConversion = QStringLiteral("%-5.1fM");
     }
 
     std::array<QString, 2> texts;
-    texts[0] = FormatHintPattern(pattern, {x * factor, value});
+    const qsizetype firstLineEnd = pattern.indexOf(kLineEnd);
+    if (chronologicalAge >= 0 && pattern.startsWith(QStringLiteral("Věk")) && firstLineEnd > 0) {
+        // The age line shows the real age; the values below are assessed at the corrected one.
+        pattern.insert(firstLineEnd, kLineEnd + QStringLiteral("Korig. věk: ") + ageConversion);
+        texts[0] = FormatHintPattern(pattern, {chronologicalAge * factor, x * factor, value});
+    } else {
+        texts[0] = FormatHintPattern(pattern, {x * factor, value});
+    }
     const bool weightForHeight = graph == WeightForHeight;
     // Without its reference graph a point has no percentile (the zero records would divide by 0).
     const bool reference = norms.IsAvailable(sex, graph);

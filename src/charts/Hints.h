@@ -60,8 +60,10 @@ QString FormatHintPattern(const QString& pattern, const std::vector<double>& val
 
 // Texts of a measurement point. x is the age in years (body height in cm on weight for height),
 // factor the chart's XFactor (1 on weight for height), heightAge -1 when unknown. A graph
-// missing from the norm tables gives age and value only.
+// missing from the norm tables gives age and value only. A chronologicalAge >= 0 marks x as a
+// corrected age: the first line then shows the chronological age, a second the corrected one.
 std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, const QString& format, double x,
-                                            int factor, double value, double heightAge, int graph);
+                                            int factor, double value, double heightAge, int graph,
+                                            double chronologicalAge = -1);
 
 }  // namespace tavlin

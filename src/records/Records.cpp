@@ -18,6 +18,7 @@ namespace tavlin {
 namespace {
 
 // Field offsets of a person record.
+constexpr int kGestationAt = 0;
 constexpr int kSurnameAt = 1, kSurnameCapacity = 30;
 constexpr int kFirstNameAt = 32, kFirstNameCapacity = 20;
 constexpr int kSexAt = 53;
@@ -90,6 +91,7 @@ QByteArray EncodePersonRecord(const PersonRecord& record)
 {
     QByteArray out(kPersonRecordSize, '\0');
     char* b = out.data();
+    b[kGestationAt] = static_cast<char>(record.GestationWeeks);
     PutShortString(b + kSurnameAt, record.Surname, kSurnameCapacity);
     PutShortString(b + kFirstNameAt, record.FirstName, kFirstNameCapacity);
     b[kSexAt] = static_cast<char>(record.Sex);
@@ -115,6 +117,7 @@ QByteArray EncodePersonRecord(const PersonRecord& record)
 PersonRecord DecodePersonRecord(const char* b)
 {
     PersonRecord r;
+    r.GestationWeeks = static_cast<std::uint8_t>(b[kGestationAt]);
     r.Surname = DecodeShortString(b + kSurnameAt, kSurnameCapacity);
     r.FirstName = DecodeShortString(b + kFirstNameAt, kFirstNameCapacity);
     r.Sex = static_cast<std::uint8_t>(b[kSexAt]);

@@ -31,6 +31,9 @@ struct LifeEvent {
 };
 
 struct PersonRecord {
+    // Gestational age at birth in completed weeks (byte 0, once reserved and always written as 0,
+    // so 0 means unknown); kept byte for byte, IsKnownGestation() says whether it counts.
+    std::uint8_t GestationWeeks = 0;
     QString Surname;    // at most 30 characters
     QString FirstName;  // at most 20 characters
     std::uint8_t Sex = 0;  // 0 boy, 1 girl

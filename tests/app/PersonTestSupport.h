@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/AboutForm.h"
 #include "norms/TextConvert.h"
 
 namespace tavlin::apptest {
@@ -75,6 +76,10 @@ inline std::unique_ptr<WindowUnderTest> StartWindow(const QString& folder)
     CopyStagedNorms(folder);
     auto t = std::make_unique<WindowUnderTest>(folder);
     if (!t->Start()) return nullptr;
+    // The splash going away must not take the activation from a dialog the test opens.
+    TTavlin_Main& window = *t->window;
+    if (!QTest::qWaitFor([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); }, 3000))
+        return nullptr;
     MessageBox::clearShown();
     t->beeps = 0;  // the start-up's own beep
     return t;

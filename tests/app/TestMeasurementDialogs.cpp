@@ -329,7 +329,7 @@ private slots:
     void ageGivesTheDate();
     void ageFieldFiltersKeys_data();
     void ageFieldFiltersKeys();
-    void emptyDateAndAgeWarn();
+    void emptyDateAndAgeWarnOnConfirming();
     void dateChecks_data();
     void dateChecks();
     void stornoAndEscapeSkipTheChecks();
@@ -471,12 +471,16 @@ void TestMeasurementDialogs::ageFieldFiltersKeys()
     QCOMPARE(ShownTexts(), QStringList());
 }
 
-void TestMeasurementDialogs::emptyDateAndAgeWarn()
+void TestMeasurementDialogs::emptyDateAndAgeWarnOnConfirming()
 {
     FormUnderTest t;
     QVERIFY(t.Open(norms_));
     Press(Qt::Key_Tab);
-    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);  // both may be left empty on the way
+    QCOMPARE(ShownTexts(), QStringList());
+    QCOMPARE(Focus(), t.form->LabeledEdit2);
+    QTest::mouseClick(t.form->BitBtn1, Qt::LeftButton);
+    QVERIFY(t.form->isVisible());
     QCOMPARE(ShownTexts(), QStringList{kDateOrAge});
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Varování"));
     QCOMPARE(t.beeps, 1);
@@ -600,9 +604,15 @@ void TestMeasurementDialogs::referencePointOfTheAge_data()
     QTest::addColumn<int>("days");
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("neighbour");
-    QTest::newRow("25 years: the last point, 18.0") << 9131 << 180 << 179;
-    QTest::newRow("0.04 years: point 0") << 15 << 0 << 1;
-    QTest::newRow("0.449 years rounds to 0.4") << 164 << 4 << 5;
+    QTest::addColumn<int>("weeks");
+    QTest::addColumn<bool>("correct");
+    QTest::newRow("25 years: the last point, 18.0") << 9131 << 180 << 179 << 0 << true;
+    QTest::newRow("0.04 years: point 0") << 15 << 0 << 1 << 0 << true;
+    QTest::newRow("0.449 years rounds to 0.4") << 164 << 4 << 5 << 0 << true;
+    // Born at 30 weeks: ten weeks fewer count while the age is corrected.
+    QTest::newRow("30 weeks, 183 days: corrected 113 days") << 183 << 3 << 5 << 30 << true;
+    QTest::newRow("30 weeks, correction turned off") << 183 << 5 << 3 << 30 << false;
+    QTest::newRow("30 weeks, two years and a day") << 731 << 20 << 18 << 30 << true;
 }
 
 void TestMeasurementDialogs::referencePointOfTheAge()
@@ -610,6 +620,8 @@ void TestMeasurementDialogs::referencePointOfTheAge()
     QFETCH(int, days);
     QFETCH(int, index);
     QFETCH(int, neighbour);
+    QFETCH(int, weeks);
+    QFETCH(bool, correct);
     // A weight between the upper limits of the point and its neighbour tells which point was read.
     const double high = PlausibleRange(norms_, 0, WeightForAge, index).second;
     const double other = PlausibleRange(norms_, 0, WeightForAge, neighbour).second;
@@ -619,8 +631,11 @@ void TestMeasurementDialogs::referencePointOfTheAge()
     const bool asked = TextToNumber(text) > high;
 
     FormUnderTest t;
+    t.child.BirthDate = DayNumber(QDate(1990, 1, 1));  // old enough for 25 years before today
+    t.child.GestationWeeks = std::uint8_t(weeks);
     QVERIFY(t.Open(norms_));
-    Type(DateToText(kBirth + days));
+    t.form->CorrectAge = correct;
+    Type(DateToText(t.child.BirthDate + days));
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList());
     Press(Qt::Key_Tab);

@@ -79,6 +79,7 @@ private slots:
     void outOfRangeNumbersWriteNothing_data();
     void outOfRangeNumbersWriteNothing();
     void renamingKeepsTheMeasurements();
+    void gestationalAgeIsCheckedStoredAndKept();
 };
 
 void TestPersonDialogs::layoutAndLimits()
@@ -88,7 +89,7 @@ void TestPersonDialogs::layoutAndLimits()
     TPersForm form(nullptr, db);
     form.CreateArrays();
     QCOMPARE(form.windowTitle(), QStringLiteral("Osobní data"));
-    QCOMPARE(form.size(), QSize(592, 342));
+    QCOMPARE(form.size(), QSize(592, 370));
     QCOMPARE(form.LabeledEdit1->maxLength(), 20);
     QCOMPARE(form.LabeledEdit2->maxLength(), 30);
     for (QLineEdit* edit : {form.Edit1, form.Edit4, form.Edit7}) QCOMPARE(edit->maxLength(), 10);
@@ -109,15 +110,16 @@ void TestPersonDialogs::layoutAndLimits()
     // Tab order: the child, the mother, the father, the events row by row, the buttons.
     QStringList order;
     QWidget* w = form.LabeledEdit1;
-    for (int n = 0; n < 24; ++n, w = w->nextInFocusChain()) {
+    for (int n = 0; n < 25; ++n, w = w->nextInFocusChain()) {
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()) w = w->nextInFocusChain();
         order << (w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName());
     }
-    QCOMPARE(order, QStringList({"LabeledEdit1", "LabeledEdit2", "QRadioButton", "QRadioButton", "Edit1",
-                                 "Edit2",        "Edit3",        "Edit4",        "Edit5",        "Edit6",
-                                 "Edit7",        "Edit8",        "Edit9",        "DE1",          "UE1",
-                                 "DE2",          "UE2",          "DE3",          "UE3",          "DE4",
-                                 "UE4",          "DE5",          "UE5",          "BitBtn1"}));
+    QCOMPARE(order,
+             QStringList({"LabeledEdit1", "LabeledEdit2", "QRadioButton",  "QRadioButton", "Edit1",
+                          "Edit2",        "Edit3",        "EditGestation", "Edit4",        "Edit5",
+                          "Edit6",        "Edit7",        "Edit8",         "Edit9",        "DE1",
+                          "UE1",          "DE2",          "UE2",           "DE3",          "UE3",
+                          "DE4",          "UE4",          "DE5",           "UE5",          "BitBtn1"}));
 }
 
 void TestPersonDialogs::newChildIsStoredTrimmedAndSelected_data()
@@ -457,6 +459,10 @@ void TestPersonDialogs::outOfRangeNumbersWriteNothing()
         QLineEdit* edit = Edit(d, qPrintable(field));
         TypeInto(edit, typed);
         Confirm(d);
+        // The dialog stays open on the faulty field; cancelling stores nothing.
+        QVERIFY(d->isVisible());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        Cancel(d);
     });
     const QStringList shown = ShownTexts();
     QVERIFY2(!shown.isEmpty() && shown.last().contains(message), qPrintable(shown.join(" | ")));
@@ -494,6 +500,54 @@ void TestPersonDialogs::renamingKeepsTheMeasurements()
     QCOMPARE(int(w.Database().Measurements.size()), 3);
     QCOMPARE(w.Database().PersonList[1].Name, QStringLiteral("Velká Ema"));
     CheckAgreement(w);
+}
+
+void TestPersonDialogs::gestationalAgeIsCheckedStoredAndKept()
+{
+    const QString kWeeksError =
+        QStringLiteral("Gestační týden musí být celé číslo od 22 do 44!\nOpakujte zadání!");
+    QTemporaryDir dir;
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    QStringList focus;
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        FillChild(d, QStringLiteral("Malá"), QStringLiteral("Ema"), QStringLiteral("2.2.2015"));
+        for (const QString& typed : {QStringLiteral("21"), QStringLiteral("45"), QStringLiteral("3O")}) {
+            TypeInto(Edit(d, "EditGestation"), typed);
+            PressKey(Qt::Key_Tab);  // refused on leaving: the focus comes back
+            focus << QApplication::focusWidget()->objectName();
+        }
+        // Towards "Storno" nothing is checked; confirming checks again and keeps the dialog open.
+        QTest::mousePress(Control<QPushButton>(d, "BitBtn2"), Qt::LeftButton);
+        QTest::mouseRelease(Control<QPushButton>(d, "BitBtn2"), Qt::LeftButton, {}, QPoint(-5, -5));
+        Confirm(d);
+        focus << QApplication::focusWidget()->objectName();
+        TypeInto(Edit(d, "EditGestation"), QStringLiteral("30"));
+        PressKey(Qt::Key_Tab);
+        Confirm(d);
+    });
+    QCOMPARE(focus, QStringList({"EditGestation", "EditGestation", "EditGestation", "EditGestation"}));
+    QCOMPARE(ShownTexts(), QStringList({kWeeksError, kWeeksError, kWeeksError, kWeeksError}));
+    QCOMPARE(int(StoredPerson(dir.path(), 0).GestationWeeks), 30);
+    QCOMPARE(FileBytes(dir.path(), "peda.tvl").at(0), char(30));
+
+    // Editing something else keeps the weeks; emptying the field makes them unknown again.
+    QString shown;
+    Run(*t, "EditRecord", [&](QDialog* d) {
+        shown = Edit(d, "EditGestation")->text();
+        TypeInto(Edit(d, "LabeledEdit1"), QStringLiteral("Eliška"));
+        Confirm(d);
+    });
+    QCOMPARE(shown, QStringLiteral("30"));
+    QCOMPARE(int(StoredPerson(dir.path(), 0).GestationWeeks), 30);
+    Run(*t, "EditRecord", [&](QDialog* d) {
+        TypeInto(Edit(d, "EditGestation"), QString());
+        PressKey(Qt::Key_Delete);  // an empty field is accepted silently
+        PressKey(Qt::Key_Tab);
+        Confirm(d);
+    });
+    QCOMPARE(int(StoredPerson(dir.path(), 0).GestationWeeks), 0);
+    CheckAgreement(*t->window);
 }
 
 QTEST_MAIN(TestPersonDialogs)

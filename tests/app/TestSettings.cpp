@@ -1,5 +1,6 @@
 // The settings file: its text format and encoding, and the window state it carries from one run
 // to the next.
+#include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QtTest>
@@ -39,6 +40,7 @@ private slots:
     void maximisedWindowKeepsOldBounds();
     void checkBoxesAndBackupFolderRoundTrip();
     void unwritableSettingsAreReported();
+    void correctedAgeIsOnUntilTurnedOff();
 };
 
 void TestSettings::readsValuesAndDefaults_data()
@@ -219,6 +221,40 @@ void TestSettings::unwritableSettingsAreReported()
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
     QVERIFY(MessageBox::shown()[0].text.contains(QStringLiteral("tavlin.ini")));
+}
+
+void TestSettings::correctedAgeIsOnUntilTurnedOff()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    const QByteArray before = "[Basic]\r\nLines=1\r\nInfants=0\r\n";
+    WriteSettings(dir.path(), before);
+    {
+        // Never touched: on, and the settings file keeps its old lines.
+        WindowUnderTest t(dir.path());
+        QVERIFY(t.Start());
+        QVERIFY(t.window->CorrectAge());
+        t.window->close();
+    }
+    QVERIFY(SettingsBytes(dir.path()).startsWith(before + "[Backup]"));
+    {
+        WindowUnderTest t(dir.path());
+        QVERIFY(t.Start());
+        QAction* entry = t.window->Action(QStringLiteral("CorrectedAge"));
+        QVERIFY(entry && entry->isCheckable() && entry->isChecked());
+        entry->trigger();
+        QVERIFY(!t.window->CorrectAge());
+        t.window->close();
+    }
+    QVERIFY(SettingsBytes(dir.path()).startsWith(before + "Corrected age=0\r\n"));
+    {
+        WindowUnderTest t(dir.path());
+        QVERIFY(t.Start());
+        QVERIFY(!t.window->CorrectAge());
+        t.window->Action(QStringLiteral("CorrectedAge"))->trigger();
+        t.window->close();
+    }
+    QVERIFY(SettingsBytes(dir.path()).startsWith(before + "Corrected age=1\r\n"));
 }
 
 QTEST_MAIN(TestSettings)

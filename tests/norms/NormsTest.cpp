@@ -356,5 +356,33 @@ TEST(StagedNormFile, MatchesTheReferenceTables)
     EXPECT_LT(HeightAge(*norms, 0, 75.74885), 1.01);
 }
 
+TEST(StagedNormFile, WeightCurvesRunSmoothlyThroughFourYears)
+{
+    const QString stage = test::StageDir();
+    if (stage.isEmpty() || !QFile::exists(QDir(stage).filePath(QStringLiteral("normy.bin"))))
+        GTEST_SKIP() << "no staged normy.bin";
+    auto norms = std::make_unique<NormTables>();
+    ASSERT_TRUE(LoadNorms(*norms, stage));
+    // Rows of the CSVs inside the WHO 2006 to UK90 blend (4.5 y) and at its ends.
+    EXPECT_EQ(norms->tables[0][WeightForAge][40].M, 16.3489f);
+    EXPECT_EQ(norms->tables[0][WeightForAge][45].L, -0.31328125f);
+    EXPECT_EQ(norms->tables[0][WeightForAge][45].M, 17.44661875f);
+    EXPECT_EQ(norms->tables[1][WeightForAge][45].S, 0.136259375f);
+    EXPECT_EQ(norms->tables[1][WeightForAge][50].M, 18.299f);
+    // A join of two references shows as one step of a percentile curve far larger than its
+    // neighbours (the boys' 3rd percentile once rose 0.6 kg from 3.9 to 4.0 y). Every step from
+    // 3.5 to 5.5 y must stay within twice the step before it.
+    for (int sex = 0; sex < 2; ++sex)
+        for (double z : {-1.881, 0.0, 1.881}) {
+            const auto value = [&](int i) { return LmsValue(norms->tables[sex][WeightForAge][i], z); };
+            for (int i = 36; i <= 55; ++i) {
+                const double before = value(i - 1) - value(i - 2);
+                const double step = value(i) - value(i - 1);
+                EXPECT_GT(step, 0.0) << "sex " << sex << " z " << z << " row " << i;
+                EXPECT_LT(step, 2.0 * before) << "sex " << sex << " z " << z << " row " << i;
+            }
+        }
+}
+
 }  // namespace
 }  // namespace tavlin

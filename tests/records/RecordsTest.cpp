@@ -124,6 +124,21 @@ TEST(PersonRecordLayout, EncodesToTheHandBuiltBytesAndBack)
     ExpectSamePerson(DecodePersonRecord(SamplePersonBytes().constData()), SamplePerson());
 }
 
+TEST(PersonRecordLayout, GestationalAgeLivesInByteZero)
+{
+    // An old record has 0 there: unknown, and written back as 0.
+    const QByteArray old = SamplePersonBytes();
+    EXPECT_EQ(DecodePersonRecord(old.constData()).GestationWeeks, 0);
+    EXPECT_EQ(EncodePersonRecord(DecodePersonRecord(old.constData())), old);
+
+    PersonRecord r = SamplePerson();
+    r.GestationWeeks = 30;
+    const QByteArray bytes = EncodePersonRecord(r);
+    EXPECT_EQ(bytes[0], char(30));
+    EXPECT_EQ(bytes.mid(1), old.mid(1));
+    EXPECT_EQ(DecodePersonRecord(bytes.constData()).GestationWeeks, 30);
+}
+
 TEST(PersonRecordLayout, IgnoresBytesAfterTheTextAndClampsABadLength)
 {
     QByteArray b = SamplePersonBytes();

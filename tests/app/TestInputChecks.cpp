@@ -1,0 +1,344 @@
+// Plainly wrong input in the person and measurement dialogs is refused where it is typed: dates
+// before 1900 or in the future, values of 0 or less, conversion errors on confirming, empty
+// dates left on the way, and an age that no longer belongs to its date.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "AppTestSupport.h"
+#include "DialogDriver.h"
+#include "app/InputChecks.h"
+#include "app/MeasForm.h"
+#include "app/PersForm.h"
+#include "norms/TextConvert.h"
+
+using namespace tavlin;
+using namespace tavlin::apptest;
+
+namespace {
+
+constexpr double kBirth = 40179;  // 1.1.2010
+
+QWidget* Focus()
+{
+    return QApplication::focusWidget();
+}
+
+QStringList ShownTexts()
+{
+    QStringList texts;
+    for (const MessageBox::Shown& box : MessageBox::shown()) texts << box.text;
+    return texts;
+}
+
+// Clicks into the field, replaces its text by typing, and leaves it with Tab.
+void TypeAndLeave(QLineEdit* field, const QString& text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+QString Tomorrow()
+{
+    return DateToText(TodayDayNumber() + 1);
+}
+
+struct PersonDialog {
+    QTemporaryDir dir;
+    ChildDatabase db{dir.path()};
+    int beeps = 0;
+    std::unique_ptr<TPersForm> form;
+
+    bool Open()
+    {
+        form = std::make_unique<TPersForm>(nullptr, db);
+        form->beep = [this] { ++beeps; };
+        form->CreateArrays();
+        form->show();
+        return QTest::qWaitForWindowActive(form.get());
+    }
+    void FillValid()
+    {
+        form->LabeledEdit2->setText(QStringLiteral("Malá"));
+        form->Edit1->setText(QStringLiteral("2.2.2015"));
+    }
+    void Confirm() { QTest::mouseClick(form->BitBtn1, Qt::LeftButton); }
+};
+
+struct MeasurementDialog {
+    PersonRecord child;
+    std::vector<MeasurementEntry> measurements;
+    NormTables norms;
+    int beeps = 0;
+    std::unique_ptr<TMeasForm> form;
+
+    bool Open()
+    {
+        child.Surname = QStringLiteral("Novák");
+        child.BirthDate = kBirth;
+        ReadNormFile(norms, StageFile(QStringLiteral("normy.bin")));
+        form = std::make_unique<TMeasForm>(nullptr, child, measurements, norms, [this] { ++beeps; });
+        form->IsNew = true;
+        form->show();
+        return QTest::qWaitForWindowActive(form.get());
+    }
+};
+
+}  // namespace
+
+class TestInputChecks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ApplyTestLocale(); }
+    void init() { QuietMessageBoxes(); }
+
+    void personDates_data();
+    void personDates();
+    void emptyBirthDateMayBeLeft();
+    void confirmingKeepsTheDialogOnAFaultyField_data();
+    void confirmingKeepsTheDialogOnAFaultyField();
+    void measurementDates_data();
+    void measurementDates();
+    void ageGivingAFutureDateIsRefused();
+    void valuesAboveZero_data();
+    void valuesAboveZero();
+    void staleAgeIsCleared();
+};
+
+void TestInputChecks::personDates_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    const QString earliest = DateRefusal(DateVerdict::BeforeEarliest, {});
+    const QString future = DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum narození"));
+    QTest::newRow("two-digit year") << "Edit1"
+                                    << "5.5.21" << earliest;
+    QTest::newRow("last day of 1899") << "Edit1"
+                                      << "31.12.1899" << earliest;
+    QTest::newRow("first day of 1900") << "Edit1"
+                                       << "1.1.1900" << QString();
+    QTest::newRow("born tomorrow") << "Edit1" << Tomorrow() << future;
+    QTest::newRow("born today") << "Edit1" << DateToText(TodayDayNumber()) << QString();
+    QTest::newRow("event, two-digit year") << "DE2"
+                                           << "1.9.16" << earliest;
+    QTest::newRow("event still to come") << "DE2" << Tomorrow() << QString();
+}
+
+void TestInputChecks::personDates()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    PersonDialog d;
+    QVERIFY(d.Open());
+    auto* edit = d.form->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    TypeAndLeave(edit, typed);
+    if (message.isEmpty()) {
+        QCOMPARE(ShownTexts(), QStringList());
+        QVERIFY(Focus() != edit);
+        return;
+    }
+    QCOMPARE(ShownTexts(), QStringList{message});
+    QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Chyba"));
+    QCOMPARE(d.beeps, 1);
+    QCOMPARE(Focus(), edit);
+    QCOMPARE(edit->text(), typed);
+    // Confirming does not store it either.
+    d.form->LabeledEdit2->setText(QStringLiteral("Malá"));
+    if (edit != d.form->Edit1) d.form->Edit1->setText(QStringLiteral("2.2.2015"));
+    d.Confirm();
+    QVERIFY(d.form->isVisible());
+    QCOMPARE(Focus(), edit);
+}
+
+void TestInputChecks::emptyBirthDateMayBeLeft()
+{
+    PersonDialog d;
+    QVERIFY(d.Open());
+    QTest::mouseClick(d.form->Edit1, Qt::LeftButton);
+    QTest::mouseClick(d.form->LabeledEdit2, Qt::LeftButton);
+    QTest::mouseClick(d.form->Edit2, Qt::LeftButton);
+    QCOMPARE(ShownTexts(), QStringList());
+    QCOMPARE(Focus(), d.form->Edit2);
+    d.form->LabeledEdit2->setText(QStringLiteral("Malá"));
+    d.Confirm();
+    QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Datum musí být vyplněno!")});
+    QVERIFY(d.form->isVisible());
+    QCOMPARE(Focus(), d.form->Edit1);
+}
+
+void TestInputChecks::confirmingKeepsTheDialogOnAFaultyField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("part");  // of the message
+    QTest::newRow("letters in the birth length") << "Edit2"
+                                                 << "abc"
+                                                 << "abc";
+    QTest::newRow("letters in the birth weight") << "Edit3"
+                                                 << "tři"
+                                                 << "tři";
+    QTest::newRow("birth weight below zero") << "Edit3"
+                                             << "-3"
+                                             << "větší než 0";
+    QTest::newRow("mother's weight below zero") << "Edit6"
+                                                << "-60"
+                                                << "větší než 0";
+    QTest::newRow("father's year not a number") << "Edit7"
+                                                << "19x0"
+                                                << "Rok narození otce";
+    QTest::newRow("mother's year of two digits") << "Edit4"
+                                                 << "88"
+                                                 << "Rok narození matky";
+    QTest::newRow("father's year in the future")
+        << "Edit7" << QString::number(QDate::currentDate().year() + 1) << "Rok narození otce";
+    QTest::newRow("birth length out of range") << "Edit2"
+                                               << "6553,6"
+                                               << "Porodní délka";
+}
+
+void TestInputChecks::confirmingKeepsTheDialogOnAFaultyField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, part);
+    PersonDialog d;
+    QVERIFY(d.Open());
+    d.FillValid();
+    d.form->UE[0]->setText(QStringLiteral("jesle"));
+    auto* edit = d.form->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    TypeText(edit, typed);
+    QTest::mouseClick(d.form->UE[0], Qt::LeftButton);  // leaves the field towards another one
+    MessageBox::clearShown();
+    d.Confirm();
+    const QStringList shown = ShownTexts();
+    QVERIFY2(shown.size() == 1 && shown.front().contains(part), qPrintable(shown.join(" | ")));
+    QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Chyba"));
+    QVERIFY(d.form->isVisible());
+    QCOMPARE(Focus(), edit);
+    // Everything typed is still there; once mended, the dialog closes with OK.
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(d.form->UE[0]->text(), QStringLiteral("jesle"));
+    edit->clear();
+    d.Confirm();
+    QCOMPARE(d.form->result(), int(QDialog::Accepted));
+    PersonRecord record;
+    d.form->PersonRecordFromForm(record, true);
+    QCOMPARE(record.Surname, QStringLiteral("Malá"));
+}
+
+void TestInputChecks::measurementDates_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("two-digit year") << "5.5.21" << DateRefusal(DateVerdict::BeforeEarliest, {});
+    QTest::newRow("tomorrow") << Tomorrow()
+                              << DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření"));
+    QTest::newRow("today") << DateToText(TodayDayNumber()) << QString();
+}
+
+void TestInputChecks::measurementDates()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    MeasurementDialog d;
+    QVERIFY(d.Open());
+    QTest::keyClicks(Focus(), typed);
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    if (message.isEmpty()) {
+        QCOMPARE(ShownTexts(), QStringList());
+        QCOMPARE(Focus(), d.form->LabeledEdit2);
+        return;
+    }
+    QCOMPARE(ShownTexts(), QStringList{message});
+    QCOMPARE(d.beeps, 1);
+    QCOMPARE(Focus(), d.form->LabeledEdit1);
+    QTest::mouseClick(d.form->BitBtn1, Qt::LeftButton);
+    QVERIFY(d.form->isVisible());
+}
+
+void TestInputChecks::ageGivingAFutureDateIsRefused()
+{
+    MeasurementDialog d;
+    QVERIFY(d.Open());
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    QCOMPARE(Focus(), d.form->LabeledEdit8);
+    QTest::keyClicks(Focus(), QStringLiteral("90"));
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    QCOMPARE(ShownTexts(), QStringList{DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření"))});
+    QCOMPARE(Focus(), d.form->LabeledEdit8);
+    QVERIFY(d.form->LabeledEdit8->isEnabled());
+}
+
+void TestInputChecks::valuesAboveZero_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("minus five") << "-5" << true;
+    QTest::newRow("zero with decimals") << "0.0" << true;
+    QTest::newRow("a little above zero") << "0.1" << false;
+    QTest::newRow("blank: not measured") << " " << false;
+}
+
+void TestInputChecks::valuesAboveZero()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    MeasurementDialog d;
+    QVERIFY(d.Open());
+    QTest::keyClicks(Focus(), QStringLiteral("1.1.2015"));
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    d.form->LabeledEdit3->setFocus();
+    MessageBox::setAutoAnswer(MessageBox::Yes);  // a tiny weight is implausible, and accepted
+    QTest::keyClicks(Focus(), typed);
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    const QStringList shown = ShownTexts();
+    if (!refused) {
+        QVERIFY2(!shown.contains(NonPositiveValueMessage()), qPrintable(shown.join(" | ")));
+        QCOMPARE(Focus(), d.form->LabeledEdit4);
+        return;
+    }
+    QCOMPARE(shown, QStringList{NonPositiveValueMessage()});
+    QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Chyba"));
+    QCOMPARE(Focus(), d.form->LabeledEdit3);
+    QTest::mouseClick(d.form->BitBtn1, Qt::LeftButton);
+    QVERIFY(d.form->isVisible());
+    QCOMPARE(Focus(), d.form->LabeledEdit3);
+}
+
+void TestInputChecks::staleAgeIsCleared()
+{
+    MeasurementDialog d;
+    QVERIFY(d.Open());
+    QTest::keyClicks(Focus(), QStringLiteral("1.1.2006"));  // before the birth: refused
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    QCOMPARE(Focus(), d.form->LabeledEdit1);
+    QCOMPARE(d.form->LabeledEdit8->text(), QStringLiteral("-4") + DecimalSeparator() + QStringLiteral("00"));
+    // Another date: the age of the old one goes at once.
+    QTest::keyClick(Focus(), Qt::Key_Backspace);
+    QCOMPARE(d.form->LabeledEdit8->text(), QString());
+    // No date at all: the age field is free and empty.
+    d.form->LabeledEdit1->selectAll();
+    QTest::keyClick(Focus(), Qt::Key_Delete);
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    QCOMPARE(Focus(), d.form->LabeledEdit8);
+    QCOMPARE(d.form->LabeledEdit8->text(), QString());
+    QTest::keyClicks(Focus(), QStringLiteral("0r3"));
+    QCOMPARE(d.form->LabeledEdit8->text(), QStringLiteral("0r3"));
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    QCOMPARE(d.form->LabeledEdit1->text(), DateToText(kBirth + 91));
+    QCOMPARE(ShownTexts().size(), 1);  // only the refusal of 1.1.2006
+}
+
+QTEST_MAIN(TestInputChecks)
+#include "TestInputChecks.moc"

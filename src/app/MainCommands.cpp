@@ -22,9 +22,6 @@ namespace tavlin {
 
 // --- Databáze ---
 
-void TTavlin_Main::ExportdatClick() {}
-void TTavlin_Main::ExtDataProcessingClick() {}
-
 void TTavlin_Main::DataBackupClick()
 {
     const QString folder = folderDialog(QStringLiteral("Určení adresáře pro zálohu dat"), backupFolder_);

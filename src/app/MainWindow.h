@@ -61,6 +61,12 @@ public:
     // Folder dialog: (title, starting folder) -> chosen folder or "".
     std::function<QString(const QString&, const QString&)> folderDialog;
     std::function<void()> beep;
+    // Save-file dialog: (title, preset path, filter) -> chosen path or "" (default: the real one).
+    std::function<QString(const QString&, const QString&, const QString&)> saveFileDialog;
+    // Opens a saved file with the desktop's program for it; false when there is none.
+    std::function<bool(const QString&)> openDocument;
+    // The export options dialog, created once so that its choices last for the run.
+    class TExp_form* ExpForm();
     void SetSplashInterval(int ms) { splashIntervalMs_ = ms; }
 
     // --- Shared state ---
@@ -198,6 +204,7 @@ private:
     ChildDatabase database_;
     IniFile settings_;
     TAboutForm* aboutForm_ = nullptr;
+    class TExp_form* expForm_ = nullptr;
     std::vector<Placement> placements_;
     std::vector<QAction*> actions_;
 

@@ -47,6 +47,12 @@ MessageBox::Button MessageBox::question(QWidget* parent, const QString& text, in
     return show(parent, Kind::Question, text, buttons);
 }
 
+MessageBox::Button MessageBox::captioned(QWidget* parent, const QString& caption, const QString& text,
+                                         bool warningIcon)
+{
+    return show(parent, warningIcon ? Kind::Warning : Kind::Error, text, Ok, caption);
+}
+
 void MessageBox::setNextAnswer(Button answer)
 {
     g_nextAnswers.append(answer);
@@ -64,13 +70,14 @@ void MessageBox::clearShown()
     g_shown.clear();
 }
 
-MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& text, int buttons)
+MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& text, int buttons,
+                                    const QString& ownCaption)
 {
     static const char* const captions[] = {"Varování", "Chyba", "Informace", "Potvrzení"};
     static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::Information, QMessageBox::Question};
     const int index = static_cast<int>(kind);
-    const QString caption = QString::fromUtf8(captions[index]);
+    const QString caption = ownCaption.isEmpty() ? QString::fromUtf8(captions[index]) : ownCaption;
     g_shown.append(Shown{caption, text, buttons});
 
     if (!g_nextAnswers.isEmpty()) return g_nextAnswers.takeFirst();

@@ -140,6 +140,13 @@ bool EvaluateToFile(const QString& input, const QString& output, const NormTable
 {
     const ExternalFileCheck check = CheckExternalFile(input, progress);
     if (check.dataLines == 0) return false;
+    EvaluateCheckedToFile(input, check, output, norms, progress);
+    return true;
+}
+
+void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check, const QString& output,
+                           const NormTables& norms, const ExternalProgress& progress)
+{
     if (!IsCsvPath(output) && check.dataLines >= XlsxWorkbook::kMaxRows)
         throw FileError(QStringLiteral("Soubor „%1“ má %2 datových řádek; list sešitu jich pojme nejvýše %3. "
                                        "Zvolte výstup do souboru CSV.")
@@ -149,7 +156,6 @@ bool EvaluateToFile(const QString& input, const QString& output, const NormTable
     const std::unique_ptr<TableSink> sink = CreateTableFile(output);
     EvaluateExternalFile(input, check, norms, *sink, progress);
     sink->Finish();
-    return true;
 }
 
 void ExportToFile(const DatabaseExport& plan, const QString& output, const NormTables& norms)

@@ -22,6 +22,10 @@ bool IsCsvPath(const QString& path);
 bool EvaluateToFile(const QString& input, const QString& output, const NormTables& norms,
                     const ExternalProgress& progress = {});
 
+// The evaluation of a checked file with data lines into `output`.
+void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check, const QString& output,
+                           const NormTables& norms, const ExternalProgress& progress = {});
+
 // Writes the planned export into `output` (a workbook).
 void ExportToFile(const DatabaseExport& plan, const QString& output, const NormTables& norms);
 

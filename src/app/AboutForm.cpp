@@ -1,15 +1,17 @@
 #include "app/AboutForm.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
-#include <cmath>
+
+#include "docs/Jpeg.h"
+#include "norms/Errors.h"
 
 namespace tavlin {
 
@@ -40,20 +42,23 @@ TAboutForm::TAboutForm(QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &TAboutForm::Timer1Timer);
 
     openUrl = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
-    DrawPicture();
+    LoadPicture();
 }
 
 void TAboutForm::SetPublisher(const QString& shortName, const QString& webAddress)
 {
     publisherName_ = shortName;
     webAddress_ = webAddress;
-    DrawPicture();
 }
 
-void TAboutForm::SetVersionText(const QString& version)
+QString TAboutForm::ResolveAddress(const QString& address, const QString& folder)
 {
-    version_ = version;
-    DrawPicture();
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty()) return {};
+    // A scheme of one letter would be a Windows drive, not a web address.
+    const QUrl url(trimmed);
+    if (url.isValid() && url.scheme().size() > 1) return url.toString();
+    return QUrl::fromLocalFile(QDir(folder).filePath(trimmed)).toString();
 }
 
 bool TAboutForm::IsSplash() const
@@ -132,59 +137,16 @@ void TAboutForm::mousePressEvent(QMouseEvent* event)
     FormMouseDown(event->position().toPoint());
 }
 
-void TAboutForm::DrawPicture()
+void TAboutForm::LoadPicture()
 {
-    QPixmap picture(400, 400);
-    picture.fill(QColor(250, 250, 244));
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-
-    // A small percentile fan standing for the growth charts.
-    const QRect plot(180, 150, 196, 190);
-    p.setPen(QPen(QColor(200, 200, 200), 1));
-    for (int i = 0; i <= 6; ++i)
-        p.drawLine(plot.left() + i * plot.width() / 6, plot.top(), plot.left() + i * plot.width() / 6,
-                   plot.bottom());
-    for (int i = 0; i <= 4; ++i)
-        p.drawLine(plot.left(), plot.top() + i * plot.height() / 4, plot.right(),
-                   plot.top() + i * plot.height() / 4);
-    const QColor curveColours[] = {Qt::red, QColor(0, 120, 0), Qt::blue, QColor(0, 120, 0), Qt::red};
-    for (int c = 0; c < 5; ++c) {
-        QPainterPath path;
-        const double spread = (c - 2) * 0.12;
-        for (int x = 0; x <= plot.width(); x += 5) {
-            const double t = double(x) / plot.width();
-            const double growth = (1.0 - std::exp(-3.2 * t)) / (1.0 - std::exp(-3.2));
-            const double y = plot.bottom() - plot.height() * (0.08 + 0.78 * growth * (1.0 + spread));
-            if (x == 0)
-                path.moveTo(plot.left() + x, y);
-            else
-                path.lineTo(plot.left() + x, y);
-        }
-        p.setPen(QPen(curveColours[c], c == 2 ? 2 : 1));
-        p.drawPath(path);
+    // The picture is built into the program; without it the box still works, only blank.
+    QFile resource(QStringLiteral(":/about.jpg"));
+    if (!resource.open(QIODevice::ReadOnly)) return;
+    try {
+        Image3->setPixmap(QPixmap::fromImage(DecodeJpeg(resource.readAll(), resource.fileName())));
+    } catch (const TavlinError&) {
+        Image3->clear();
     }
-    p.setPen(QPen(Qt::black, 1));
-    p.drawRect(plot);
-
-    p.setPen(QColor(20, 40, 110));
-    QFont title(QStringLiteral("Arial"), 36, QFont::Bold);
-    p.setFont(title);
-    p.drawText(QRect(0, 24, 400, 60), Qt::AlignCenter, QStringLiteral("Tavlin"));
-    QFont subtitle(QStringLiteral("Arial"), 13);
-    p.setFont(subtitle);
-    p.drawText(QRect(0, 84, 400, 28), Qt::AlignCenter, QStringLiteral("Posuzování růstu dětí"));
-    p.setFont(QFont(QStringLiteral("Arial"), 10));
-    if (!version_.isEmpty())
-        p.drawText(QRect(0, 112, 400, 22), Qt::AlignCenter, QStringLiteral("Verze ") + version_);
-    if (!publisherName_.isEmpty()) {
-        // The publisher's mark sits in the link rectangle.
-        p.setPen(QPen(QColor(20, 40, 110), 1));
-        p.drawRect(LinkRect().adjusted(0, 0, -1, -1));
-        p.drawText(LinkRect(), Qt::AlignCenter | Qt::TextWordWrap, publisherName_);
-    }
-    p.end();
-    Image3->setPixmap(picture);
 }
 
 }  // namespace tavlin

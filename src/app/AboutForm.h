@@ -21,12 +21,16 @@ public:
 
     // Publisher's short name (in the link hint) and web address; no address, no link.
     void SetPublisher(const QString& shortName, const QString& webAddress);
-    void SetVersionText(const QString& version);
+    const QString& WebAddress() const { return webAddress_; }
 
     void ShowSplash(int intervalMs = 8000);
     // "O aplikaci": ends a splash still on screen, then shows the box modally with its close button.
     void ShowModalAbout();
     bool IsSplash() const;
+
+    // The publisher's address as set: a web address as it stands, a bare file name (the default
+    // "README.md") as the file of that name in `folder`.
+    static QString ResolveAddress(const QString& address, const QString& folder);
 
     // The link rectangle on the picture (right and bottom edges excluded).
     static QRect LinkRect() { return QRect(58, 228, 100, 80); }
@@ -51,11 +55,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void DrawPicture();
+    // The 400 x 400 picture from the program's resources.
+    void LoadPicture();
 
     QString publisherName_;
     QString webAddress_;
-    QString version_;
     bool linkHintShown_ = false;
 };
 

@@ -93,16 +93,8 @@ int HintHeightAt(QLabel* label, int width)
 
 void TTavlin_Main::UpdateChartCommands()
 {
-    ChartCommandInput input;
-    input.ChildSelected = database_.ChildSelected;
-    input.PersonCount = database_.PersonCount;
-    // Measurements of a child no longer selected must not keep any chart available.
-    input.Child = database_.ChildSelected ? &database_.SelectedChild : nullptr;
-    input.Measurements = database_.ChildSelected ? &database_.Measurements : nullptr;
-    input.NormAvailability = NormTables_.availability;
-    input.PrinterAvailable = PrinterAvailable;
-    input.DownButton = DownChartButton();
-    const ChartCommandState state = ComputeChartCommands(input);
+    const int downButton = DownChartButton();
+    const ChartCommandState& state = workspace_.UpdateChartCommands(downButton);
 
     // 1. Record commands
     Action(QStringLiteral("ChildSelect"))->setEnabled(state.ChildSelect);
@@ -115,11 +107,11 @@ void TTavlin_Main::UpdateChartCommands()
     Action(QStringLiteral("Exportdat"))->setEnabled(state.Exportdat);
 
     // 2. Chart buttons; a chart that lost its last point goes away with its hover targets.
-    if (state.DownButtonReleased) ReleaseChartButton(input.DownButton);
-    for (int k = 0; k < kChartButtonCount; ++k) SB[k]->setEnabled(state.ChartButtonEnabled[k]);
+    if (state.DownButtonReleased) ReleaseChartButton(downButton);
+    for (int k = 0; k < kChartButtonCount; ++k) ui_.SB[k]->setEnabled(state.ChartButtonEnabled[k]);
 
     // 3. Data table
-    SpeedButton5->setEnabled(state.SpeedButton5);
+    ui_.SpeedButton5->setEnabled(state.SpeedButton5);
 
     // 4.-5. Reference charts by the graphs of the norm file; a child's print menus by its buttons.
     for (QAction* action : actions_) {
@@ -138,24 +130,24 @@ void TTavlin_Main::UpdateChartCommands()
     Action(QStringLiteral("DataTable"))->setEnabled(state.DataTable);
 
     // The chart still down shows the changed measurements at the next paint.
-    if (DownChartButton() >= 0) PaintBox1->update();
+    if (DownChartButton() >= 0) ui_.PaintBox1->update();
 }
 
 void TTavlin_Main::ReleaseChartButton(int kind)
 {
     if (kind < 0 || kind >= kChartButtonCount) return;
-    SB[kind]->setChecked(false);
+    ui_.SB[kind]->setChecked(false);
     // Nothing is shown any more, so there is nothing to print.
-    BitBtn1->setEnabled(false);
+    ui_.BitBtn1->setEnabled(false);
     ClearChart();
 }
 
 void TTavlin_Main::SB0Click(QToolButton* sender)
 {
     const bool down = sender->isChecked();
-    BitBtn1->setEnabled(PrintChartButtonEnabled(down, PrinterAvailable));
+    ui_.BitBtn1->setEnabled(PrintChartButtonEnabled(down, workspace_.PrinterAvailable()));
     if (down)
-        PaintBox1->repaint();
+        ui_.PaintBox1->repaint();
     else
         ClearChart();
 }
@@ -163,7 +155,7 @@ void TTavlin_Main::SB0Click(QToolButton* sender)
 void TTavlin_Main::CheckBox1Click()
 {
     update();
-    PaintBox1->update();
+    ui_.PaintBox1->update();
 }
 
 bool TTavlin_Main::CorrectAge() const
@@ -174,77 +166,79 @@ bool TTavlin_Main::CorrectAge() const
 
 void TTavlin_Main::CorrectedAgeClick()
 {
-    PaintBox1->update();
+    ui_.PaintBox1->update();
 }
 
 void TTavlin_Main::CheckBox2Click()
 {
-    InfoButton->setVisible(CheckBox2->isChecked());
-    PaintBox1->repaint();
+    ui_.InfoButton->setVisible(ui_.CheckBox2->isChecked());
+    ui_.PaintBox1->repaint();
 }
 
 void TTavlin_Main::PaintBox1Paint(QPainter& painter)
 {
-    if (InfoButton->isHidden() == CheckBox2->isChecked()) InfoButton->setVisible(CheckBox2->isChecked());
+    if (ui_.InfoButton->isHidden() == ui_.CheckBox2->isChecked())
+        ui_.InfoButton->setVisible(ui_.CheckBox2->isChecked());
 
     const QColor buttonFace = palette().color(QPalette::Button);
     const int kind = DownChartButton();
-    if (kind < 0 || !database_.ChildSelected) {
-        painter.fillRect(PaintBox1->rect(), buttonFace);
+    if (kind < 0 || !workspace_.ChildSelected()) {
+        painter.fillRect(ui_.PaintBox1->rect(), buttonFace);
         return;
     }
 
     ChartInput input;
-    input.norms = &NormTables_;
-    input.breastfed = &BreastfedTables_;
-    input.child = &database_.SelectedChild;
-    input.measurements = &database_.Measurements;
-    input.joinPoints = CheckBox1->isChecked();
-    input.breastfedCurves = CheckBox2->isChecked();
+    input.norms = &workspace_.Norms();
+    input.breastfed = &workspace_.Breastfed();
+    input.child = &workspace_.SelectedChild();
+    input.measurements = &workspace_.Measurements();
+    input.joinPoints = ui_.CheckBox1->isChecked();
+    input.breastfedCurves = ui_.CheckBox2->isChecked();
     input.correctAge = CorrectAge();
     input.isPrinter = false;
     input.buttonFace = buttonFace;
-    const int sex = database_.SelectedChild.Sex == 1 ? 1 : 0;
+    const int sex = workspace_.SelectedChild().Sex == 1 ? 1 : 0;
 
     QPainterCanvas canvas(painter);
-    DrawChart(canvas, input, {0, 0, PaintBox1->width(), PaintBox1->height()}, sex, ChartMode::Screen, kind,
-              &HintList_);
+    DrawChart(canvas, input, {0, 0, ui_.PaintBox1->width(), ui_.PaintBox1->height()}, sex, ChartMode::Screen,
+              kind, &hintList_);
     // The hover targets were rebuilt: a hint shown for the old ones goes.
-    if (ShownHint >= 0 && HintList_.Generation() != shownHintGeneration_) HideHints();
+    if (shownHint_ >= 0 && hintList_.Generation() != shownHintGeneration_) HideHints();
 }
 
 void TTavlin_Main::ClearChart()
 {
-    HintList_.Clear();
-    if (ShownHint >= 0) HideHints();
-    PaintBox1->update();
+    hintList_.Clear();
+    if (shownHint_ >= 0) HideHints();
+    ui_.PaintBox1->update();
 }
 
 void TTavlin_Main::PaintBox1MouseMove(const QPoint& pos)
 {
-    if (!HintList_.Empty() && ShownHint < 0) {
-        const int i = HintList_.HitTest(pos);
+    if (!hintList_.Empty() && shownHint_ < 0) {
+        const int i = hintList_.HitTest(pos);
         if (i >= 0) ShowHint(i);
     }
-    if (ShownHint >= 0 && !HintList_.StillShowing(ShownHint, shownHintGeneration_, pos)) HideHints();
+    if (shownHint_ >= 0 && !hintList_.StillShowing(shownHint_, shownHintGeneration_, pos)) HideHints();
 }
 
 void TTavlin_Main::ShowHint(int index)
 {
-    const TDescriptor& entry = HintList_[index];
+    const TDescriptor& entry = hintList_[index];
     const bool two = !entry.Texts[1].isEmpty();
-    const QPoint anchor = PaintBox1->mapToGlobal(QPoint(entry.Rect.Right, entry.Rect.Top));
+    const QPoint anchor = ui_.PaintBox1->mapToGlobal(QPoint(entry.Rect.Right, entry.Rect.Top));
 
     std::array<QSize, 2> sizes{};
     for (int w = two ? 1 : 0; w >= 0; --w) {
-        const QColor background = w == 1 ? kHeightAgeHintColor : QToolTip::palette().color(QPalette::ToolTipBase);
-        HintWindows[w] = CreateHintWindow(this, w, entry.Texts[w], background);
-        sizes[w] = HintWindowSize(HintWindows[w]);
+        const QColor background =
+            w == 1 ? kHeightAgeHintColor : QToolTip::palette().color(QPalette::ToolTipBase);
+        hintWindows_[w] = CreateHintWindow(this, w, entry.Texts[w], background);
+        sizes[w] = HintWindowSize(hintWindows_[w]);
     }
 
     // As the platform does, a hint that would leave the screen on the right moves left onto it
     // (the target height bar sits at the very edge of the chart).
-    const QRect screen = PaintBox1->screen() ? PaintBox1->screen()->availableGeometry() : QRect();
+    const QRect screen = ui_.PaintBox1->screen() ? ui_.PaintBox1->screen()->availableGeometry() : QRect();
     const auto left = [&](int width) {
         return screen.isValid() ? std::max(screen.left(), std::min(anchor.x(), screen.right() + 1 - width))
                                 : anchor.x();
@@ -252,32 +246,32 @@ void TTavlin_Main::ShowHint(int index)
     int offset = 0;
     if (two) {
         const int width = std::max(sizes[0].width(), sizes[1].width());
-        for (int w = 0; w < 2; ++w) sizes[w] = QSize(width, HintHeightAt(HintWindows[w], width));
-        HintWindows[1]->setGeometry(left(width), anchor.y() - sizes[1].height(), width, sizes[1].height());
-        HintWindows[1]->show();
+        for (int w = 0; w < 2; ++w) sizes[w] = QSize(width, HintHeightAt(hintWindows_[w], width));
+        hintWindows_[1]->setGeometry(left(width), anchor.y() - sizes[1].height(), width, sizes[1].height());
+        hintWindows_[1]->show();
         offset = sizes[1].height();
     }
-    HintWindows[0]->setGeometry(left(sizes[0].width()), anchor.y() - sizes[0].height() - offset,
-                                sizes[0].width(), sizes[0].height());
-    HintWindows[0]->show();
+    hintWindows_[0]->setGeometry(left(sizes[0].width()), anchor.y() - sizes[0].height() - offset,
+                                 sizes[0].width(), sizes[0].height());
+    hintWindows_[0]->show();
 
-    ShownHint = index;
-    shownHintGeneration_ = HintList_.Generation();
+    shownHint_ = index;
+    shownHintGeneration_ = hintList_.Generation();
     setCursor(Qt::PointingHandCursor);
-    PaintBox1->setCursor(Qt::PointingHandCursor);
+    ui_.PaintBox1->setCursor(Qt::PointingHandCursor);
 }
 
 void TTavlin_Main::HideHints()
 {
-    for (QLabel*& hint : HintWindows) {
+    for (QLabel*& hint : hintWindows_) {
         if (!hint) continue;
         hint->hide();
         hint->deleteLater();
         hint = nullptr;
     }
-    ShownHint = -1;
+    shownHint_ = -1;
     unsetCursor();
-    PaintBox1->unsetCursor();
+    ui_.PaintBox1->unsetCursor();
 }
 
 void TTavlin_Main::InstallHintHiding()
@@ -286,7 +280,7 @@ void TTavlin_Main::InstallHintHiding()
         if (state != Qt::ApplicationActive) HideHints();
     });
     hintLeaveFilter_ = new HintLeaveFilter(this);
-    PaintBox1->installEventFilter(hintLeaveFilter_);
+    ui_.PaintBox1->installEventFilter(hintLeaveFilter_);
 }
 
 }  // namespace tavlin

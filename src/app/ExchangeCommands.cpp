@@ -85,14 +85,17 @@ void TTavlin_Main::ExportdatClick()
     RunCommand([&] {
         // The measurements of the selected child are read again even when the export fails.
         struct Reload {
-            ChildDatabase& database;
+            TTavlin_Main& window;
             ~Reload()
             {
-                if (database.ChildSelected)
-                    RunCommand([&] { database.LoadMeasurements(database.SelectedChild); });
+                if (window.Work().ChildSelected())
+                    RunCommand([this] {
+                        window.Apply(
+                            [this] { window.Work().SelectChild(window.Work().SelectedChildPosition()); });
+                    });
             }
-        } reload{database_};
-        const DatabaseExport plan(programFolder_, database_.PersonList, expForm_->Options());
+        } reload{*this};
+        const DatabaseExport plan(ProgramFolder(), workspace_.PersonList(), expForm_->Options());
         if (plan.Empty()) {
             MessageBox::information(this, QString::fromUtf8(kEmptyExportMessage));
             return;
@@ -102,7 +105,7 @@ void TTavlin_Main::ExportdatClick()
         const QString path = AskSavePath(*this, name, kWorkbookFilter, folder);
         if (path.isEmpty()) return;
         settings_.WriteString(kExchangeSection, kExchangeFolder, folder);
-        ExportToFile(plan, path, NormTables_);
+        ExportToFile(plan, path, workspace_.Norms());
         OpenSaved(*this, path);
     });
 }
@@ -133,7 +136,7 @@ void TTavlin_Main::ExtDataProcessingClick()
         settings_.WriteString(kExchangeSection, kExchangeFolder, folder);
         JobProgress progress(this, QStringLiteral("Vyhodnocení měření…"));
         try {
-            EvaluateCheckedToFile(input, check, path, NormTables_,
+            EvaluateCheckedToFile(input, check, path, workspace_.Norms(),
                                   [&](qint64 done, qint64 total) { return progress.Report(done, total); });
         } catch (const EvaluationCancelled&) {
             return;

@@ -1,6 +1,5 @@
-// Menu and button handlers of the main window. The commands of other subsystems are plugged in
-// here, one handler per entry; backup, restore and the return to the previous data files are
-// complete.
+// Menu and button handlers of the main window that have no file of their own: backup, restore
+// and the return to the previous data files, methodology, printing and help.
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -16,7 +15,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
-#include "records/DataFiles.h"
+#include "app/Methodic.h"
 
 namespace tavlin {
 
@@ -24,10 +23,10 @@ namespace tavlin {
 
 void TTavlin_Main::DataBackupClick()
 {
-    const QString folder = folderDialog(QStringLiteral("Určení adresáře pro zálohu dat"), backupFolder_);
+    const QString folder =
+        folderDialog(QStringLiteral("Určení adresáře pro zálohu dat"), workspace_.BackupFolder(), true);
     if (folder.isEmpty()) return;
-    backupFolder_ = folder;
-    BackupDataFiles(programFolder_, folder);
+    workspace_.BackupTo(folder);
     beep();
 }
 
@@ -35,9 +34,10 @@ void TTavlin_Main::DataRestorationClick()
 {
     QString folder;
     for (;;) {
-        folder = folderDialog(QStringLiteral("Vyhledéní adresáře se zálohovanými daty"), backupFolder_);
+        folder = folderDialog(QStringLiteral("Vyhledéní adresáře se zálohovanými daty"),
+                              workspace_.BackupFolder(), false);
         if (folder.isEmpty()) return;
-        if (FolderHasDataFiles(folder)) break;
+        if (Workspace::CanRestoreFrom(folder)) break;
         if (MessageBox::error(this, QStringLiteral("Soubory dat nebyly nalezeny!"),
                               MessageBox::Retry | MessageBox::Cancel) != MessageBox::Retry)
             return;
@@ -47,26 +47,18 @@ void TTavlin_Main::DataRestorationClick()
             QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") + folder + QLatin1Char('?'),
             MessageBox::Yes | MessageBox::No) != MessageBox::Yes)
         return;
-    backupFolder_ = folder;
-    RestoreDataFiles(folder, programFolder_);
-    // The data replaced by the restore are now the automatic backups.
-    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(HasPreviousData(programFolder_));
-    ReloadData();
+    Apply([&] { workspace_.RestoreFrom(folder); });
+    ClearChart();
     beep();
 }
 
 void TTavlin_Main::ReturnToPreviousDataClick()
 {
-    bool swapped = false;
-    try {
-        swapped = ReturnToPreviousData(programFolder_);
-    } catch (...) {
-        // Whatever the files hold now is what the window must show.
-        RunCommand([this] { ReloadData(); });
-        throw;
-    }
-    ReloadData();
-    if (swapped) beep();
+    int swapped = 0;
+    ClearChart();
+    Apply([&] { swapped = workspace_.ReturnToPreviousFiles(); });
+    // One beep for every file that changed places with its backup.
+    for (int i = 0; i < swapped; ++i) beep();
 }
 
 void TTavlin_Main::EndofProgramClick()
@@ -78,22 +70,14 @@ void TTavlin_Main::EndofProgramClick()
 
 void TTavlin_Main::Met_HeightClick(QAction* sender)
 {
-    static const char* const pages[] = {
-        "Tiraz.jpg",       "vyska1.jpg",      "vyska2.jpg",       "delka.jpg",       "hmotnost.jpg",
-        "obvod_hlavy.jpg", "obvod_paze.jpg",  "obvod_bricha.jpg", "obvod_boku.jpg",  "MkuTV.jpg",
-        "Vysk_vek.jpg",    "Z_skore.jpg",     "Perc_grafy.jpg",   "Hodnoceni_1.jpg", "Hodnoceni_2.jpg",
-        "Hodnoceni_3.jpg", "Hodnoceni_4.jpg", "Hodnoceni_5.jpg",  "Hodnoceni_6.jpg", "Hodnoceni_7.jpg",
-        "Hodnoceni_8.jpg", "Hodnoceni_9.jpg", "Kojene_1.JPG",     "Kojene_2.JPG",    "Kojene_3.JPG",
-        "Kojene_4.JPG"};
     if (!sender) return;
-    const int tag = sender->property("tag").toInt();
-    int count = 1 + (tag == 1 ? 1 : 0) + (tag == 13 ? 8 : 0) + (tag == 22 ? 3 : 0) +
-                (sender->objectName() == QLatin1String("Met_all") ? 25 : 0);
-    methodologyPages_.clear();
-    for (int i = tag; i < tag + count && i < int(std::size(pages)); ++i)
-        methodologyPages_ << QString::fromLatin1(pages[i]);
-    // The methodology viewer shows methodologyPages_ here.
-    methodologyPages_.clear();
+    const QDir folder(workspace_.ReferenceFolder());
+    QStringList pages;
+    for (const QString& page : MethodologyPagesFor(sender->property("tag").toInt(),
+                                                   sender->objectName() == QLatin1String("Met_all")))
+        pages << folder.filePath(page);
+    methForm_->SetPages(pages);
+    methForm_->ShowModal();
 }
 
 void TTavlin_Main::InfoButtonClick()
@@ -133,7 +117,7 @@ void TTavlin_Main::RGB1Click(QAction*) {}
 
 void TTavlin_Main::Help_listClick()
 {
-    const QDir folder(programFolder_);
+    const QDir folder(workspace_.ReferenceFolder());
     QString manual;
     if (Action(QStringLiteral("ExtDataProcessing"))->isVisible() &&
         folder.exists(QStringLiteral("Program Tavlin1.pdf")))

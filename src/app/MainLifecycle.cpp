@@ -14,8 +14,8 @@
 #include "app/AboutForm.h"
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
+#include "app/Methodic.h"
 #include "app/Version.h"
-#include "records/DataFiles.h"
 
 namespace tavlin {
 
@@ -24,35 +24,6 @@ namespace {
 const QString kBackup = QStringLiteral("Backup");
 const QString kWindowSizes = QStringLiteral("Window sizes");
 const QString kAbout = QStringLiteral("About");
-
-// Files that enable each methodology entry; "Hodnocení růstu" needs all nine pages, since the
-// viewer would stop at the first one missing.
-struct MethodologyFiles {
-    const char* entry;
-    QStringList files;
-};
-
-QList<MethodologyFiles> MethodologyRequirements()
-{
-    QStringList interpretation;
-    for (int i = 1; i <= 9; ++i) interpretation << QStringLiteral("Hodnoceni_%1.jpg").arg(i);
-    return {
-        {"Met_Height", {QStringLiteral("vyska1.jpg"), QStringLiteral("vyska2.jpg")}},
-        {"Met_Length", {QStringLiteral("delka.jpg")}},
-        {"Met_Weight", {QStringLiteral("hmotnost.jpg")}},
-        {"Met_Head", {QStringLiteral("obvod_hlavy.jpg")}},
-        {"Met_Brachium", {QStringLiteral("obvod_paze.jpg")}},
-        {"Met_Abdomen", {QStringLiteral("obvod_bricha.jpg")}},
-        {"Met_Hip", {QStringLiteral("obvod_boku.jpg")}},
-        {"Met_BMI", {QStringLiteral("MkuTV.jpg")}},
-        {"Met_ageheight", {QStringLiteral("Vysk_vek.jpg")}},
-        {"Met_Zscore", {QStringLiteral("Z_skore.jpg")}},
-        {"Met_PercGraf", {QStringLiteral("Perc_grafy.jpg")}},
-        {"Met_Interpretation", interpretation},
-        {"Met_kojene", {QStringLiteral("Kojene_1.JPG")}},
-        {"Met_tiraz", {QStringLiteral("Tiraz.jpg")}},
-    };
-}
 
 // The export writes the workbook itself (libxlsxwriter) and leaves opening it to the desktop, so
 // the command is offered whenever that writer was built in, whatever spreadsheet program exists.
@@ -82,39 +53,41 @@ void TTavlin_Main::FormShow()
 {
     // 1. Settings
     settings_.Load();
-    CheckBox1->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsLines, false));
-    CheckBox2->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsInfants, false));
+    ui_.CheckBox1->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsLines, false));
+    ui_.CheckBox2->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsInfants, false));
     Action(QStringLiteral("CorrectedAge"))
         ->setChecked(settings_.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true));
-    InfoButton->setVisible(CheckBox2->isChecked());
-    backupFolder_ = settings_.ReadString(kBackup, QStringLiteral("Folder"), QDir::homePath());
+    ui_.InfoButton->setVisible(ui_.CheckBox2->isChecked());
+    workspace_.SetBackupFolder(settings_.ReadString(kBackup, QStringLiteral("Folder"), QDir::homePath()));
     normalSize_ = settings_.ReadBool(kWindowSizes, QStringLiteral("Normal size"), false);
     storedWidth_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Width"), 0);
     storedHeight_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Height"), 0);
     storedLeft_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Left"), 0);
     storedTop_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Top"), 0);
-    aboutForm_->SetPublisher(settings_.ReadString(kAbout, QStringLiteral("Publisher"), {}),
-                             settings_.ReadString(kAbout, QStringLiteral("Web address"), {}));
+    aboutForm_->SetPublisher(
+        settings_.ReadString(kAbout, QStringLiteral("Publisher"), QStringLiteral("Tavlin")),
+        TAboutForm::ResolveAddress(
+            settings_.ReadString(kAbout, QStringLiteral("Web address"), QStringLiteral("README.md")),
+            workspace_.ReferenceFolder()));
 
     // 2. Hover hints close when the application is deactivated.
     InstallHintHiding();
 
     // 3. Printer
     DetectPrinter();
-    for (QMenu* menu : {ChildGraph, RefGraphBoys, RefGraphGirls})
-        menu->menuAction()->setEnabled(PrinterAvailable);
+    for (QMenu* menu : {ui_.ChildGraph, ui_.RefGraphBoys, ui_.RefGraphGirls})
+        menu->menuAction()->setEnabled(workspace_.PrinterAvailable());
 
     // 4. Version in the caption
     versionText_ = ShortVersion(ProgramVersion());
     setWindowTitle(QStringLiteral("Posuzování růstu dětí") + QStringLiteral("  Ver. ") + versionText_);
-    aboutForm_->SetVersionText(versionText_);
 
     // 5. Methodology and help by the files present
     EnableMethodology();
 
     // 6.-8.
     Action(QStringLiteral("Exportdat"))->setEnabled(SpreadsheetExportAvailable());
-    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(HasPreviousData(programFolder_));
+    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
     Action(QStringLiteral("ExtDataProcessing"))->setEnabled(Action(QStringLiteral("Exportdat"))->isEnabled());
     // 9. MsgStartupLoad is queued by showEvent.
 }
@@ -128,7 +101,7 @@ void TTavlin_Main::DetectPrinter()
         if (!printers.isEmpty()) printer = printers.first();
     }
     printerName_ = printer.isNull() ? QString() : printer.printerName();
-    PrinterAvailable = true;
+    workspace_.SetPrinterAvailable(true);
     Action(QStringLiteral("PrinterSetup"))
         ->setToolTip(printerName_.isEmpty() ? QStringLiteral("Bez tiskárny: tisk do souboru PDF")
                                             : QStringLiteral("Tiskárna: ") + printerName_);
@@ -136,11 +109,17 @@ void TTavlin_Main::DetectPrinter()
 
 void TTavlin_Main::EnableMethodology()
 {
-    const QDir folder(programFolder_);
-    for (const MethodologyFiles& requirement : MethodologyRequirements()) {
-        bool present = true;
-        for (const QString& file : requirement.files) present = present && folder.exists(file);
-        Action(QString::fromLatin1(requirement.entry))->setEnabled(present);
+    // Each entry needs the files of its pages. "Hodnocení růstu" needs all nine, since the viewer
+    // would stop at the first one missing; "Růst kojených dětí " only its first page.
+    const QDir folder(workspace_.ReferenceFolder());
+    for (QAction* entry : actions_) {
+        const QString name = entry->objectName();
+        if (!name.startsWith(QLatin1String("Met_")) || name == QLatin1String("Met_all")) continue;
+        QStringList files = MethodologyPagesFor(entry->property("tag").toInt(), false);
+        if (name == QLatin1String("Met_kojene")) files = files.mid(0, 1);
+        bool present = !files.isEmpty();
+        for (const QString& file : files) present = present && folder.exists(file);
+        entry->setEnabled(present);
     }
     Action(QStringLiteral("Met_all"))->setEnabled(true);
     // The desktop opens PDF files with whatever viewer it has; the manual has to be there.
@@ -166,16 +145,15 @@ void TTavlin_Main::MsgStartupLoad()
     if (!normalSize_) setWindowState(windowState() | Qt::WindowMaximized);
 
     // 3. The program folder for the norm dialog and as the current directory
-    normDialogFolder_ = programFolder_;
-    QDir::setCurrent(programFolder_);
+    normDialogFolder_ = workspace_.ReferenceFolder();
+    QDir::setCurrent(workspace_.ProgramFolder());
 
     // 4. Splash
     aboutForm_->ShowSplash(splashIntervalMs_);
 
     // 5.-8. A load error is reported and ends the sequence.
     RunCommand([this] {
-        LoadNorms(NormTables_, programFolder_, [this] { return ChooseNormFile(); });
-        LoadBreastfedTables(BreastfedTables_, programFolder_, BreastfedPassPhrase(settings_));
+        workspace_.LoadReferences([this] { return ChooseNormFile(); }, BreastfedPassPhrase(settings_));
         ReloadData();
         beep();
     });
@@ -189,25 +167,42 @@ void TTavlin_Main::MsgShowExtData()
 
 void TTavlin_Main::ReloadData()
 {
-    database_.ChildSelected = false;
-    database_.LoadPersonList();
-    UpdateChartCommands();
-    LabeledEdit1->clear();
+    workspace_.Reload();
+    ShowWorkspace();
     ClearChart();
 }
 
+void TTavlin_Main::Apply(const std::function<void()>& change)
+{
+    try {
+        change();
+    } catch (...) {
+        // Whatever the workspace holds after the failure is what the window must show.
+        ShowWorkspace();
+        throw;
+    }
+    ShowWorkspace();
+}
+
+void TTavlin_Main::ShowWorkspace()
+{
+    ui_.LabeledEdit1->setText(workspace_.ChildSelected() ? workspace_.SelectedChild().DisplayName()
+                                                         : QString());
+    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
+    UpdateChartCommands();
+}
 
 void TTavlin_Main::FormDestroy()
 {
     if (destroyed_) return;
     destroyed_ = true;
     if (!shown_) return;  // the settings were never read, so there is nothing to keep
-    settings_.WriteBool(kSettingsBasic, kSettingsLines, CheckBox1->isChecked());
-    settings_.WriteBool(kSettingsBasic, kSettingsInfants, CheckBox2->isChecked());
+    settings_.WriteBool(kSettingsBasic, kSettingsLines, ui_.CheckBox1->isChecked());
+    settings_.WriteBool(kSettingsBasic, kSettingsInfants, ui_.CheckBox2->isChecked());
     // Written once it was turned off, so the settings of those who never touch it stay as they were.
     if (!CorrectAge() || settings_.HasKey(kSettingsBasic, kSettingsCorrectedAge))
         settings_.WriteBool(kSettingsBasic, kSettingsCorrectedAge, CorrectAge());
-    settings_.WriteString(kBackup, QStringLiteral("Folder"), backupFolder_);
+    settings_.WriteString(kBackup, QStringLiteral("Folder"), workspace_.BackupFolder());
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
         // The bounds of the last normal state stay as they were.
         settings_.WriteBool(kWindowSizes, QStringLiteral("Normal size"), false);
@@ -219,8 +214,7 @@ void TTavlin_Main::FormDestroy()
         settings_.WriteInteger(kWindowSizes, QStringLiteral("Top"), pos().y());
     }
     settings_.Save();
-    for (auto& sex : BreastfedTables_)
-        for (BreastfedTable& table : sex) table.clear();
+    workspace_.ReleaseReferences();
 }
 
 void TTavlin_Main::closeEvent(QCloseEvent* event)

@@ -17,7 +17,10 @@
 #include <QToolButton>
 
 #include "app/AboutForm.h"
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
+#include "app/FolderDialog.h"
+#include "app/Methodic.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
 
@@ -78,10 +81,7 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* event)
 }
 
 TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent),
-      programFolder_(QDir(programFolder).absolutePath()),
-      database_(programFolder_),
-      settings_(SettingsFilePath(programFolder_))
+    : QMainWindow(parent), workspace_(programFolder), settings_(SettingsFilePath(workspace_.ProgramFolder()))
 {
     setObjectName(QStringLiteral("Tavlin_Main"));
     setWindowTitle(QStringLiteral("Posuzování růstu dětí"));
@@ -92,18 +92,16 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
                             const QString& filter) {
         return QFileDialog::getOpenFileName(this, title, QDir(folder).filePath(preset), filter);
     };
-    folderDialog = [this](const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(this, title, start);
+    folderDialog = [this](const QString& title, const QString& start, bool allowCreate) {
+        return ChooseFolder(this, title, start, allowCreate);
     };
     beep = [] { QApplication::beep(); };
-    database_.onBackupMade = [this] {
-        if (QAction* entry = Action(QStringLiteral("ReturnToPreviousData"))) entry->setEnabled(true);
-    };
 
     CreateControls();
     CreateMenus();
     aboutForm_ = new TAboutForm(this);
     aboutForm_->onShowExtData = [this] { MsgShowExtData(); };
+    methForm_ = new TMeth_form(this);
 
     // Designed client area; the menu bar comes on top of it.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -137,28 +135,29 @@ void TTavlin_Main::CreateControls()
         placements_.push_back(Placement{w, r, right, bottom, stretch});
     };
 
-    PaintBox1 = new TPaintBox(this, client);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    place(PaintBox1, QRect(2, 4, 566, 488), true, true, true);
+    ui_.PaintBox1 = new TPaintBox(this, client);
+    ui_.PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    place(ui_.PaintBox1, QRect(2, 4, 566, 488), true, true, true);
 
-    SpeedButton4 = new QToolButton(client);
-    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    SpeedButton4->setAutoRaise(true);
-    SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    SpeedButton4->setToolTip(QStringLiteral("Konec programu"));
-    place(SpeedButton4, QRect(651, 4, 25, 25), true, false);
-    connect(SpeedButton4, &QToolButton::clicked, this,
+    ui_.SpeedButton4 = new QToolButton(client);
+    ui_.SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
+    ui_.SpeedButton4->setAutoRaise(true);
+    ui_.SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui_.SpeedButton4->setToolTip(QStringLiteral("Konec programu"));
+    place(ui_.SpeedButton4, QRect(651, 4, 25, 25), true, false);
+    connect(ui_.SpeedButton4, &QToolButton::clicked, this,
             [this] { RunCommand([this] { SpeedButton4Click(); }); });
 
-    LabeledEdit1Label = new QLabel(QStringLiteral("Vybrané dítě"), client);
-    LabeledEdit1Label->setObjectName(QStringLiteral("LabeledEdit1Label"));
-    place(LabeledEdit1Label, QRect(575, 24, 105, 15), true, false);
-    LabeledEdit1 = new QLineEdit(client);
-    LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
-    LabeledEdit1->setReadOnly(true);
-    LabeledEdit1->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
-    LabeledEdit1->installEventFilter(this);
-    place(LabeledEdit1, QRect(575, 40, 105, 21), true, false);
+    ui_.LabeledEdit1Label = new QLabel(QStringLiteral("Vybrané dítě"), client);
+    ui_.LabeledEdit1Label->setObjectName(QStringLiteral("LabeledEdit1Label"));
+    place(ui_.LabeledEdit1Label, QRect(575, 24, 105, 15), true, false);
+    ui_.LabeledEdit1 = new QLineEdit(client);
+    ui_.LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
+    ui_.LabeledEdit1->setReadOnly(true);
+    ui_.LabeledEdit1->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+    ShowTextFromStart(ui_.LabeledEdit1);
+    ui_.LabeledEdit1->installEventFilter(this);
+    place(ui_.LabeledEdit1, QRect(575, 40, 105, 21), true, false);
 
     for (int k = 0; k < kChartButtonCount; ++k) {
         auto* button = new QToolButton(client);
@@ -171,44 +170,45 @@ void TTavlin_Main::CreateControls()
         // groups forbid the release, so the group is kept here.
         connect(button, &QToolButton::clicked, this, [this, button](bool down) {
             if (down)
-                for (QToolButton* other : SB)
+                for (QToolButton* other : ui_.SB)
                     if (other && other != button) other->setChecked(false);
             RunCommand([this, button] { SB0Click(button); });
         });
     }
 
-    SpeedButton5 = new QToolButton(client);
-    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
-    SpeedButton5->setText(QStringLiteral("Tabulka dat"));
-    SpeedButton5->setToolTip(QStringLiteral("Zobrazí tabulku naměřených a vypočtených dat"));
-    SpeedButton5->setEnabled(false);
-    place(SpeedButton5, QRect(575, 366, 105, 25), true, false);
-    connect(SpeedButton5, &QToolButton::clicked, this,
+    ui_.SpeedButton5 = new QToolButton(client);
+    ui_.SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    ui_.SpeedButton5->setText(QStringLiteral("Tabulka dat"));
+    ui_.SpeedButton5->setToolTip(QStringLiteral("Zobrazí tabulku naměřených a vypočtených dat"));
+    ui_.SpeedButton5->setEnabled(false);
+    place(ui_.SpeedButton5, QRect(575, 366, 105, 25), true, false);
+    connect(ui_.SpeedButton5, &QToolButton::clicked, this,
             [this] { RunCommand([this] { SpeedButton5Click(); }); });
 
-    BitBtn1 = new QPushButton(QStringLiteral("Tisk grafu"), client);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolTip(QStringLiteral("Vytiskne se zobrazený graf"));
-    BitBtn1->setEnabled(false);
-    place(BitBtn1, QRect(575, 396, 105, 25), true, false);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { RunCommand([this] { BitBtn1Click(); }); });
+    ui_.BitBtn1 = new QPushButton(QStringLiteral("Tisk grafu"), client);
+    ui_.BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    ui_.BitBtn1->setToolTip(QStringLiteral("Vytiskne se zobrazený graf"));
+    ui_.BitBtn1->setEnabled(false);
+    place(ui_.BitBtn1, QRect(575, 396, 105, 25), true, false);
+    connect(ui_.BitBtn1, &QPushButton::clicked, this, [this] { RunCommand([this] { BitBtn1Click(); }); });
 
-    InfoButton = new QPushButton(QStringLiteral("Info - kojené"), client);
-    InfoButton->setObjectName(QStringLiteral("InfoButton"));
-    InfoButton->setVisible(false);
-    place(InfoButton, QRect(575, 429, 105, 25), true, true);
-    connect(InfoButton, &QPushButton::clicked, this, [this] { RunCommand([this] { InfoButtonClick(); }); });
+    ui_.InfoButton = new QPushButton(QStringLiteral("Info - kojené"), client);
+    ui_.InfoButton->setObjectName(QStringLiteral("InfoButton"));
+    ui_.InfoButton->setVisible(false);
+    place(ui_.InfoButton, QRect(575, 429, 105, 25), true, true);
+    connect(ui_.InfoButton, &QPushButton::clicked, this,
+            [this] { RunCommand([this] { InfoButtonClick(); }); });
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Spojnice bodů"), client);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    place(CheckBox1, QRect(570, 458, 97, 17), true, true);
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { RunCommand([this] { CheckBox1Click(); }); });
+    ui_.CheckBox1 = new QCheckBox(QStringLiteral("Spojnice bodů"), client);
+    ui_.CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    place(ui_.CheckBox1, QRect(570, 458, 97, 17), true, true);
+    connect(ui_.CheckBox1, &QCheckBox::clicked, this, [this] { RunCommand([this] { CheckBox1Click(); }); });
 
-    CheckBox2 = new QCheckBox(QStringLiteral("Růst kojených"), client);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setToolTip(QStringLiteral("Vysvětlení v metodice"));
-    place(CheckBox2, QRect(570, 477, 106, 15), true, true);
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { RunCommand([this] { CheckBox2Click(); }); });
+    ui_.CheckBox2 = new QCheckBox(QStringLiteral("Růst kojených"), client);
+    ui_.CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    ui_.CheckBox2->setToolTip(QStringLiteral("Vysvětlení v metodice"));
+    place(ui_.CheckBox2, QRect(570, 477, 106, 15), true, true);
+    connect(ui_.CheckBox2, &QCheckBox::clicked, this, [this] { RunCommand([this] { CheckBox2Click(); }); });
 }
 
 QAction* TTavlin_Main::AddEntry(QMenu* menu, const char* name, const char* caption,
@@ -319,22 +319,22 @@ void TTavlin_Main::CreateMenus()
     AddEntry(print, "TotalDocumentation", "Všechny grafy a tabulka", &TTavlin_Main::TotalDocumentationClick,
              {}, false);
     AddEntry(print, "DataTable", "Tabulka dat", &TTavlin_Main::DataTableClick, {}, false);
-    ChildGraph = print->addMenu(QStringLiteral("Grafy pro vybrané dítě"));
-    ChildGraph->setObjectName(QStringLiteral("ChildGraph"));
-    ChildGraph->menuAction()->setObjectName(QStringLiteral("ChildGraph"));
-    AddPrintSubmenu(ChildGraph, QStringLiteral("ChG"), &TTavlin_Main::ChG0Click, &TTavlin_Main::ChG1Click,
+    ui_.ChildGraph = print->addMenu(QStringLiteral("Grafy pro vybrané dítě"));
+    ui_.ChildGraph->setObjectName(QStringLiteral("ChildGraph"));
+    ui_.ChildGraph->menuAction()->setObjectName(QStringLiteral("ChildGraph"));
+    AddPrintSubmenu(ui_.ChildGraph, QStringLiteral("ChG"), &TTavlin_Main::ChG0Click, &TTavlin_Main::ChG1Click,
                     false);
     print->addSeparator();
-    RefGraphBoys = print->addMenu(QStringLiteral("Referenční grafy chlapci"));
-    RefGraphBoys->setObjectName(QStringLiteral("RefGraphBoys"));
-    RefGraphBoys->menuAction()->setObjectName(QStringLiteral("RefGraphBoys"));
-    AddPrintSubmenu(RefGraphBoys, QStringLiteral("RGB"), &TTavlin_Main::RGB0Click, &TTavlin_Main::RGB1Click,
-                    true);
-    RefGraphGirls = print->addMenu(QStringLiteral("Referenční grafy dívky"));
-    RefGraphGirls->setObjectName(QStringLiteral("RefGraphGirls"));
-    RefGraphGirls->menuAction()->setObjectName(QStringLiteral("RefGraphGirls"));
-    AddPrintSubmenu(RefGraphGirls, QStringLiteral("RGG"), &TTavlin_Main::RGB0Click, &TTavlin_Main::RGB1Click,
-                    true);
+    ui_.RefGraphBoys = print->addMenu(QStringLiteral("Referenční grafy chlapci"));
+    ui_.RefGraphBoys->setObjectName(QStringLiteral("RefGraphBoys"));
+    ui_.RefGraphBoys->menuAction()->setObjectName(QStringLiteral("RefGraphBoys"));
+    AddPrintSubmenu(ui_.RefGraphBoys, QStringLiteral("RGB"), &TTavlin_Main::RGB0Click,
+                    &TTavlin_Main::RGB1Click, true);
+    ui_.RefGraphGirls = print->addMenu(QStringLiteral("Referenční grafy dívky"));
+    ui_.RefGraphGirls->setObjectName(QStringLiteral("RefGraphGirls"));
+    ui_.RefGraphGirls->menuAction()->setObjectName(QStringLiteral("RefGraphGirls"));
+    AddPrintSubmenu(ui_.RefGraphGirls, QStringLiteral("RGG"), &TTavlin_Main::RGB0Click,
+                    &TTavlin_Main::RGB1Click, true);
 
     QMenu* help = bar->addMenu(QStringLiteral("Nápověda"));
     help->setObjectName(QStringLiteral("Help"));
@@ -346,7 +346,7 @@ QAction* TTavlin_Main::Action(const QString& name) const
 {
     for (QAction* action : actions_)
         if (action->objectName() == name) return action;
-    for (QMenu* menu : {ChildGraph, RefGraphBoys, RefGraphGirls})
+    for (QMenu* menu : {ui_.ChildGraph, ui_.RefGraphBoys, ui_.RefGraphGirls})
         if (menu && menu->objectName() == name) return menu->menuAction();
     return nullptr;
 }
@@ -354,11 +354,11 @@ QAction* TTavlin_Main::Action(const QString& name) const
 void TTavlin_Main::FormCreate()
 {
     // The chart-button array, indexed by the number in each "SB" button's name.
-    SB.fill(nullptr);
+    ui_.SB.fill(nullptr);
     for (QToolButton* button : findChildren<QToolButton*>()) {
         if (!button->objectName().startsWith(QLatin1String("SB"))) continue;
         const int index = ComponentNumber(button->objectName());
-        if (index >= 0 && index < kChartButtonCount) SB[index] = button;
+        if (index >= 0 && index < kChartButtonCount) ui_.SB[index] = button;
     }
 }
 
@@ -382,7 +382,7 @@ bool TTavlin_Main::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         LayoutClient(static_cast<QResizeEvent*>(event)->size());
-    else if (watched == LabeledEdit1 && event->type() == QEvent::MouseButtonRelease)
+    else if (watched == ui_.LabeledEdit1 && event->type() == QEvent::MouseButtonRelease)
         RunCommand([this] { LabeledEdit1Click(); });
     return QMainWindow::eventFilter(watched, event);
 }
@@ -390,7 +390,7 @@ bool TTavlin_Main::eventFilter(QObject* watched, QEvent* event)
 int TTavlin_Main::DownChartButton() const
 {
     for (int k = 0; k < kChartButtonCount; ++k)
-        if (SB[k] && SB[k]->isChecked()) return k;
+        if (ui_.SB[k] && ui_.SB[k]->isChecked()) return k;
     return -1;
 }
 

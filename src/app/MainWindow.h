@@ -1,6 +1,6 @@
-// The main window TTavlin_Main: the hub that owns the norm tables, the breastfed-infant tables,
-// the child database of the program folder and the settings, hosts the chart area, the chart
-// buttons and every menu command, and runs the start-up sequence.
+// The main window TTavlin_Main: hosts the chart area, the chart buttons and every menu command,
+// runs the start-up sequence and keeps the settings file. What the commands work on, and their
+// rules, live in the Workspace it owns; the handlers ask the user, call it and show the result.
 #pragma once
 
 #include <QMainWindow>
@@ -12,9 +12,7 @@
 
 #include "app/IniFile.h"
 #include "charts/Hints.h"
-#include "norms/Breastfed.h"
-#include "norms/Norms.h"
-#include "records/ChildDatabase.h"
+#include "workspace/Workspace.h"
 
 class QAction;
 class QCheckBox;
@@ -28,6 +26,7 @@ class QToolButton;
 namespace tavlin {
 
 class TAboutForm;
+class TMeth_form;
 class TTavlin_Main;
 
 // The chart area; its events go to the main window's handlers.
@@ -58,8 +57,8 @@ public:
     // --- Hooks: the real dialogs by default; tests answer them instead. ---
     // Open-file dialog: (title, folder, preset file name, filter) -> chosen path or "".
     std::function<QString(const QString&, const QString&, const QString&, const QString&)> openFileDialog;
-    // Folder dialog: (title, starting folder) -> chosen folder or "".
-    std::function<QString(const QString&, const QString&)> folderDialog;
+    // Folder dialog: (title, starting folder, whether it offers to create folders) -> chosen folder or "".
+    std::function<QString(const QString&, const QString&, bool)> folderDialog;
     std::function<void()> beep;
     // Save-file dialog: (title, preset path, filter) -> chosen path or "" (default: the real one).
     std::function<QString(const QString&, const QString&, const QString&)> saveFileDialog;
@@ -69,18 +68,22 @@ public:
     class TExp_form* ExpForm();
     void SetSplashInterval(int ms) { splashIntervalMs_ = ms; }
 
-    // --- Shared state ---
-    const QString& ProgramFolder() const { return programFolder_; }
+    // --- What the window shows: the workspace holds it and runs the commands' rules. ---
+    Workspace& Work() { return workspace_; }
+    const Workspace& Work() const { return workspace_; }
+    const ChildDatabase& Database() const { return workspace_.Database(); }
+    const QString& ProgramFolder() const { return workspace_.ProgramFolder(); }
+    // Read-only files: norms, breastfed tables, methodology pages, manuals. The program folder,
+    // unless an installed copy keeps them apart from the user's data; set before showing.
+    const QString& ReferenceFolder() const { return workspace_.ReferenceFolder(); }
+    void SetReferenceFolder(const QString& folder) { workspace_.SetReferenceFolder(folder); }
     QString SettingsPath() const;
-    ChildDatabase& Database() { return database_; }
-    NormTables NormTables_;
-    BreastfedTables BreastfedTables_;
-    bool PrinterAvailable = false;
     const QString& PrinterName() const { return printerName_; }  // empty: printing to PDF
     const QString& VersionText() const { return versionText_; }
-    const QString& BackupFolder() const { return backupFolder_; }
+    const QString& BackupFolder() const { return workspace_.BackupFolder(); }
     bool StartupLoaded() const { return startupLoaded_; }
     TAboutForm* AboutForm() const { return aboutForm_; }
+    TMeth_form* MethForm() const { return methForm_; }
 
     // --- Lifecycle ---
     void FormCreate();
@@ -89,6 +92,7 @@ public:
     void MsgShowExtData();
     void FormDestroy();
     void ReloadData();
+    // Applies the workspace's chart command state to the menus and buttons.
     void UpdateChartCommands();
     void ClearChart();
     void BringToFront();
@@ -98,16 +102,18 @@ public:
     // --- Paint box ---
     void PaintBox1Paint(QPainter& painter);
     void PaintBox1MouseMove(const QPoint& pos);
+    // The hover targets of the chart on screen, the hint shown (-1: none) and its two windows
+    // ([0] main, [1] height age; null while hidden).
+    const HintList& Hints() const { return hintList_; }
+    int ShownHint() const { return shownHint_; }
+    const std::array<QLabel*, 2>& HintWindows() const { return hintWindows_; }
+    void HideHints();
+    // Hides the hints when the application is deactivated or the pointer leaves the chart.
+    void InstallHintHiding();
 
     // The measurement list of the selected child: the index of the first chosen row, or -1;
     // `chosen` receives every chosen row (indices into Measurements), ascending.
     int ShowMeasurementList(bool multiple, std::vector<int>& chosen);
-
-    // --- measurements ---
-    // The record of a confirmed measurement dialog, built apart from the database; throws
-    // ConversionError for a text that is not a date or a number.
-    MeasurementRecord MeasurementFromForm(const class TMeasForm& form) const;
-    void MeasurementToForm(class TMeasForm& form, const MeasurementRecord& record) const;
 
     // Whether preterm children are assessed at corrected age (Databáze menu, [Basic] "Corrected age").
     bool CorrectAge() const;
@@ -116,19 +122,20 @@ public:
     QAction* Action(const QString& name) const;
 
     // --- Controls ---
-    TPaintBox* PaintBox1 = nullptr;
-    QToolButton* SpeedButton4 = nullptr;
-    QLineEdit* LabeledEdit1 = nullptr;
-    QLabel* LabeledEdit1Label = nullptr;
-    std::array<QToolButton*, kChartButtonCount> SB{};  // the chart-button array, by ComponentNumber
-    QToolButton* SpeedButton5 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* InfoButton = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QMenu* ChildGraph = nullptr;
-    QMenu* RefGraphBoys = nullptr;
-    QMenu* RefGraphGirls = nullptr;
+    TPaintBox* PaintBox1() const { return ui_.PaintBox1; }
+    QToolButton* SpeedButton4() const { return ui_.SpeedButton4; }
+    QLineEdit* LabeledEdit1() const { return ui_.LabeledEdit1; }
+    QLabel* LabeledEdit1Label() const { return ui_.LabeledEdit1Label; }
+    // The chart-button array, by ComponentNumber.
+    const std::array<QToolButton*, kChartButtonCount>& SB() const { return ui_.SB; }
+    QToolButton* SpeedButton5() const { return ui_.SpeedButton5; }
+    QPushButton* BitBtn1() const { return ui_.BitBtn1; }
+    QPushButton* InfoButton() const { return ui_.InfoButton; }
+    QCheckBox* CheckBox1() const { return ui_.CheckBox1; }
+    QCheckBox* CheckBox2() const { return ui_.CheckBox2; }
+    QMenu* ChildGraph() const { return ui_.ChildGraph; }
+    QMenu* RefGraphBoys() const { return ui_.RefGraphBoys; }
+    QMenu* RefGraphGirls() const { return ui_.RefGraphGirls; }
 
 public slots:
     // Databáze
@@ -179,6 +186,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Controls {
+        TPaintBox* PaintBox1 = nullptr;
+        QToolButton* SpeedButton4 = nullptr;
+        QLineEdit* LabeledEdit1 = nullptr;
+        QLabel* LabeledEdit1Label = nullptr;
+        std::array<QToolButton*, kChartButtonCount> SB{};
+        QToolButton* SpeedButton5 = nullptr;
+        QPushButton* BitBtn1 = nullptr;
+        QPushButton* InfoButton = nullptr;
+        QCheckBox* CheckBox1 = nullptr;
+        QCheckBox* CheckBox2 = nullptr;
+        QMenu* ChildGraph = nullptr;
+        QMenu* RefGraphBoys = nullptr;
+        QMenu* RefGraphGirls = nullptr;
+    };
     struct Placement {
         QWidget* widget;
         QRect designed;
@@ -199,16 +221,23 @@ private:
     void EnableMethodology();
     void DetectPrinter();
     QString ChooseNormFile();
+    // The selected child's name in "Vybrané dítě", and the return to the previous files enabled
+    // when there are any: run after every command that changes the workspace.
+    void ShowWorkspace();
+    // Runs a change of the workspace, then ShowWorkspace, also when the change failed.
+    void Apply(const std::function<void()>& change);
+    void ShowHint(int index);
+    void ReleaseChartButton(int kind);
 
-    QString programFolder_;
-    ChildDatabase database_;
+    Workspace workspace_;
     IniFile settings_;
+    Controls ui_;
     TAboutForm* aboutForm_ = nullptr;
+    TMeth_form* methForm_ = nullptr;
     class TExp_form* expForm_ = nullptr;
     std::vector<Placement> placements_;
     std::vector<QAction*> actions_;
 
-    QString backupFolder_;
     bool normalSize_ = false;
     int storedWidth_ = 0;
     int storedHeight_ = 0;
@@ -217,25 +246,14 @@ private:
     QString printerName_;
     QString versionText_;
     QString normDialogFolder_;
-    QStringList methodologyPages_;
     int splashIntervalMs_ = 8000;
     bool shown_ = false;
     bool startupLoaded_ = false;
     bool destroyed_ = false;
 
-    // --- chartview ---
-public:
-    // The hover targets of the chart on screen and the two hint windows ([0] main, [1] height age).
-    HintList HintList_;
-    std::array<QLabel*, 2> HintWindows{};
-    int ShownHint = -1;
-    void HideHints();
-    // Hides the hints when the application is deactivated or the pointer leaves the chart.
-    void InstallHintHiding();
-
-private:
-    void ShowHint(int index);
-    void ReleaseChartButton(int kind);
+    HintList hintList_;
+    std::array<QLabel*, 2> hintWindows_{};
+    int shownHint_ = -1;
     std::uint64_t shownHintGeneration_ = 0;
     // Watches the paint box; deleted first when the window goes, so it never calls into a
     // half-destroyed window.

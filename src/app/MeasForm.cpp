@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/InputChecks.h"
 #include "app/MessageBox.h"
@@ -53,7 +54,9 @@ TMeasForm::TMeasForm(QWidget* parent, const PersonRecord& child,
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEnabled(false);
-    Edit1->setMinimumWidth(220);
+    // Wide enough for the caption beside a window manager's buttons, and for a long name.
+    Edit1->setMinimumWidth(320);
+    ShowTextFromStart(Edit1);
     grid->addWidget(Edit1, row_++, 0, 1, 3);
 
     // Created in tab order.
@@ -129,6 +132,27 @@ int TMeasForm::ReferenceGraph(int kind)
 void TMeasForm::Beep()
 {
     if (beep_) beep_();
+}
+
+MeasurementRecord TMeasForm::MeasurementFromForm() const
+{
+    MeasurementRecord record;
+    record.Date = TextToDate(LabeledEdit1->text());
+    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
+        const QString text = ValueEdits[kind]->text().trimmed();
+        if (!text.isEmpty()) record.SetValue(kind, static_cast<float>(TextToNumber(text)));
+    }
+    record.Id = child_.Id;
+    return record;
+}
+
+void TMeasForm::MeasurementToForm(const MeasurementRecord& record)
+{
+    LabeledEdit1->setText(DateToText(record.Date));
+    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
+        const float value = record.Value(kind);
+        ValueEdits[kind]->setText(value > 0 ? FormatGeneral(value, 5) : QString());
+    }
 }
 
 void TMeasForm::ShowAge(double date)

@@ -46,6 +46,11 @@ public:
     // The value of that MeasureKind was edited since its last plausibility test.
     std::array<bool, kMeasureKindCount> Changed{};
 
+    // The record of the confirmed dialog for the child, built apart from any stored one; throws
+    // ConversionError for a text that is not a date or a number.
+    MeasurementRecord MeasurementFromForm() const;
+    void MeasurementToForm(const MeasurementRecord& record);
+
     void ShowAge(double date);
     void WarnDateOrAge();
     // True when the date is refused (a measurement within a day, for a new one; before birth).

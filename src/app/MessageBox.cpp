@@ -1,3 +1,4 @@
+// Czech message boxes over QMessageBox, and the queue of answers that tests preset.
 #include "app/MessageBox.h"
 
 #include <QMessageBox>
@@ -47,6 +48,11 @@ MessageBox::Button MessageBox::question(QWidget* parent, const QString& text, in
     return show(parent, Kind::Question, text, buttons);
 }
 
+MessageBox::Button MessageBox::plain(QWidget* parent, const QString& text, int buttons)
+{
+    return show(parent, Kind::Plain, text, buttons);
+}
+
 MessageBox::Button MessageBox::captioned(QWidget* parent, const QString& caption, const QString& text,
                                          bool warningIcon)
 {
@@ -73,12 +79,15 @@ void MessageBox::clearShown()
 MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& text, int buttons,
                                     const QString& ownCaption)
 {
-    static const char* const captions[] = {"Varování", "Chyba", "Informace", "Potvrzení"};
+    static const char* const captions[] = {"Varování", "Chyba", "Informace", "Potvrzení", nullptr};
     static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical,
-                                              QMessageBox::Information, QMessageBox::Question};
+                                              QMessageBox::Information, QMessageBox::Question,
+                                              QMessageBox::NoIcon};
     const int index = static_cast<int>(kind);
-    const QString caption = ownCaption.isEmpty() ? QString::fromUtf8(captions[index]) : ownCaption;
-    g_shown.append(Shown{caption, text, buttons});
+    const QString caption = !ownCaption.isEmpty() ? ownCaption
+                            : kind == Kind::Plain ? applicationTitle()
+                                                  : QString::fromUtf8(captions[index]);
+    g_shown.append(Shown{caption, text, buttons, icons[index] != QMessageBox::NoIcon});
 
     if (!g_nextAnswers.isEmpty()) return g_nextAnswers.takeFirst();
     if (g_autoAnswer != NoButton) return g_autoAnswer;

@@ -17,13 +17,19 @@ public:
         QString caption;
         QString text;
         int buttons = 0;
+        bool icon = true;
     };
+
+    // The program's title: the caption of a plain box and the application's name.
+    static QString applicationTitle() { return QStringLiteral("Tavlin"); }
 
     // Caption "Varování", "Chyba", "Informace" and "Potvrzení".
     static Button warning(QWidget* parent, const QString& text, int buttons = Ok);
     static Button error(QWidget* parent, const QString& text, int buttons = Ok);
     static Button information(QWidget* parent, const QString& text, int buttons = Ok);
     static Button question(QWidget* parent, const QString& text, int buttons = Yes | No);
+    // No icon, the program's title as caption.
+    static Button plain(QWidget* parent, const QString& text, int buttons = Ok);
     // An OK box with a caption of its own and the error or the warning icon.
     static Button captioned(QWidget* parent, const QString& caption, const QString& text, bool warningIcon);
 
@@ -35,7 +41,7 @@ public:
     static void clearShown();
 
 private:
-    enum class Kind { Warning, Error, Information, Question };
+    enum class Kind { Warning, Error, Information, Question, Plain };
     static Button show(QWidget* parent, Kind kind, const QString& text, int buttons,
                        const QString& caption = {});
 };

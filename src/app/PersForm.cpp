@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/InputChecks.h"
 #include "app/MessageBox.h"
@@ -179,6 +180,7 @@ void TPersForm::CreateControls()
             if (!units[row].isEmpty()) Caption(group, units[row], QRect(80, y + 21, 56, 12));
         }
         (*edits[3])->setEnabled(false);
+        ShowTextFromStart(*edits[3]);
     };
     parentGroup(QStringLiteral("Matka"), "GroupBox2", 296, "Edit4", "Edit5", "Edit6", "Edit10",
                 {&Edit4, &Edit5, &Edit6, &Edit10});

@@ -7,9 +7,13 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "app/CommandLine.h"
+#include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "app/ProgramFolders.h"
 #include "app/SingleInstance.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
@@ -26,9 +30,18 @@ namespace {
 const QString kPng = QStringLiteral("--png");
 
 // The chart kinds by name, as a script may prefer them to numbers.
-const std::array<const char*, kChartKindCount> kChartKindNames{
-    "HeightTo18",           "LengthTo2",              "WeightTo18", "WeightTo2", "Bmi",      "WeightForHeightTo100",
-    "WeightForHeightOver100", "HeadTo3",              "HeadTo18",   "Arm",       "Abdomen", "Hip"};
+const std::array<const char*, kChartKindCount> kChartKindNames{"HeightTo18",
+                                                               "LengthTo2",
+                                                               "WeightTo18",
+                                                               "WeightTo2",
+                                                               "Bmi",
+                                                               "WeightForHeightTo100",
+                                                               "WeightForHeightOver100",
+                                                               "HeadTo3",
+                                                               "HeadTo18",
+                                                               "Arm",
+                                                               "Abdomen",
+                                                               "Hip"};
 
 int ParseChartKind(const QString& text)
 {
@@ -38,7 +51,8 @@ int ParseChartKind(const QString& text)
     for (int k = 0; k < kChartKindCount; ++k)
         if (text.compare(QLatin1String(kChartKindNames[k]), Qt::CaseInsensitive) == 0) return k;
     throw ConversionError(
-        QStringLiteral("Neznámý druh grafu „%1“: zadejte číslo 0 až 11 nebo název, např. HeightTo18.").arg(text));
+        QStringLiteral("Neznámý druh grafu „%1“: zadejte číslo 0 až 11 nebo název, např. HeightTo18.")
+            .arg(text));
 }
 
 int ParseSex(const QString& text)
@@ -48,7 +62,8 @@ int ParseSex(const QString& text)
         return 0;
     if (word == QLatin1String("1") || word == QStringLiteral("dívka") || word == QStringLiteral("dívky"))
         return 1;
-    throw ConversionError(QStringLiteral("Neznámé pohlaví „%1“: zadejte 0 (chlapec) nebo 1 (dívka).").arg(text));
+    throw ConversionError(
+        QStringLiteral("Neznámé pohlaví „%1“: zadejte 0 (chlapec) nebo 1 (dívka).").arg(text));
 }
 
 int ParsePosition(const QString& text)
@@ -56,7 +71,8 @@ int ParsePosition(const QString& text)
     bool ok = false;
     const int position = text.toInt(&ok);
     if (!ok || position < 0)
-        throw ConversionError(QStringLiteral("Neplatná pozice dítěte „%1“: zadejte celé číslo od 0.").arg(text));
+        throw ConversionError(
+            QStringLiteral("Neplatná pozice dítěte „%1“: zadejte celé číslo od 0.").arg(text));
     return position;
 }
 
@@ -74,7 +90,8 @@ QSize ParseSize(const QString& text)
             return {width, height};
     }
     throw ConversionError(
-        QStringLiteral("Neplatná velikost obrázku „%1“: zadejte šířku x výšku v pixelech (%2 až %3), např. 566x488.")
+        QStringLiteral(
+            "Neplatná velikost obrázku „%1“: zadejte šířku x výšku v pixelech (%2 až %3), např. 566x488.")
             .arg(text)
             .arg(kMinSide)
             .arg(kMaxSide));
@@ -103,13 +120,18 @@ bool WantsChartImage(const QStringList& arguments)
 ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const QString& executableFolder)
 {
     ChartImageRequest request;
-    request.folder = ProgramFolderFromArguments(arguments, executableFolder);
+    const ProgramFolders folders = ResolveProgramFolders(arguments, executableFolder, UserDataFolder());
+    request.folder = folders.data;
+    request.referenceFolder = folders.reference;
     bool haveSelect = false;
     bool haveReference = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments.at(i);
-        static const QStringList withValue{QStringLiteral("--dir"),   QStringLiteral("--select"),
-                                           QStringLiteral("--reference"), QStringLiteral("--chart"), kPng,
+        static const QStringList withValue{QStringLiteral("--dir"),
+                                           QStringLiteral("--select"),
+                                           QStringLiteral("--reference"),
+                                           QStringLiteral("--chart"),
+                                           kPng,
                                            QStringLiteral("--size")};
         if (!withValue.contains(option))
             throw ConversionError(QStringLiteral("Neznámý argument „%1“.").arg(option));
@@ -131,8 +153,9 @@ ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const Q
         }
     }
     if (haveSelect == haveReference)
-        throw ConversionError(QStringLiteral("Zadejte buď --select POZICE (graf dítěte), nebo --reference POHLAVÍ "
-                                             "(referenční graf)."));
+        throw ConversionError(
+            QStringLiteral("Zadejte buď --select POZICE (graf dítěte), nebo --reference POHLAVÍ "
+                           "(referenční graf)."));
     if (request.kind < 0) throw ConversionError(QStringLiteral("Zadejte druh grafu volbou --chart."));
     return request;
 }
@@ -142,16 +165,17 @@ void WriteChartImage(const ChartImageRequest& request)
     if (!QFileInfo(request.folder).isDir())
         throw FileError(QStringLiteral("Složka programu „%1“ neexistuje.").arg(request.folder));
 
+    const QString& references = request.referenceFolder.isEmpty() ? request.folder : request.referenceFolder;
     NormTables norms;
-    if (!LoadNorms(norms, request.folder))
+    if (!LoadNorms(norms, references))
         throw FileError(QStringLiteral("Ve složce „%1“ chybí soubor růstových norem „%2“.")
-                            .arg(QDir::toNativeSeparators(request.folder), QLatin1String(kNormFileName)));
+                            .arg(QDir::toNativeSeparators(references), QLatin1String(kNormFileName)));
 
     // The same settings and pass phrase the window uses.
     IniFile settings(SettingsFilePath(request.folder));
     settings.Load();
     BreastfedTables breastfed;
-    LoadBreastfedTables(breastfed, request.folder, BreastfedPassPhrase(settings));
+    LoadBreastfedTables(breastfed, references, BreastfedPassPhrase(settings));
 
     ChartInput input;
     input.norms = &norms;
@@ -201,10 +225,19 @@ int RunProgram(int argc, char** argv)
 {
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
-    // The spreadsheet export and the batch evaluation need no display at all.
+    // Answered or refused before anything needs a display.
+    const CommandLineVerdict verdict = CheckCommandLine(rawArguments);
+    if (verdict.exit) {
+        std::fputs(verdict.output.toLocal8Bit().constData(), stdout);
+        std::fputs(verdict.error.toLocal8Bit().constData(), stderr);
+        return verdict.status;
+    }
+    // The spreadsheet export and the batch evaluation need no display either.
     if (WantsExchangeCommand(rawArguments)) {
         QCoreApplication core(argc, argv);
-        return RunExchangeCommand(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
+        const ProgramFolders folders = ResolveProgramFolders(
+            QCoreApplication::arguments(), QCoreApplication::applicationDirPath(), UserDataFolder());
+        return RunExchangeCommand(QCoreApplication::arguments(), folders.data, folders.reference);
     }
     const bool chartImage = WantsChartImage(rawArguments);
     // A picture needs no screen: scripts run it where there is no display.
@@ -212,12 +245,13 @@ int RunProgram(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
 
     TavlinApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavlin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavlin"));
+    // No display name: the desktop would append it to every caption, which must read as given.
+    QApplication::setApplicationName(MessageBox::applicationTitle());
 
     if (chartImage) {
         try {
-            WriteChartImage(ParseChartImageArguments(QApplication::arguments(), QApplication::applicationDirPath()));
+            WriteChartImage(
+                ParseChartImageArguments(QApplication::arguments(), QApplication::applicationDirPath()));
             return 0;
         } catch (const TavlinError& error) {
             PrintError(error.message());
@@ -227,8 +261,12 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
 
-    const QString folder =
-        ProgramFolderFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
+    ApplyDesktopSetup(app);
+    const ProgramFolders folders = ResolveProgramFolders(
+        QApplication::arguments(), QApplication::applicationDirPath(), UserDataFolder());
+    const QString& folder = folders.data;
+    // The user's data folder of an installed copy is made on first start.
+    if (folder != folders.reference && !QFileInfo(folder).exists()) QDir().mkpath(folder);
     if (!QFileInfo(folder).isDir()) {
         ReportError(QStringLiteral("Složka programu \"%1\" neexistuje.").arg(folder));
         return 2;
@@ -238,6 +276,7 @@ int RunProgram(int argc, char** argv)
     if (instance.AskRunningInstance()) return 0;
 
     TTavlin_Main window(folder);
+    window.SetReferenceFolder(folders.reference);
     instance.Listen([&window] { window.BringToFront(); });
     window.show();
     return app.exec();

@@ -14,6 +14,7 @@ QString ProgramFolderFromArguments(const QStringList& arguments, const QString& 
 // tavlin [--dir DIR] (--select POSITION | --reference SEX) --chart KIND --png OUT.png [--size WxH]
 struct ChartImageRequest {
     QString folder;
+    QString referenceFolder;  // norms and breastfed tables; empty: `folder`
     int position = -1;      // person-file position of the child (from 0); -1 for a reference chart
     int referenceSex = -1;  // 0 boys, 1 girls; -1 for a child's chart
     int kind = -1;          // ChartKind

@@ -29,7 +29,8 @@ QString Shown(const QString& path)
 NormTables LoadFolderNorms(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
-        throw FileError(QStringLiteral("Složka programu „%1“ neexistuje.").arg(Shown(folder)));
+        throw FileError(QStringLiteral("Soubor růstových norem „%1“ nelze najít: složka „%2“ neexistuje.")
+                            .arg(QLatin1String(kNormFileName), Shown(folder)));
     NormTables norms;
     if (!LoadNorms(norms, folder))
         throw FileError(QStringLiteral("Ve složce „%1“ chybí soubor růstových norem „%2“.")
@@ -46,11 +47,10 @@ void CheckOutputName(const QString& output, bool csvAllowed)
                    : QStringLiteral("Výstupní soubor „%1“ musí mít příponu .xlsx.").arg(output));
 }
 
-int RunEvaluate(const QStringList& arguments, const QString& executableFolder)
+int RunEvaluate(const QStringList& arguments, const QString& referenceFolder)
 {
     QString input;
     QString output;
-    QString folder = executableFolder;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments.at(i);
         if (option != kEvaluate && option != QLatin1String("--output") && option != QLatin1String("--dir"))
@@ -62,8 +62,6 @@ int RunEvaluate(const QStringList& arguments, const QString& executableFolder)
             input = QFileInfo(value).absoluteFilePath();
         else if (option == QLatin1String("--output"))
             output = QFileInfo(value).absoluteFilePath();
-        else
-            folder = QFileInfo(value).absoluteFilePath();
     }
     if (output.isEmpty()) throw ConversionError(QStringLiteral("Zadejte výstupní soubor volbou --output."));
     CheckOutputName(output, true);
@@ -71,17 +69,17 @@ int RunEvaluate(const QStringList& arguments, const QString& executableFolder)
         throw FileError(QStringLiteral("Vstupní soubor „%1“ neexistuje.").arg(Shown(input)));
     if (QFileInfo(input).canonicalFilePath() == QFileInfo(output).canonicalFilePath())
         throw ConversionError(QStringLiteral("Výstupní soubor nesmí být vstupním souborem."));
-    const NormTables norms = LoadFolderNorms(folder);
+    const NormTables norms = LoadFolderNorms(referenceFolder);
     if (!EvaluateToFile(input, output, norms))
         PrintMessage(
             QStringLiteral("Soubor „%1“ nemá žádné datové řádky; nic nebylo zapsáno.").arg(Shown(input)));
     return 0;
 }
 
-int RunExport(const QStringList& arguments, const QString& executableFolder)
+int RunExport(const QStringList& arguments, const QString& dataFolder, const QString& referenceFolder)
 {
     QString output;
-    QString folder = executableFolder;
+    const QString& folder = dataFolder;
     ExportOptions options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments.at(i);
@@ -93,7 +91,7 @@ int RunExport(const QStringList& arguments, const QString& executableFolder)
         if (option == kExport) {
             output = QFileInfo(value).absoluteFilePath();
         } else if (option == QLatin1String("--dir")) {
-            folder = QFileInfo(value).absoluteFilePath();
+            // The folders are resolved by the caller.
         } else if (value == QLatin1String("boys")) {
             options.sexChoice = ExportOptions::Boys;
         } else if (value == QLatin1String("girls")) {
@@ -106,7 +104,7 @@ int RunExport(const QStringList& arguments, const QString& executableFolder)
         }
     }
     CheckOutputName(output, false);
-    const NormTables norms = LoadFolderNorms(folder);
+    const NormTables norms = LoadFolderNorms(referenceFolder);
     ChildDatabase database(folder);
     // Reading only: the person file is never created here.
     if (!QFileInfo::exists(database.PersonFilePath()))
@@ -170,13 +168,14 @@ bool WantsExchangeCommand(const QStringList& arguments)
     return arguments.contains(kEvaluate) || arguments.contains(kExport);
 }
 
-int RunExchangeCommand(const QStringList& arguments, const QString& executableFolder)
+int RunExchangeCommand(const QStringList& arguments, const QString& dataFolder,
+                       const QString& referenceFolder)
 {
     try {
         if (arguments.contains(kEvaluate) && arguments.contains(kExport))
             throw ConversionError(QStringLiteral("Volby --evaluate a --export nelze spojit."));
-        return arguments.contains(kEvaluate) ? RunEvaluate(arguments, executableFolder)
-                                             : RunExport(arguments, executableFolder);
+        return arguments.contains(kEvaluate) ? RunEvaluate(arguments, referenceFolder)
+                                             : RunExport(arguments, dataFolder, referenceFolder);
     } catch (const TavlinError& error) {
         PrintMessage(error.message());
     } catch (const std::exception& error) {

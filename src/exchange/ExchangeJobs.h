@@ -32,7 +32,8 @@ void ExportToFile(const DatabaseExport& plan, const QString& output, const NormT
 // tavlin --evaluate IN --output OUT [--dir DIR]
 // tavlin --dir DIR --export OUT.xlsx [--sex boys|girls|both]
 bool WantsExchangeCommand(const QStringList& arguments);
-// Runs the command and returns the exit status; messages go to the standard error.
-int RunExchangeCommand(const QStringList& arguments, const QString& executableFolder);
+// Runs the command on the data folder (children) and the reference folder (norms) and returns
+// the exit status; messages go to the standard error.
+int RunExchangeCommand(const QStringList& arguments, const QString& dataFolder, const QString& referenceFolder);
 
 }  // namespace tavlin

@@ -64,7 +64,12 @@ void ChildDatabase::SortMeasurements()
     // Exchange sort as it always was: the order of equal dates that results is part of what
     // the lists and reports show.
     const size_t k = Measurements.size();
-    if (k < 2)
+    // In date order already (records are mostly appended that way): the exchange sort would
+    // swap nothing, so skip its n² comparisons.
+    if (std::is_sorted(Measurements.begin(), Measurements.end(),
+                       [](const MeasurementEntry& a, const MeasurementEntry& b) {
+                           return a.Record.Date < b.Record.Date;
+                       }))
         return;
     for (size_t i = 0; i + 1 < k; ++i)
         for (size_t j = i + 1; j < k; ++j)

@@ -152,7 +152,7 @@ void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder)
     ReplaceFiles(replaced);
 }
 
-bool ReturnToPreviousData(const QString& programFolder)
+int ReturnToPreviousData(const QString& programFolder)
 {
     const QDir program(programFolder);
     const QString person = program.filePath(kDataFiles[0]);
@@ -171,7 +171,7 @@ bool ReturnToPreviousData(const QString& programFolder)
         }
         throw;
     }
-    return personSwapped || measurementSwapped;
+    return int(personSwapped) + int(measurementSwapped);
 }
 
 bool HasPreviousData(const QString& programFolder)

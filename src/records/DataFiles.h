@@ -25,10 +25,10 @@ bool FolderHasDataFiles(const QString& folder);
 void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder);
 
 // For "peda.tvl", then "meda.tvl": when the backup exists, the data file and the backup change
-// places (a missing data file: the backup just becomes the data file). Returns whether any file
-// was swapped. A failed rename throws FileError naming the files, after putting back the renames
+// places (a missing data file: the backup just becomes the data file). Returns the number of files
+// swapped. A failed rename throws FileError naming the files, after putting back the renames
 // already done, so both files stay as they were.
-bool ReturnToPreviousData(const QString& programFolder);
+int ReturnToPreviousData(const QString& programFolder);
 
 // True when "peda.~tvl" or "meda.~tvl" exists in the program folder.
 bool HasPreviousData(const QString& programFolder);

@@ -69,8 +69,9 @@ struct WindowUnderTest {
             openDialogCalls << QStringList{title, dir, preset, filter};
             return openAnswers.empty() ? QString() : Take(openAnswers);
         };
-        window->folderDialog = [this](const QString& title, const QString& start) {
+        window->folderDialog = [this](const QString& title, const QString& start, bool allowCreate) {
             folderDialogCalls << QStringList{title, start};
+            folderDialogCreates << allowCreate;
             return folderAnswers.empty() ? QString() : Take(folderAnswers);
         };
     }
@@ -96,6 +97,7 @@ struct WindowUnderTest {
     std::deque<QString> folderAnswers;
     QList<QStringList> openDialogCalls;
     QList<QStringList> folderDialogCalls;
+    QList<bool> folderDialogCreates;  // whether each folder dialog offered to create folders
 };
 
 // TAVLIN_TEST_LOCALE=cs_CZ runs the windows with ',' as the decimal mark.

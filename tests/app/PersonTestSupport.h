@@ -48,7 +48,7 @@ inline void CheckAgreement(TTavlin_Main& window)
 {
     const QString folder = window.ProgramFolder();
     QCOMPARE(DatabaseInconsistencies(folder), QString());
-    ChildDatabase& db = window.Database();
+    const ChildDatabase& db = window.Database();
     ChildDatabase files(folder);
     QCOMPARE(db.PersonCount, files.LoadPersonList());
     QCOMPARE(int(db.PersonList.size()), db.PersonCount);
@@ -60,13 +60,13 @@ inline void CheckAgreement(TTavlin_Main& window)
     QCOMPARE(window.Action(QStringLiteral("NewMeasurement"))->isEnabled(), db.ChildSelected);
     QCOMPARE(window.Action(QStringLiteral("ChildSelect"))->isEnabled(), db.PersonCount > 0);
     if (!db.ChildSelected) {
-        QCOMPARE(window.LabeledEdit1->text(), QString());
+        QCOMPARE(window.LabeledEdit1()->text(), QString());
         return;
     }
     const PersonRecord stored = files.ReadPersonRecord(db.SelectedChildPosition);
     QVERIFY(IdsEqual(stored.Id, db.SelectedChild.Id));
     QCOMPARE(db.SelectedChild.DisplayName(), stored.DisplayName());
-    QCOMPARE(window.LabeledEdit1->text(), stored.DisplayName());
+    QCOMPARE(window.LabeledEdit1()->text(), stored.DisplayName());
     QCOMPARE(int(db.Measurements.size()), files.CountMeasurements(stored.Id));
     QCOMPARE(window.Action(QStringLiteral("EditMeasurement"))->isEnabled(), !db.Measurements.empty());
 }

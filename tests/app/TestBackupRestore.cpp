@@ -112,6 +112,7 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
     t_->Action("DataRestoration")->trigger();
 
     QCOMPARE(t_->folderDialogCalls[0][0], QStringLiteral("Vyhledéní adresáře se zálohovanými daty"));
+    QCOMPARE(t_->folderDialogCreates, QList<bool>{false});  // a restore never creates a folder
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));
     QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") +
@@ -123,13 +124,15 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
     QCOMPARE(t_->window->BackupFolder(), source.path());
     QVERIFY(t_->Action("ReturnToPreviousData")->isEnabled());
 
-    // The data the restore replaced come back, and a second return goes forward again.
+    // The data the restore replaced come back, and a second return goes forward again; each
+    // return beeps once for each of the two files it swapped.
     t_->Action("ReturnToPreviousData")->trigger();
     QCOMPARE(t_->window->Database().PersonCount, 1);
     QCOMPARE(t_->window->Database().PersonList[0].Name, QStringLiteral("Malá Jana"));
+    QCOMPARE(t_->beeps, 3);
     t_->Action("ReturnToPreviousData")->trigger();
     QCOMPARE(t_->window->Database().PersonCount, 2);
-    QCOMPARE(t_->beeps, 3);
+    QCOMPARE(t_->beeps, 5);
     QCOMPARE(MessageBox::shown().size(), 1);
 }
 

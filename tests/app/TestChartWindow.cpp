@@ -64,30 +64,25 @@ int WriteChild(const QString& folder, const QList<Sample>& samples, std::uint8_t
 // What the child list does when a child is chosen.
 void SelectChild(TTavlin_Main& window, int position)
 {
-    ChildDatabase& db = window.Database();
-    db.LoadPersonList();
-    db.SelectChildAt(position);
-    db.LoadMeasurements(db.SelectedChild);
-    db.ChildSelected = true;
+    window.Work().Reload();
+    window.Work().SelectChild(position);
     window.UpdateChartCommands();
 }
 
 // Rewrites the child's measurements as if some were deleted, then refreshes as the commands do.
 void KeepOnlyMeasurements(TTavlin_Main& window, const QList<int>& keep)
 {
-    ChildDatabase& db = window.Database();
     std::vector<int> drop;
-    for (int i = 0; i < static_cast<int>(db.Measurements.size()); ++i)
-        if (!keep.contains(i)) drop.push_back(db.Measurements[i].Position);
-    db.RemoveMeasurements(drop);
-    db.LoadMeasurements(db.SelectedChild);
+    for (int i = 0; i < static_cast<int>(window.Work().Measurements().size()); ++i)
+        if (!keep.contains(i)) drop.push_back(i);
+    window.Work().DeleteMeasurements(drop);
     window.UpdateChartCommands();
 }
 
 QString EnabledButtons(const TTavlin_Main& window)
 {
     QStringList names;
-    for (QToolButton* button : window.SB)
+    for (QToolButton* button : window.SB())
         if (button->isEnabled()) names << button->objectName();
     return names.join(QLatin1Char(' '));
 }
@@ -158,13 +153,13 @@ WindowUnderTest& TestChartWindow::StartWindow()
     if (!w->Start()) qFatal("start-up did not finish");
     if (!QTest::qWaitForWindowExposed(w->window.get())) qFatal("window not exposed");
     // The pointer starts in a corner of the chart area, away from every point.
-    QTest::mouseMove(w->window->PaintBox1, QPoint(1, 1));
+    QTest::mouseMove(w->window->PaintBox1(), QPoint(1, 1));
     return *w;
 }
 
 void TestChartWindow::Press(int kind)
 {
-    QTest::mouseClick(w->window->SB[kind], Qt::LeftButton);
+    QTest::mouseClick(w->window->SB()[kind], Qt::LeftButton);
 }
 
 void TestChartWindow::chartButtonsFormOneGroup_data()
@@ -179,26 +174,26 @@ void TestChartWindow::chartButtonsFormOneGroup()
     QFETCH(bool, printer);
     const int child = WriteChild(folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}, {3.0, 96.0f, 14.5f, 49.5f, 0}});
     TTavlin_Main& window = *StartWindow().window;
-    window.PrinterAvailable = printer;
+    window.Work().SetPrinterAvailable(printer);
     SelectChild(window, child);
 
     Press(HeightTo18);
-    QVERIFY(window.SB[HeightTo18]->isChecked());
-    QCOMPARE(window.BitBtn1->isEnabled(), printer);
-    QCOMPARE(window.HintList_.Size(), 2);
+    QVERIFY(window.SB()[HeightTo18]->isChecked());
+    QCOMPARE(window.BitBtn1()->isEnabled(), printer);
+    QCOMPARE(window.Hints().Size(), 2);
 
     Press(WeightTo18);
     QCOMPARE(window.DownChartButton(), int(WeightTo18));
-    QVERIFY(!window.SB[HeightTo18]->isChecked());
-    QCOMPARE(window.BitBtn1->isEnabled(), printer);
+    QVERIFY(!window.SB()[HeightTo18]->isChecked());
+    QCOMPARE(window.BitBtn1()->isEnabled(), printer);
 
     // Pressing the button that is down releases it and clears the chart.
     Press(WeightTo18);
     QCOMPARE(window.DownChartButton(), -1);
-    QVERIFY(window.HintList_.Empty());
-    QVERIFY(!window.BitBtn1->isEnabled());
+    QVERIFY(window.Hints().Empty());
+    QVERIFY(!window.BitBtn1()->isEnabled());
     QTest::qWait(20);
-    const QImage shown = window.PaintBox1->grab().toImage();
+    const QImage shown = window.PaintBox1()->grab().toImage();
     const QColor face = window.palette().color(QPalette::Button);
     QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), face);
     QCOMPARE(shown.pixelColor(5, 5), face);
@@ -230,20 +225,21 @@ void TestChartWindow::commandStateFollowsTheMeasurements()
     QFETCH(bool, anyChart);
     const int child = WriteChild(folder, samples);
     TTavlin_Main& window = *StartWindow().window;
-    window.PrinterAvailable = true;
+    window.Work().SetPrinterAvailable(true);
     SelectChild(window, child);
 
     QCOMPARE(EnabledButtons(window), buttons);
     for (int n = 1; n <= kChartKindCount; ++n)
-        QCOMPARE(w->Action(qPrintable(QStringLiteral("ChG%1").arg(n)))->isEnabled(), window.SB[n - 1]->isEnabled());
+        QCOMPARE(w->Action(qPrintable(QStringLiteral("ChG%1").arg(n)))->isEnabled(),
+                 window.SB()[n - 1]->isEnabled());
     QCOMPARE(w->Action("ChG0")->isEnabled(), anyChart);
     QCOMPARE(w->Action("TotalDocumentation")->isEnabled(), anyChart);
     QCOMPARE(w->Action("DataTable")->isEnabled(), anyChart);
-    QVERIFY(window.SpeedButton5->isEnabled());
+    QVERIFY(window.SpeedButton5()->isEnabled());
     QCOMPARE(w->Action("EditMeasurement")->isEnabled(), !samples.isEmpty());
 
     // Without a printer nothing of the child can be printed.
-    window.PrinterAvailable = false;
+    window.Work().SetPrinterAvailable(false);
     window.UpdateChartCommands();
     QVERIFY(!w->Action("TotalDocumentation")->isEnabled());
     QVERIFY(!w->Action("DataTable")->isEnabled());
@@ -253,22 +249,22 @@ void TestChartWindow::losingTheLastFittingMeasurementReleasesTheChart()
 {
     const int child = WriteChild(folder, {{5.0, 110.0f, 0, 0, 0}, {6.0, 0, 0, 0, 58.0f}, {7.0, 0, 0, 0, 60.0f}});
     TTavlin_Main& window = *StartWindow().window;
-    window.PrinterAvailable = true;
+    window.Work().SetPrinterAvailable(true);
     SelectChild(window, child);
     Press(Hip);
-    QCOMPARE(window.HintList_.Size(), 2);
+    QCOMPARE(window.Hints().Size(), 2);
 
     // One hip circumference left: the chart stays and shows one point.
     KeepOnlyMeasurements(window, {0, 1});
     QCOMPARE(window.DownChartButton(), int(Hip));
-    QVERIFY(QTest::qWaitFor([&] { return window.HintList_.Size() == 1; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return window.Hints().Size() == 1; }, 2000));
 
     // None left: the button is released and disabled, and the chart with its hover targets goes.
     KeepOnlyMeasurements(window, {0});
     QCOMPARE(window.DownChartButton(), -1);
-    QVERIFY(!window.SB[Hip]->isEnabled());
-    QVERIFY(!window.BitBtn1->isEnabled());
-    QVERIFY(window.HintList_.Empty());
+    QVERIFY(!window.SB()[Hip]->isEnabled());
+    QVERIFY(!window.BitBtn1()->isEnabled());
+    QVERIFY(window.Hints().Empty());
     QCOMPARE(EnabledButtons(window), QStringLiteral("SB0"));
 
     KeepOnlyMeasurements(window, {});
@@ -283,9 +279,9 @@ void TestChartWindow::infoButtonFollowsBreastfedCheckBox()
     SelectChild(window, child);
     Press(WeightTo2);
     for (const bool ticked : {true, false}) {
-        QTest::mouseClick(window.CheckBox2, Qt::LeftButton);
-        QCOMPARE(window.CheckBox2->isChecked(), ticked);
-        QCOMPARE(window.InfoButton->isVisible(), ticked);
+        QTest::mouseClick(window.CheckBox2(), Qt::LeftButton);
+        QCOMPARE(window.CheckBox2()->isChecked(), ticked);
+        QCOMPARE(window.InfoButton()->isVisible(), ticked);
         QCOMPARE(window.DownChartButton(), int(WeightTo2));
     }
 }
@@ -296,14 +292,14 @@ void TestChartWindow::hintOfAPointShowsBothWindows()
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(LengthTo2);
-    QCOMPARE(window.HintList_.Size(), 2);
-    const TDescriptor& entry = window.HintList_[0];
+    QCOMPARE(window.Hints().Size(), 2);
+    const TDescriptor& entry = window.Hints()[0];
     QVERIFY(entry.Visible);
 
-    QTest::mouseMove(window.PaintBox1, Centre(entry));
-    QCOMPARE(window.ShownHint, 0);
-    QLabel* main = window.HintWindows[0];
-    QLabel* heightAge = window.HintWindows[1];
+    QTest::mouseMove(window.PaintBox1(), Centre(entry));
+    QCOMPARE(window.ShownHint(), 0);
+    QLabel* main = window.HintWindows()[0];
+    QLabel* heightAge = window.HintWindows()[1];
     QVERIFY(main && heightAge);
     QVERIFY(main->isVisible() && heightAge->isVisible());
 
@@ -316,23 +312,23 @@ void TestChartWindow::hintOfAPointShowsBothWindows()
     QCOMPARE(heightAge->palette().color(QPalette::Window), QColor(0, 255, 127));
 
     // The green window sits on the point's top-right corner, the main one right above it, both as wide.
-    const QPoint anchor = window.PaintBox1->mapToGlobal(QPoint(entry.Rect.Right, entry.Rect.Top));
+    const QPoint anchor = window.PaintBox1()->mapToGlobal(QPoint(entry.Rect.Right, entry.Rect.Top));
     QCOMPARE(heightAge->geometry().left(), anchor.x());
     QCOMPARE(heightAge->geometry().bottom() + 1, anchor.y());
     QCOMPARE(main->geometry().bottom() + 1, heightAge->geometry().top());
     QCOMPARE(main->width(), heightAge->width());
     QVERIFY(main->width() <= 250);
     QVERIFY(QApplication::activeWindow() != main && QApplication::activeWindow() != heightAge);
-    QCOMPARE(window.PaintBox1->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(window.PaintBox1()->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(window.cursor().shape(), Qt::PointingHandCursor);
 
     // Moving within the point keeps the hint; leaving it hides both windows.
-    QTest::mouseMove(window.PaintBox1, QPoint(entry.Rect.Left, entry.Rect.Top));
-    QCOMPARE(window.ShownHint, 0);
-    QTest::mouseMove(window.PaintBox1, QPoint(entry.Rect.Left - 1, entry.Rect.Top));
-    QCOMPARE(window.ShownHint, -1);
-    QVERIFY(!window.HintWindows[0] && !window.HintWindows[1]);
-    QCOMPARE(window.PaintBox1->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(window.PaintBox1(), QPoint(entry.Rect.Left, entry.Rect.Top));
+    QCOMPARE(window.ShownHint(), 0);
+    QTest::mouseMove(window.PaintBox1(), QPoint(entry.Rect.Left - 1, entry.Rect.Top));
+    QCOMPARE(window.ShownHint(), -1);
+    QVERIFY(!window.HintWindows()[0] && !window.HintWindows()[1]);
+    QCOMPARE(window.PaintBox1()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -343,14 +339,14 @@ void TestChartWindow::noHintOutsideThePlot()
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(LengthTo2);
-    QCOMPARE(window.HintList_.Size(), 2);
-    const TDescriptor& outside = window.HintList_[1];
+    QCOMPARE(window.Hints().Size(), 2);
+    const TDescriptor& outside = window.Hints()[1];
     QVERIFY(!outside.Visible);
-    QVERIFY(window.PaintBox1->rect().contains(Centre(outside)));
+    QVERIFY(window.PaintBox1()->rect().contains(Centre(outside)));
 
-    QTest::mouseMove(window.PaintBox1, Centre(outside));
-    QCOMPARE(window.ShownHint, -1);
-    QVERIFY(!window.HintWindows[0]);
+    QTest::mouseMove(window.PaintBox1(), Centre(outside));
+    QCOMPARE(window.ShownHint(), -1);
+    QVERIFY(!window.HintWindows()[0]);
 }
 
 void TestChartWindow::lifeEventShowsOneWindow()
@@ -362,19 +358,19 @@ void TestChartWindow::lifeEventShowsOneWindow()
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(LengthTo2);
-    QCOMPARE(window.HintList_.Size(), 3);
-    const TDescriptor& event = window.HintList_[2];
+    QCOMPARE(window.Hints().Size(), 3);
+    const TDescriptor& event = window.Hints()[2];
     QVERIFY(event.Visible);
 
-    QTest::mouseMove(window.PaintBox1, Centre(event));
-    QCOMPARE(window.ShownHint, 2);
-    QVERIFY(window.HintWindows[0]);
-    QCOMPARE(window.HintWindows[0]->text(), text);
-    QVERIFY(window.HintWindows[0]->width() <= 250);
-    QVERIFY(window.HintWindows[0]->height() > 2 * window.HintWindows[0]->fontMetrics().lineSpacing());
-    QVERIFY(!window.HintWindows[1]);
-    const QPoint anchor = window.PaintBox1->mapToGlobal(QPoint(event.Rect.Right, event.Rect.Top));
-    QCOMPARE(window.HintWindows[0]->geometry().bottom() + 1, anchor.y());
+    QTest::mouseMove(window.PaintBox1(), Centre(event));
+    QCOMPARE(window.ShownHint(), 2);
+    QVERIFY(window.HintWindows()[0]);
+    QCOMPARE(window.HintWindows()[0]->text(), text);
+    QVERIFY(window.HintWindows()[0]->width() <= 250);
+    QVERIFY(window.HintWindows()[0]->height() > 2 * window.HintWindows()[0]->fontMetrics().lineSpacing());
+    QVERIFY(!window.HintWindows()[1]);
+    const QPoint anchor = window.PaintBox1()->mapToGlobal(QPoint(event.Rect.Right, event.Rect.Top));
+    QCOMPARE(window.HintWindows()[0]->geometry().bottom() + 1, anchor.y());
 }
 
 void TestChartWindow::hintHides_data()
@@ -394,32 +390,32 @@ void TestChartWindow::hintHides()
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(LengthTo2);
-    const QPoint at = Centre(window.HintList_[1]);
-    QTest::mouseMove(window.PaintBox1, at);
-    QCOMPARE(window.ShownHint, 1);
+    const QPoint at = Centre(window.Hints()[1]);
+    QTest::mouseMove(window.PaintBox1(), at);
+    QCOMPARE(window.ShownHint(), 1);
 
     if (how == QLatin1String("deactivate")) {
         emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     } else if (how == QLatin1String("leave")) {
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(window.PaintBox1, &leave);
+        QApplication::sendEvent(window.PaintBox1(), &leave);
     } else if (how == QLatin1String("lines")) {
-        window.CheckBox1->click();
-        (void)QTest::qWaitFor([&] { return window.ShownHint < 0; }, 2000);
+        window.CheckBox1()->click();
+        (void)QTest::qWaitFor([&] { return window.ShownHint() < 0; }, 2000);
     } else if (how == QLatin1String("release")) {
-        window.SB[LengthTo2]->click();
+        window.SB()[LengthTo2]->click();
     } else {
         KeepOnlyMeasurements(window, {0});
-        (void)QTest::qWaitFor([&] { return window.ShownHint < 0; }, 2000);
+        (void)QTest::qWaitFor([&] { return window.ShownHint() < 0; }, 2000);
     }
-    QCOMPARE(window.ShownHint, -1);
-    QVERIFY(!window.HintWindows[0] && !window.HintWindows[1]);
+    QCOMPARE(window.ShownHint(), -1);
+    QVERIFY(!window.HintWindows()[0] && !window.HintWindows()[1]);
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 
     // A hint comes back for whatever is under the pointer now.
     if (how == QLatin1String("deactivate") || how == QLatin1String("leave")) {
-        QTest::mouseMove(window.PaintBox1, at + QPoint(1, 0));
-        QCOMPARE(window.ShownHint, 1);
+        QTest::mouseMove(window.PaintBox1(), at + QPoint(1, 0));
+        QCOMPARE(window.ShownHint(), 1);
     }
 }
 
@@ -433,8 +429,8 @@ void TestChartWindow::pngMatchesTheWindowsChart()
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(WeightTo2);
-    QVERIFY(window.CheckBox1->isChecked());
-    const QImage shown = window.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(window.CheckBox1()->isChecked());
+    const QImage shown = window.PaintBox1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
     const QString out = QDir(folder).filePath(QStringLiteral("graf.png"));
     QProcess tavlin;

@@ -138,7 +138,7 @@ void TestChildSelection::doubleClickChoosesAtOnce()
     QVERIFY(f.t);
     WhenModal([](QDialog* d) { DoubleClickRow(List(d), RowOf(List(d), QStringLiteral("Cibulka Ota"))); });
     f.t->Action("ChildSelect")->trigger();
-    QCOMPARE(f.w().LabeledEdit1->text(), QStringLiteral("Cibulka Ota"));
+    QCOMPARE(f.w().LabeledEdit1()->text(), QStringLiteral("Cibulka Ota"));
     QCOMPARE(int(f.w().Database().Measurements.size()), 1);
     CheckAgreement(f.w());
 }
@@ -157,15 +157,15 @@ void TestChildSelection::leavingWithoutAChoiceKeepsTheSelection()
     QVERIFY(f.t);
     Choose(*f.t, QStringLiteral("Adam Jan"));
     TTavlin_Main& w = f.w();
-    w.SB[0]->setEnabled(true);
-    QTest::mouseClick(w.SB[0], Qt::LeftButton);
-    QVERIFY(w.SB[0]->isChecked());
+    w.SB()[0]->setEnabled(true);
+    QTest::mouseClick(w.SB()[0], Qt::LeftButton);
+    QVERIFY(w.SB()[0]->isChecked());
     WhenModal([confirm](QDialog* d) { confirm ? Confirm(d) : Cancel(d); });
     f.t->Action("ChildSelect")->trigger();
-    QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("Adam Jan"));
+    QCOMPARE(w.LabeledEdit1()->text(), QStringLiteral("Adam Jan"));
     QCOMPARE(int(w.Database().Measurements.size()), 2);
     QCOMPARE(w.DownChartButton(), -1);
-    QVERIFY(!w.BitBtn1->isEnabled());
+    QVERIFY(!w.BitBtn1()->isEnabled());
     CheckAgreement(w);
 }
 
@@ -175,9 +175,9 @@ void TestChildSelection::selectedChildFieldOpensTheList()
     auto t = StartWindow(dir.path());
     QVERIFY(t);
     bool shown = false;
-    QTest::mouseClick(t->window->LabeledEdit1, Qt::LeftButton);  // no persons: nothing happens
+    QTest::mouseClick(t->window->LabeledEdit1(), Qt::LeftButton);  // no persons: nothing happens
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(!t->window->LabeledEdit1->hasFocus());
+    QVERIFY(!t->window->LabeledEdit1()->hasFocus());
 
     Family f;
     QVERIFY(f.t);
@@ -186,10 +186,10 @@ void TestChildSelection::selectedChildFieldOpensTheList()
         ClickRow(List(d), 0);
         Confirm(d);
     });
-    QTest::mouseClick(f.w().LabeledEdit1, Qt::LeftButton);
+    QTest::mouseClick(f.w().LabeledEdit1(), Qt::LeftButton);
     QVERIFY(shown);
-    QCOMPARE(f.w().LabeledEdit1->text(), QStringLiteral("Adam Jan"));
-    QVERIFY(!f.w().LabeledEdit1->hasFocus());
+    QCOMPARE(f.w().LabeledEdit1()->text(), QStringLiteral("Adam Jan"));
+    QVERIFY(!f.w().LabeledEdit1()->hasFocus());
     CheckAgreement(f.w());
 }
 
@@ -337,7 +337,7 @@ void TestChildSelection::deletingTwoChildrenKeepsBackups()
     TTavlin_Main& w = f.w();
     QVERIFY(w.Database().ChildSelected);
     QCOMPARE(w.Database().SelectedChildPosition, 0);
-    QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("Cibulka Ota"));
+    QCOMPARE(w.LabeledEdit1()->text(), QStringLiteral("Cibulka Ota"));
     QCOMPARE(int(w.Database().Measurements.size()), 1);
     CheckAgreement(w);
 }

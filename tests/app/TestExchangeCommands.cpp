@@ -134,16 +134,24 @@ void TestExchangeCommands::exportOfAnEmptySetOnlyTellsSo()
 
 void TestExchangeCommands::failedExportStillReloadsTheSelectedChild()
 {
-    ChildDatabase& db = t_->window->Database();
-    db.SelectChildAt(0);
-    db.ChildSelected = true;
-    db.Measurements.clear();
+    t_->window->Work().SelectChild(0);
+    QCOMPARE(t_->window->Work().Measurements().size(), std::size_t(2));
+    // A measurement stored meanwhile shows up once the measurements are read again.
+    {
+        ChildDatabase other(program_->path());
+        MeasurementRecord m;
+        m.Id = t_->window->Work().SelectedChild().Id;
+        m.Date = 43100;
+        m.SetValue(MeasureWeight, 12);
+        other.WriteMeasurementRecord(m, -1);
+    }
     saveAnswers_ << out_->filePath(QStringLiteral("no such folder/export.xlsx"));
     AnswerOptions({});
     t_->Action("Exportdat")->trigger();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
-    QCOMPARE(db.Measurements.size(), std::size_t(2));
+    QVERIFY(t_->window->Work().ChildSelected());
+    QCOMPARE(t_->window->Work().Measurements().size(), std::size_t(3));
     QCOMPARE(opened_.size(), 0);
 }
 

@@ -155,7 +155,7 @@ void TestMainWindow::printMenusCarryNamesAndTags()
     const QStringList boys = {"RGB0",  "RGB1",  "RGB2",  "RGB3",  "RGB4",  "RGB5", "RGB6",
                               "RGB_7", "RGB_8", "RGB_9", "RGB10", "RGB11", "RGB12"};
     const int tags[13] = {0, 1, 1, 2, 2, 3, 4, 0, 5, 0, 8, 6, 7};
-    for (QMenu* menu : {window.ChildGraph, window.RefGraphBoys, window.RefGraphGirls}) {
+    for (QMenu* menu : {window.ChildGraph(), window.RefGraphBoys(), window.RefGraphGirls()}) {
         const QList<QAction*> entries = menu->actions();
         QCOMPARE(entries.size(), 14);  // "Všechny grafy", a separator, twelve charts
         QCOMPARE(entries[0]->text(), QStringLiteral("Všechny grafy"));
@@ -182,21 +182,21 @@ void TestMainWindow::chartButtonsAllowAllUp()
     QVERIFY(t.Start());
     TTavlin_Main& window = *t.window;
     for (int k = 0; k < TTavlin_Main::kChartButtonCount; ++k) {
-        QVERIFY(window.SB[k]);
-        QCOMPARE(window.SB[k]->objectName(), QStringLiteral("SB%1").arg(k));
-        window.SB[k]->setEnabled(true);
+        QVERIFY(window.SB()[k]);
+        QCOMPARE(window.SB()[k]->objectName(), QStringLiteral("SB%1").arg(k));
+        window.SB()[k]->setEnabled(true);
     }
-    QCOMPARE(window.SB[10]->text(), QStringLiteral("Obvod břicha"));
+    QCOMPARE(window.SB()[10]->text(), QStringLiteral("Obvod břicha"));
 
-    QTest::mouseClick(window.SB[0], Qt::LeftButton);
+    QTest::mouseClick(window.SB()[0], Qt::LeftButton);
     QCOMPARE(window.DownChartButton(), 0);
-    QTest::mouseClick(window.SB[7], Qt::LeftButton);
+    QTest::mouseClick(window.SB()[7], Qt::LeftButton);
     QCOMPARE(window.DownChartButton(), 7);
-    QVERIFY(!window.SB[0]->isChecked());
-    QVERIFY(window.BitBtn1->isEnabled());
-    QTest::mouseClick(window.SB[7], Qt::LeftButton);  // the down button releases
+    QVERIFY(!window.SB()[0]->isChecked());
+    QVERIFY(window.BitBtn1()->isEnabled());
+    QTest::mouseClick(window.SB()[7], Qt::LeftButton);  // the down button releases
     QCOMPARE(window.DownChartButton(), -1);
-    QVERIFY(!window.BitBtn1->isEnabled());
+    QVERIFY(!window.BitBtn1()->isEnabled());
 }
 
 void TestMainWindow::rightColumnFollowsTheRightEdge()
@@ -209,17 +209,17 @@ void TestMainWindow::rightColumnFollowsTheRightEdge()
     TTavlin_Main& window = *t.window;
     QWidget* client = window.centralWidget();
     QCOMPARE(client->size(), QSize(690, 553));
-    QCOMPARE(window.SB[3]->geometry(), QRect(575, 144, 105, 22));
-    QCOMPARE(window.PaintBox1->geometry(), QRect(2, 4, 566, 488));
+    QCOMPARE(window.SB()[3]->geometry(), QRect(575, 144, 105, 22));
+    QCOMPARE(window.PaintBox1()->geometry(), QRect(2, 4, 566, 488));
 
     window.resize(window.width() + 200, window.height() + 100);
     QTRY_COMPARE(client->size(), QSize(890, 653));
-    QCOMPARE(window.PaintBox1->geometry(), QRect(2, 4, 766, 588));
-    QCOMPARE(window.SB[3]->geometry(), QRect(775, 144, 105, 22));
-    QCOMPARE(window.SpeedButton4->geometry(), QRect(851, 4, 25, 25));
-    QCOMPARE(window.LabeledEdit1->geometry(), QRect(775, 40, 105, 21));
-    QCOMPARE(window.InfoButton->geometry(), QRect(775, 529, 105, 25));
-    QCOMPARE(window.CheckBox2->geometry(), QRect(770, 577, 106, 15));
+    QCOMPARE(window.PaintBox1()->geometry(), QRect(2, 4, 766, 588));
+    QCOMPARE(window.SB()[3]->geometry(), QRect(775, 144, 105, 22));
+    QCOMPARE(window.SpeedButton4()->geometry(), QRect(851, 4, 25, 25));
+    QCOMPARE(window.LabeledEdit1()->geometry(), QRect(775, 40, 105, 21));
+    QCOMPARE(window.InfoButton()->geometry(), QRect(775, 529, 105, 25));
+    QCOMPARE(window.CheckBox2()->geometry(), QRect(770, 577, 106, 15));
     QVERIFY(window.minimumSizeHint().width() >= 690);
 }
 
@@ -241,9 +241,9 @@ void TestMainWindow::startupWithNormFile()
         QVERIFY2(t.Action(name)->isEnabled(), name);
     QVERIFY(!t.Action("ChildSelect")->isEnabled());
     QVERIFY(!t.Action("Exportdat")->isEnabled());
-    QVERIFY(t.window->LabeledEdit1->text().isEmpty());
+    QVERIFY(t.window->LabeledEdit1()->text().isEmpty());
     // A printer or, without one, a PDF file: printing is always offered, and the tooltip says which.
-    QVERIFY(t.window->PrinterAvailable);
+    QVERIFY(t.window->Work().PrinterAvailable());
     for (const char* name : {"ChildGraph", "RefGraphBoys", "RefGraphGirls"})
         QVERIFY2(t.Action(name)->isEnabled(), name);
     const QString tip = t.Action("PrinterSetup")->toolTip();
@@ -327,7 +327,7 @@ void TestMainWindow::breastfedTablesFollowThePassPhrase()
     QVERIFY(t.Start());
     if (loaded) {
         QVERIFY(MessageBox::shown().isEmpty());
-        QVERIFY(!t.window->BreastfedTables_[1][BreastfedWeightForAge].empty());
+        QVERIFY(!t.window->Work().Breastfed()[1][BreastfedWeightForAge].empty());
         QCOMPARE(t.beeps, 1);
     } else {
         // Reported as an error, and the start-up stops before the person list.
@@ -352,8 +352,8 @@ void TestMainWindow::childSelectFollowsThePersonFile()
     for (const char* name :
          {"EditRecord", "NewMeasurement", "NewMeasSeries", "EditMeasurement", "DeleteMeasurement"})
         QVERIFY2(!t.Action(name)->isEnabled(), name);
-    QVERIFY(!t.window->SpeedButton5->isEnabled());
-    for (QToolButton* button : t.window->SB) QVERIFY(!button->isEnabled());
+    QVERIFY(!t.window->SpeedButton5()->isEnabled());
+    for (QToolButton* button : t.window->SB()) QVERIFY(!button->isEnabled());
 }
 
 void TestMainWindow::returnToPreviousDataFollowsBackups_data()

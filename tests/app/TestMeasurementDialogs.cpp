@@ -260,10 +260,7 @@ void AwaitSplashEnd(TTavlin_Main& window)
 void SelectBoy(TTavlin_Main& window)
 {
     AwaitSplashEnd(window);
-    ChildDatabase& db = window.Database();
-    db.SelectChildAt(0);
-    db.ChildSelected = true;
-    db.LoadMeasurements(db.SelectedChild);
+    window.Work().SelectChild(0);
     window.UpdateChartCommands();
 }
 
@@ -300,15 +297,15 @@ void ExpectConsistent(TTavlin_Main& window)
     input.PersonCount = fresh.PersonCount;
     input.Child = &fresh.SelectedChild;
     input.Measurements = &fresh.Measurements;
-    input.NormAvailability = window.NormTables_.availability;
-    input.PrinterAvailable = window.PrinterAvailable;
+    input.NormAvailability = window.Work().Norms().availability;
+    input.PrinterAvailable = window.Work().PrinterAvailable();
     input.DownButton = window.DownChartButton();
     const ChartCommandState state = ComputeChartCommands(input);
     QCOMPARE(window.Action(QStringLiteral("NewMeasurement"))->isEnabled(), state.NewMeasurement);
     QCOMPARE(window.Action(QStringLiteral("EditMeasurement"))->isEnabled(), state.EditMeasurement);
     QCOMPARE(window.Action(QStringLiteral("DeleteMeasurement"))->isEnabled(), state.DeleteMeasurement);
     for (int k = 0; k < TTavlin_Main::kChartButtonCount; ++k)
-        QCOMPARE(window.SB[k]->isEnabled(), state.ChartButtonEnabled[k]);
+        QCOMPARE(window.SB()[k]->isEnabled(), state.ChartButtonEnabled[k]);
 }
 
 }  // namespace
@@ -734,10 +731,8 @@ void TestMeasurementDialogs::confirmRerunsPendingChecks()
 
 void TestMeasurementDialogs::formRoundTrip()
 {
-    QTemporaryDir dir;
-    TTavlin_Main window(dir.path());
-    window.Database().SelectedChild.Id = MakePersonId(QStringLiteral("x"));
     FormUnderTest t;
+    t.child.Id = MakePersonId(QStringLiteral("x"));
     t.form = std::make_unique<TMeasForm>(nullptr, t.child, t.measurements, norms_, [] {});
     MeasurementRecord record;
     record.Date = DayNumber(QDate(2012, 7, 2));
@@ -745,7 +740,7 @@ void TestMeasurementDialogs::formRoundTrip()
     record.SetValue(MeasureWeight, 15.25f);
     record.SetValue(MeasureArm, 123.456f);
     record.SetValue(MeasureHip, -1.0f);  // not measured
-    window.MeasurementToForm(*t.form, record);
+    t.form->MeasurementToForm(record);
     QCOMPARE(t.form->LabeledEdit1->text(), QStringLiteral("2.7.2012"));
     QCOMPARE(t.form->LabeledEdit2->text(), WithSeparators(QStringLiteral("98{s}5")));
     QCOMPARE(t.form->LabeledEdit3->text(), WithSeparators(QStringLiteral("15{s}25")));
@@ -754,13 +749,13 @@ void TestMeasurementDialogs::formRoundTrip()
     QCOMPARE(t.form->LabeledEdit6->text(), QString());
 
     t.form->LabeledEdit5->setText(QStringLiteral(" 70.5 "));
-    const MeasurementRecord back = window.MeasurementFromForm(*t.form);
+    const MeasurementRecord back = t.form->MeasurementFromForm();
     QCOMPARE(back.Date, record.Date);
-    QCOMPARE(back.Id, window.Database().SelectedChild.Id);
+    QCOMPARE(back.Id, t.child.Id);
     QCOMPARE(back.Values, (std::array<float, 6>{98.5f, 15.25f, 0.0f, 70.5f, 0.0f, 123.46f}));
 
     t.form->LabeledEdit3->setText(QStringLiteral("15kg"));
-    QVERIFY_THROWS_EXCEPTION(ConversionError, window.MeasurementFromForm(*t.form));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, t.form->MeasurementFromForm());
 }
 
 void TestMeasurementDialogs::newMeasurementAndItsChart()
@@ -786,12 +781,12 @@ void TestMeasurementDialogs::newMeasurementAndItsChart()
     QCOMPARE(db.Measurements[0].Record.Date, DayNumber(QDate(2013, 7, 1)));
     QCOMPARE(db.Measurements[0].Record.Value(MeasureHeight), 98.5f);
     QVERIFY(t.Action("EditMeasurement")->isEnabled());
-    QVERIFY(t.window->SB[HeightTo18]->isEnabled());
+    QVERIFY(t.window->SB()[HeightTo18]->isEnabled());
     ExpectConsistent(*t.window);
 
     // The hint of the point against the percentile computed by hand.
     ChartInput input;
-    input.norms = &t.window->NormTables_;
+    input.norms = &t.window->Work().Norms();
     input.child = &db.SelectedChild;
     input.measurements = &db.Measurements;
     RecordingCanvas canvas;
@@ -992,10 +987,8 @@ void TestMeasurementDialogs::measurementLimitReachesTheErrorReport()
     WindowUnderTest t(folder.Path());
     QVERIFY(t.Start());
     AwaitSplashEnd(*t.window);
-    ChildDatabase& db = t.window->Database();
-    // Selected without loading the list: sorting 65,535 records is not what this is about.
-    db.SelectChildAt(0);
-    db.ChildSelected = true;
+    const ChildDatabase& db = t.window->Database();
+    t.window->Work().SelectChild(0);
     t.window->UpdateChartCommands();
     QCOMPARE(int(db.SelectedChild.MeasurementCount), limit);
 

@@ -170,7 +170,7 @@ void TestPersonDialogs::newChildIsStoredTrimmedAndSelected()
     TTavlin_Main& w = *t->window;
     QVERIFY(w.Database().ChildSelected);
     QCOMPARE(w.Database().SelectedChildPosition, 1);
-    QCOMPARE(w.LabeledEdit1->text(), surnameStored + QLatin1Char(' ') + firstStored);
+    QCOMPARE(w.LabeledEdit1()->text(), surnameStored + QLatin1Char(' ') + firstStored);
     QVERIFY(w.Database().Measurements.empty());
     CheckAgreement(w);
 }
@@ -217,6 +217,9 @@ void TestPersonDialogs::duplicateChildIsRefused()
         QVERIFY(t->window->Database().ChildSelected);
     } else {
         QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Záznam dítěte již existuje!")});
+        // A plain box: the program's title as caption and no icon.
+        QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Tavlin"));
+        QVERIFY(!MessageBox::shown()[0].icon);
         QCOMPARE(FileBytes(dir.path(), "peda.tvl"), before);
         QVERIFY(!t->window->Database().ChildSelected);
     }
@@ -481,10 +484,8 @@ void TestPersonDialogs::renamingKeepsTheMeasurements()
     auto t = StartWindow(dir.path());
     QVERIFY(t);
     TTavlin_Main& w = *t->window;
-    w.Database().SelectChildAt(1);
-    w.Database().LoadMeasurements(w.Database().SelectedChild);
-    w.Database().ChildSelected = true;
-    w.LabeledEdit1->setText(w.Database().SelectedChild.DisplayName());
+    w.Work().SelectChild(1);
+    w.LabeledEdit1()->setText(w.Database().SelectedChild.DisplayName());
     w.UpdateChartCommands();
     Run(*t, "EditRecord", [&](QDialog* d) {
         TypeInto(Edit(d, "LabeledEdit2"), QStringLiteral("Velká"));
@@ -496,7 +497,7 @@ void TestPersonDialogs::renamingKeepsTheMeasurements()
     QCOMPARE(stored.BirthDate, kBirth + 1);
     QVERIFY(IdsEqual(stored.Id, id));
     QCOMPARE(int(stored.MeasurementCount), 3);
-    QCOMPARE(w.LabeledEdit1->text(), QStringLiteral("Velká Ema"));
+    QCOMPARE(w.LabeledEdit1()->text(), QStringLiteral("Velká Ema"));
     QCOMPARE(int(w.Database().Measurements.size()), 3);
     QCOMPARE(w.Database().PersonList[1].Name, QStringLiteral("Velká Ema"));
     CheckAgreement(w);

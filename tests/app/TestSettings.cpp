@@ -124,9 +124,9 @@ void TestSettings::firstStartUsesDefaults()
     QVERIFY(CopyStagedNorms(dir.path()));
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
-    QVERIFY(!t.window->CheckBox1->isChecked());
-    QVERIFY(!t.window->CheckBox2->isChecked());
-    QVERIFY(!t.window->InfoButton->isVisible());
+    QVERIFY(!t.window->CheckBox1()->isChecked());
+    QVERIFY(!t.window->CheckBox2()->isChecked());
+    QVERIFY(!t.window->InfoButton()->isVisible());
     QCOMPARE(t.window->BackupFolder(), QDir::homePath());
     QVERIFY(t.window->windowState() & Qt::WindowMaximized);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("tavlin.ini"))));  // written only at the end
@@ -197,12 +197,12 @@ void TestSettings::checkBoxesAndBackupFolderRoundTrip()
     {
         WindowUnderTest t(dir.path());
         QVERIFY(t.Start());
-        QVERIFY(t.window->CheckBox1->isChecked());
-        QVERIFY(t.window->CheckBox2->isChecked());
-        QVERIFY(t.window->InfoButton->isVisible());
+        QVERIFY(t.window->CheckBox1()->isChecked());
+        QVERIFY(t.window->CheckBox2()->isChecked());
+        QVERIFY(t.window->InfoButton()->isVisible());
         QCOMPARE(t.window->BackupFolder(), QStringLiteral("/mnt/usb"));
-        t.window->CheckBox2->click();
-        QVERIFY(!t.window->InfoButton->isVisible());
+        t.window->CheckBox2()->click();
+        QVERIFY(!t.window->InfoButton()->isVisible());
         t.window->close();
     }
     const QByteArray text = SettingsBytes(dir.path());

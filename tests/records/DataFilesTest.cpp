@@ -112,10 +112,10 @@ TEST_F(DataFilesTest, RestoreKeepsTheCurrentFilesAsBackupsSoReturnUndoesIt)
     EXPECT_EQ(Get(store_), (Contents{{"peda.tvl", "P2"}, {"meda.tvl", "M2"}}));
     EXPECT_TRUE(HasPreviousData(program_));
 
-    EXPECT_TRUE(ReturnToPreviousData(program_));
+    EXPECT_EQ(ReturnToPreviousData(program_), 2);
     EXPECT_EQ(Get(program_),
               (Contents{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}, {"peda.~tvl", "P2"}, {"meda.~tvl", "M2"}}));
-    EXPECT_TRUE(ReturnToPreviousData(program_));
+    EXPECT_EQ(ReturnToPreviousData(program_), 2);
     EXPECT_EQ(Get(program_), restored);
 }
 
@@ -168,21 +168,24 @@ TEST_F(DataFilesTest, ReturnSwapsOnlyTheFilesThatHaveABackup)
 {
     const struct {
         Contents before;
-        bool swapped;
+        int swapped;
         Contents after;
     } cases[] = {
         {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}, {"meda.~tvl", "M0"}},
-         true,
+         1,
          {{"peda.tvl", "P1"}, {"meda.tvl", "M0"}, {"meda.~tvl", "M1"}}},
         {{{"peda.~tvl", "P0"}, {"meda.tvl", "M1"}},  // no person file: the backup becomes it
-         true,
+         1,
          {{"peda.tvl", "P0"}, {"meda.tvl", "M1"}}},
-        {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, false, {{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}},
+        {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}, {"peda.~tvl", "P0"}, {"meda.~tvl", "M0"}},
+         2,
+         {{"peda.tvl", "P0"}, {"meda.tvl", "M0"}, {"peda.~tvl", "P1"}, {"meda.~tvl", "M1"}}},
+        {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, 0, {{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
         Put(dir.path(), c.before);
-        EXPECT_EQ(HasPreviousData(dir.path()), c.swapped);
+        EXPECT_EQ(HasPreviousData(dir.path()), c.swapped > 0);
         EXPECT_EQ(ReturnToPreviousData(dir.path()), c.swapped);
         EXPECT_EQ(Get(dir.path()), c.after);
     }

@@ -1,0 +1,20 @@
+// The folder dialogs of backup and restore: a restore only picks an existing folder, so its
+// dialog offers no button for creating one.
+#pragma once
+
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+namespace tavlin {
+
+// A folder dialog starting at `start`; without `allowCreate` it shows no "new folder" button
+// and cannot create, rename or delete anything.
+QFileDialog* CreateFolderDialog(QWidget* parent, const QString& title, const QString& start,
+                                bool allowCreate);
+
+// Shows that dialog modally: the chosen folder, or "" when it was cancelled.
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start, bool allowCreate);
+
+}  // namespace tavlin

@@ -1,0 +1,56 @@
+// Choosing, creating, editing and deleting children.
+#include "norms/Errors.h"
+#include "workspace/Workspace.h"
+
+namespace tavlin {
+
+void Workspace::SelectChild(int position)
+{
+    ClearSelection();
+    try {
+        database_.SelectChildAt(position);
+        database_.LoadMeasurements(database_.SelectedChild);
+    } catch (...) {
+        // A half-read child is no selection.
+        ClearSelection();
+        throw;
+    }
+    database_.ChildSelected = true;
+}
+
+bool Workspace::CreateChild(PersonRecord record)
+{
+    record.MeasurementCount = 0;
+    if (database_.FindPerson(record.DisplayName(), record.BirthDate) >= 0) return false;
+    Guarded([&] {
+        database_.WritePersonRecord(record, -1);
+        ClearSelection();
+        database_.SelectChildAt(database_.PersonList.back().Position);
+        database_.LoadMeasurements(database_.SelectedChild);
+        database_.ChildSelected = true;
+    });
+    return true;
+}
+
+void Workspace::EditChild(const PersonRecord& changed)
+{
+    RequireSelection();
+    PersonRecord record = changed;
+    record.Id = database_.SelectedChild.Id;
+    record.MeasurementCount = database_.SelectedChild.MeasurementCount;
+    Guarded([&] {
+        database_.WritePersonRecord(record, database_.SelectedChildPosition);
+        database_.SelectedChild = record;
+    });
+}
+
+void Workspace::DeleteChildren(const std::vector<int>& positions)
+{
+    Guarded([&] {
+        if (!positions.empty()) database_.RemovePersons(positions);
+        // The positions of the children left have moved; the selection follows its PersonId.
+        Resync();
+    });
+}
+
+}  // namespace tavlin

@@ -1,0 +1,107 @@
+// The workspace's state: construction, start-up loading, reloading after a change of the files,
+// the recovery after a failed change, and the chart command state.
+#include "workspace/Workspace.h"
+
+#include <QDir>
+
+#include "norms/Errors.h"
+#include "records/DataFiles.h"
+
+namespace tavlin {
+
+Workspace::Workspace(const QString& programFolder)
+    : database_(QDir(programFolder).absolutePath()), backupFolder_(QDir::homePath())
+{
+}
+
+bool Workspace::PreviousDataExists() const
+{
+    return HasPreviousData(ProgramFolder());
+}
+
+void Workspace::LoadReferences(const std::function<QString()>& chooseNormFile,
+                               const QString& breastfedPassPhrase)
+{
+    LoadNorms(norms_, ReferenceFolder(), chooseNormFile);
+    LoadBreastfedTables(breastfed_, ReferenceFolder(), breastfedPassPhrase);
+}
+
+void Workspace::ReleaseReferences()
+{
+    for (auto& sex : breastfed_)
+        for (BreastfedTable& table : sex) table.clear();
+}
+
+void Workspace::Reload()
+{
+    ClearSelection();
+    database_.LoadPersonList();
+}
+
+void Workspace::ClearSelection()
+{
+    database_.ChildSelected = false;
+    database_.Measurements.clear();
+}
+
+void Workspace::RequireSelection() const
+{
+    if (!database_.ChildSelected) throw TavlinError(QStringLiteral("Není vybráno žádné dítě."));
+}
+
+void Workspace::RequireMeasurementIndex(int index) const
+{
+    RequireSelection();
+    if (index < 0 || index >= int(database_.Measurements.size()))
+        throw TavlinError(QStringLiteral("Měření č. %1 vybraného dítěte neexistuje.").arg(index + 1));
+}
+
+void Workspace::Guarded(const std::function<void()>& change)
+{
+    try {
+        change();
+    } catch (...) {
+        try {
+            Resync();
+        } catch (...) {
+            // The files cannot be read either: the first error is the one to report, and a
+            // selection that cannot be read is no selection.
+            ClearSelection();
+        }
+        throw;
+    }
+}
+
+void Workspace::Resync()
+{
+    const bool wasSelected = database_.ChildSelected;
+    const PersonId selectedId = database_.SelectedChild.Id;
+    ClearSelection();
+    database_.LoadPersonList();
+    if (!wasSelected) return;
+    // Found again by its identifier: a same-named child left behind is not the one deleted.
+    for (const TPersIdent& entry : database_.PersonList) {
+        if (!IdsEqual(entry.Id, selectedId)) continue;
+        database_.SelectChildAt(entry.Position);
+        database_.LoadMeasurements(database_.SelectedChild);
+        database_.ChildSelected = true;
+        return;
+    }
+}
+
+const ChartCommandState& Workspace::UpdateChartCommands(int downButton)
+{
+    ChartCommandInput input;
+    input.ChildSelected = database_.ChildSelected;
+    input.PersonCount = database_.PersonCount;
+    // Measurements of a child no longer selected must not keep any chart available.
+    input.Child = database_.ChildSelected ? &database_.SelectedChild : nullptr;
+    input.Measurements = database_.ChildSelected ? &database_.Measurements : nullptr;
+    input.NormAvailability = norms_.availability;
+    input.PrinterAvailable = printerAvailable_;
+    input.DownButton = downButton;
+    chartCommands_ = ComputeChartCommands(input);
+    return chartCommands_;
+}
+
+}  // namespace tavlin

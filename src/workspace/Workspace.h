@@ -1,0 +1,144 @@
+// What the program works on and the commands that change it, without any window: the norm and
+// breastfed tables, the child database with the selected child and its measurements, the settings
+// values the commands read, and the state of the chart commands.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "charts/ChartCatalogue.h"
+#include "norms/Breastfed.h"
+#include "norms/Norms.h"
+#include "records/ChildDatabase.h"
+#include "records/Records.h"
+
+namespace tavlin {
+
+// The workspace of one program folder. The main window, the reports, the export and the tools
+// read the state through the const accessors and change it only through the operations below.
+//
+// Every operation either completes, leaving the state consistent with the data files, or throws a
+// TavlinError (usually FileError or ConversionError). After a failure the workspace has reread its
+// state from the files, so it shows what they hold; the files themselves are left as they were
+// (a half-done change is undone where the files allow it, see each operation).
+//
+// Nothing here shows a dialog, beeps or touches a widget: the caller asks the user first, then
+// calls the operation, then shows its result.
+class Workspace {
+public:
+    // `programFolder` holds the data files, "normy.bin" and the breastfed tables; it is made
+    // absolute, so a later change of the current directory cannot lose it.
+    explicit Workspace(const QString& programFolder);
+
+    // --- State (read-only) ---
+    const QString& ProgramFolder() const { return database_.Folder(); }
+    // "normy.bin" and the breastfed tables: the program folder unless set apart (an installed
+    // copy reads them from the installation).
+    const QString& ReferenceFolder() const
+    {
+        return referenceFolder_.isEmpty() ? ProgramFolder() : referenceFolder_;
+    }
+    void SetReferenceFolder(const QString& folder) { referenceFolder_ = folder; }
+    const NormTables& Norms() const { return norms_; }
+    const BreastfedTables& Breastfed() const { return breastfed_; }
+    // The person index, PersonCount, the selected child and its Measurements.
+    const ChildDatabase& Database() const { return database_; }
+    const std::vector<TPersIdent>& PersonList() const { return database_.PersonList; }
+    int PersonCount() const { return database_.PersonCount; }
+    bool ChildSelected() const { return database_.ChildSelected; }
+    // Meaningful while ChildSelected().
+    const PersonRecord& SelectedChild() const { return database_.SelectedChild; }
+    int SelectedChildPosition() const { return database_.SelectedChildPosition; }
+    // The selected child's measurements, sorted by date; empty without a selection.
+    const std::vector<MeasurementEntry>& Measurements() const { return database_.Measurements; }
+
+    // --- Settings the commands read (the window loads and saves the settings file) ---
+    // Folder last confirmed for a backup or a restore.
+    const QString& BackupFolder() const { return backupFolder_; }
+    void SetBackupFolder(const QString& folder) { backupFolder_ = folder; }
+    // A default printer (or PDF output) exists; gates every print command.
+    bool PrinterAvailable() const { return printerAvailable_; }
+    void SetPrinterAvailable(bool available) { printerAvailable_ = available; }
+    // "peda.~tvl" or "meda.~tvl" exists, so the return to the previous files can do something.
+    bool PreviousDataExists() const;
+
+    // --- Start-up and reloading ---
+    // Reads "normy.bin" (asking `chooseNormFile` for a path when it is missing) and then the four
+    // breastfed tables. A missing norm file that the user does not replace leaves the norm tables
+    // empty and is no error. Throws FileError/ConversionError for a damaged file; the tables
+    // then hold what was read before the error.
+    void LoadReferences(const std::function<QString()>& chooseNormFile, const QString& breastfedPassPhrase);
+    // Releases the breastfed tables at the end of the program.
+    void ReleaseReferences();
+    // ReloadData: no child selected, the person list reread from the person file (created empty
+    // when there is none).
+    void Reload();
+
+    // --- Children ---
+    // Makes the child at this position of the person file the selected child and loads its
+    // measurements. On failure no child is selected.
+    void SelectChild(int position);
+    // Stores a new child (its MeasurementCount is set to 0) and makes it the selected child.
+    // Returns false, storing nothing, when a child with the same DisplayName (in any letter case)
+    // and birth date exists.
+    bool CreateChild(PersonRecord record);
+    // Writes the changed personal data of the selected child. Its PersonId and MeasurementCount
+    // are kept whatever `changed` holds, so its measurements stay attached.
+    void EditChild(const PersonRecord& changed);
+    // Deletes the children at these positions of the person file with all their measurements
+    // (the previous files become the automatic backups). The selection stays when the selected
+    // child survives (found again by its PersonId) and is dropped otherwise. An empty list
+    // rereads the files and changes nothing.
+    void DeleteChildren(const std::vector<int>& positions);
+
+    // --- Measurements of the selected child ---
+    // Appends the measurement (its PersonId is the selected child's) and counts it in the child's
+    // record. When the record cannot be written, the appended measurement is taken back.
+    void AddMeasurement(MeasurementRecord record);
+    // Overwrites entry `index` of Measurements() in place and sorts the list again.
+    void CorrectMeasurement(int index, MeasurementRecord record);
+    // Deletes the records of the chosen entries of Measurements() (by record position, so a
+    // second record on the same date stays unless it was chosen too); the previous measurement
+    // file becomes "meda.~tvl". The child's MeasurementCount drops by the number removed.
+    void DeleteMeasurements(const std::vector<int>& indices);
+
+    // --- Data files ---
+    // Copies both data files into `folder`, which becomes the backup folder.
+    void BackupTo(const QString& folder);
+    // True when `folder` holds both data files, so a restore from it can be offered.
+    static bool CanRestoreFrom(const QString& folder);
+    // Replaces the data files by the copies in `folder` (the current ones become the automatic
+    // backups), remembers the folder and reloads: no child is selected afterwards.
+    void RestoreFrom(const QString& folder);
+    // Swaps each data file with its automatic backup and reloads. Returns the number of files
+    // swapped (0, 1 or 2). A failed swap puts the files back as they were.
+    int ReturnToPreviousFiles();
+
+    // --- Chart commands ---
+    // Recomputes the enabled state of every record, chart and print command from the selection,
+    // the norm tables and the printer; `downButton` is the chart shown (-1: none). When that
+    // chart lost its last point, the result says it is released.
+    const ChartCommandState& UpdateChartCommands(int downButton);
+    // The state of the last UpdateChartCommands.
+    const ChartCommandState& ChartCommands() const { return chartCommands_; }
+
+private:
+    // Runs one change; after a failure rereads the state from the files and rethrows.
+    void Guarded(const std::function<void()>& change);
+    // The state as the files hold it, keeping the selected child (by PersonId) when it is there.
+    void Resync();
+    void ClearSelection();
+    void RequireSelection() const;
+    void RequireMeasurementIndex(int index) const;
+
+    ChildDatabase database_;
+    NormTables norms_;
+    BreastfedTables breastfed_;
+    QString backupFolder_;
+    QString referenceFolder_;
+    bool printerAvailable_ = false;
+    ChartCommandState chartCommands_;
+};
+
+}  // namespace tavlin

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# tavlin --help and --version answer without any display; a wrong command line is refused with a
+# message and a non-zero status instead of opening a window. Argument: the stage folder.
+set -u
+stage=${1:?usage: tavlin_command_line.sh STAGE_DIR}
+program="$stage/tavlin"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# No display of any kind: whatever needs one fails, and a window would wait forever.
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" "$@" >"$work/out" 2>"$work/err"; }
+
+run --help; rc=$?
+[ "$rc" -eq 0 ] || fail "--help: exit code $rc ($(cat "$work/err"))"
+for option in --dir --png --select --reference --chart --size --help --version; do
+    grep -q -- "^  $option" "$work/out" || fail "--help does not list $option"
+done
+grep -q "Použití: tavlin" "$work/out" || fail "--help: no usage line"
+
+run --version; rc=$?
+[ "$rc" -eq 0 ] || fail "--version: exit code $rc"
+grep -Eq '^Tavlin [0-9]+\.[0-9]+' "$work/out" || fail "--version printed: $(cat "$work/out")"
+
+# refused ARGUMENTS... EXPECTED_TEXT: non-zero status, the fault on stderr, nothing on stdout.
+refused() {
+    local expected=${*: -1}
+    run "${@:1:$#-1}"; rc=$?
+    [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "$*: exit code $rc"
+    grep -qF -- "$expected" "$work/err" || fail "$*: stderr lacks '$expected': $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "$*: wrote to stdout"
+}
+refused --bogus "neznámá volba „--bogus“"
+refused --dir "volbě --dir chybí hodnota"
+refused --dir --png x.png "volbě --dir chybí hodnota"
+refused --png out.png --chart "volbě --chart chybí hodnota"
+refused stray "nečekaný argument „stray“"
+refused --dir "$work" -x "neznámá volba „-x“"
+
+[ "$failures" -eq 0 ] && echo "all command-line checks passed"
+exit $((failures > 0))

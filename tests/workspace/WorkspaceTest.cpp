@@ -1,0 +1,377 @@
+// The rules of the record commands on a real program folder, without any window: what each
+// command leaves in the files and in the workspace, and what a failed command leaves behind.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+#include "records/DataFiles.h"
+#include "support/TestSupport.h"
+#include "workspace/Workspace.h"
+
+using namespace tavlin;
+using tavlin::test::ReadFile;
+using tavlin::test::WriteFile;
+
+namespace {
+
+double Day(int y, int m, int d)
+{
+    return DayNumber(QDate(y, m, d));
+}
+
+PersonRecord Person(const QString& surname, const QString& firstName, double birthDate)
+{
+    PersonRecord r;
+    r.Surname = surname;
+    r.FirstName = firstName;
+    r.BirthDate = birthDate;
+    r.Id = MakePersonId(surname + firstName + QString::number(birthDate));
+    return r;
+}
+
+MeasurementRecord Measurement(double date, float heightCm)
+{
+    MeasurementRecord m;
+    m.Date = date;
+    m.SetValue(MeasureHeight, heightCm);
+    m.SetValue(MeasureWeight, 12.5f);
+    return m;
+}
+
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        work_.Reload();
+    }
+
+    QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QByteArray Bytes(const char* name) const { return ReadFile(Path(name)); }
+
+    // Two children, Nováková Eva (selected, three measurements) and Dvořák Jan (one).
+    void TwoChildren()
+    {
+        ASSERT_TRUE(
+            work_.CreateChild(Person(QStringLiteral("Dvořák"), QStringLiteral("Jan"), Day(2012, 5, 1))));
+        work_.AddMeasurement(Measurement(Day(2013, 5, 1), 75));
+        ASSERT_TRUE(
+            work_.CreateChild(Person(QStringLiteral("Nováková"), QStringLiteral("Eva"), Day(2010, 1, 1))));
+        for (const auto& [date, height] : {std::pair{Day(2011, 1, 1), 75.0f}, {Day(2012, 1, 1), 86.0f}})
+            work_.AddMeasurement(Measurement(date, height));
+        work_.AddMeasurement(Measurement(Day(2010, 7, 1), 67));  // recorded out of order
+    }
+
+    // The workspace holds what a fresh reading of the files gives.
+    void ExpectMatchesFiles() const
+    {
+        Workspace fresh(dir_.path());
+        fresh.Reload();
+        ASSERT_EQ(work_.PersonCount(), fresh.PersonCount());
+        for (int k = 0; k < fresh.PersonCount(); ++k) {
+            EXPECT_EQ(work_.PersonList()[size_t(k)].Name, fresh.PersonList()[size_t(k)].Name);
+            EXPECT_EQ(work_.PersonList()[size_t(k)].Id, fresh.PersonList()[size_t(k)].Id);
+        }
+        if (!work_.ChildSelected()) {
+            EXPECT_TRUE(work_.Measurements().empty());
+            return;
+        }
+        fresh.SelectChild(work_.SelectedChildPosition());
+        EXPECT_EQ(work_.SelectedChild().Id, fresh.SelectedChild().Id);
+        EXPECT_EQ(work_.SelectedChild().DisplayName(), fresh.SelectedChild().DisplayName());
+        const PersonRecord stored = DecodePersonRecord(
+            Bytes("peda.tvl").constData() + qint64(work_.SelectedChildPosition()) * kPersonRecordSize);
+        EXPECT_EQ(int(stored.MeasurementCount), int(fresh.Measurements().size()));
+        EXPECT_EQ(int(work_.SelectedChild().MeasurementCount), int(fresh.Measurements().size()));
+        ASSERT_EQ(work_.Measurements().size(), fresh.Measurements().size());
+        for (size_t i = 0; i < fresh.Measurements().size(); ++i) {
+            EXPECT_EQ(work_.Measurements()[i].Position, fresh.Measurements()[i].Position);
+            EXPECT_EQ(work_.Measurements()[i].Record.Date, fresh.Measurements()[i].Record.Date);
+            EXPECT_EQ(work_.Measurements()[i].Record.Values, fresh.Measurements()[i].Record.Values);
+        }
+    }
+
+    std::vector<double> Dates() const
+    {
+        std::vector<double> dates;
+        for (const MeasurementEntry& entry : work_.Measurements()) dates.push_back(entry.Record.Date);
+        return dates;
+    }
+
+    QTemporaryDir dir_;
+    Workspace work_{dir_.path()};
+};
+
+TEST_F(WorkspaceTest, FirstStartCreatesAnEmptyPersonFile)
+{
+    EXPECT_TRUE(QFileInfo::exists(Path("peda.tvl")));
+    EXPECT_EQ(work_.PersonCount(), 0);
+    EXPECT_FALSE(work_.ChildSelected());
+    EXPECT_FALSE(work_.PreviousDataExists());
+}
+
+TEST_F(WorkspaceTest, ANewChildIsStoredAndSelected)
+{
+    PersonRecord child = Person(QStringLiteral("Malá"), QStringLiteral("Ema"), Day(2015, 2, 3));
+    child.MeasurementCount = 7;  // whatever the caller says, a new child has no measurements
+    ASSERT_TRUE(work_.CreateChild(child));
+    EXPECT_TRUE(work_.ChildSelected());
+    EXPECT_EQ(work_.SelectedChildPosition(), 0);
+    EXPECT_EQ(work_.SelectedChild().DisplayName(), QStringLiteral("Malá Ema"));
+    EXPECT_EQ(work_.SelectedChild().MeasurementCount, 0);
+    EXPECT_TRUE(work_.Measurements().empty());
+    ExpectMatchesFiles();
+}
+
+TEST_F(WorkspaceTest, ADuplicateChildIsRefusedWithoutTouchingTheFile)
+{
+    TwoChildren();
+    const QByteArray before = Bytes("peda.tvl");
+    const struct {
+        const char* surname;
+        const char* firstName;
+        double birthDate;
+        bool created;
+    } cases[] = {
+        {"NOVÁKOVÁ", "eva", Day(2010, 1, 1), false},  // letter case does not count, diacritics included
+        {"Nováková", "Eva", Day(2010, 1, 2), true},   // a day later is another child
+    };
+    for (const auto& c : cases) {
+        const bool created = work_.CreateChild(
+            Person(QString::fromUtf8(c.surname), QString::fromUtf8(c.firstName), c.birthDate));
+        EXPECT_EQ(created, c.created) << c.surname;
+        if (!created) {
+            EXPECT_EQ(Bytes("peda.tvl"), before);
+            EXPECT_EQ(work_.SelectedChild().DisplayName(), QStringLiteral("Nováková Eva"));  // still selected
+        }
+    }
+    EXPECT_EQ(work_.PersonCount(), 3);
+    ExpectMatchesFiles();
+}
+
+TEST_F(WorkspaceTest, EditingAChildKeepsItsIdentifierAndMeasurements)
+{
+    TwoChildren();
+    const PersonId id = work_.SelectedChild().Id;
+    PersonRecord changed = work_.SelectedChild();
+    changed.Surname = QStringLiteral("Veselá");
+    changed.Id = MakePersonId(QStringLiteral("another"));
+    changed.MeasurementCount = 0;
+    work_.EditChild(changed);
+    EXPECT_EQ(work_.SelectedChild().Id, id);
+    EXPECT_EQ(work_.SelectedChild().MeasurementCount, 3);
+    EXPECT_EQ(work_.PersonList()[1].Name, QStringLiteral("Veselá Eva"));
+    EXPECT_EQ(work_.Measurements().size(), 3u);
+    ExpectMatchesFiles();
+}
+
+TEST_F(WorkspaceTest, DeletingChildrenKeepsTheSelectionOnlyWhenItSurvives)
+{
+    const struct {
+        std::vector<int> positions;
+        bool stillSelected;
+        int persons;
+    } cases[] = {
+        {{0}, true, 1},   // the other child: the selected one moves from position 1 to 0
+        {{1}, false, 1},  // the selected child itself
+        {{0, 1}, false, 0},
+        {{}, true, 2},  // nothing chosen: nothing changes
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        Workspace work(dir.path());
+        work.Reload();
+        ASSERT_TRUE(
+            work.CreateChild(Person(QStringLiteral("Dvořák"), QStringLiteral("Jan"), Day(2012, 5, 1))));
+        work.AddMeasurement(Measurement(Day(2013, 5, 1), 75));
+        ASSERT_TRUE(
+            work.CreateChild(Person(QStringLiteral("Nováková"), QStringLiteral("Eva"), Day(2010, 1, 1))));
+        work.AddMeasurement(Measurement(Day(2011, 1, 1), 75));
+        const QByteArray persons = ReadFile(QDir(dir.path()).filePath(QStringLiteral("peda.tvl")));
+        const QByteArray measurements = ReadFile(QDir(dir.path()).filePath(QStringLiteral("meda.tvl")));
+
+        work.DeleteChildren(c.positions);
+        EXPECT_EQ(work.PersonCount(), c.persons);
+        EXPECT_EQ(work.ChildSelected(), c.stillSelected);
+        if (c.stillSelected) {
+            EXPECT_EQ(work.SelectedChild().DisplayName(), QStringLiteral("Nováková Eva"));
+            EXPECT_EQ(work.SelectedChildPosition(), c.persons - 1);
+            EXPECT_EQ(work.Measurements().size(), 1u);
+        } else {
+            EXPECT_TRUE(work.Measurements().empty());
+        }
+        // The measurements of the deleted children went with them; the backups hold the past.
+        EXPECT_EQ(ReadFile(QDir(dir.path()).filePath(QStringLiteral("meda.tvl"))).size(),
+                  qint64(2 - qint64(c.positions.size())) * kMeasurementRecordSize);
+        if (!c.positions.empty()) {
+            EXPECT_EQ(ReadFile(QDir(dir.path()).filePath(QStringLiteral("peda.~tvl"))), persons);
+            EXPECT_EQ(ReadFile(QDir(dir.path()).filePath(QStringLiteral("meda.~tvl"))), measurements);
+            EXPECT_TRUE(work.PreviousDataExists());
+        }
+    }
+}
+
+TEST_F(WorkspaceTest, NewMeasurementsAreCountedAndSortedByDate)
+{
+    TwoChildren();
+    EXPECT_EQ(Dates(), (std::vector<double>{Day(2010, 7, 1), Day(2011, 1, 1), Day(2012, 1, 1)}));
+    EXPECT_EQ(work_.SelectedChild().MeasurementCount, 3);
+    for (const MeasurementEntry& entry : work_.Measurements())
+        EXPECT_EQ(entry.Record.Id, work_.SelectedChild().Id);
+    ExpectMatchesFiles();
+}
+
+TEST_F(WorkspaceTest, CorrectingAMeasurementWritesItInPlaceAndSortsAgain)
+{
+    TwoChildren();
+    const QByteArray before = Bytes("meda.tvl");
+    const std::int32_t position = work_.Measurements()[0].Position;
+    work_.CorrectMeasurement(0, Measurement(Day(2012, 6, 1), 90));  // now the latest
+    EXPECT_EQ(Bytes("meda.tvl").size(), before.size());
+    EXPECT_EQ(work_.Measurements().back().Position, position);
+    EXPECT_EQ(work_.Measurements().back().Record.Value(MeasureHeight), 90.0f);
+    EXPECT_EQ(Dates(), (std::vector<double>{Day(2011, 1, 1), Day(2012, 1, 1), Day(2012, 6, 1)}));
+    EXPECT_EQ(work_.SelectedChild().MeasurementCount, 3);
+    ExpectMatchesFiles();
+
+    EXPECT_THROW(work_.CorrectMeasurement(3, Measurement(Day(2012, 6, 1), 90)), TavlinError);
+    EXPECT_EQ(work_.Measurements().size(), 3u);
+}
+
+TEST_F(WorkspaceTest, DeletingMeasurementsGoesByRecordNotByDate)
+{
+    TwoChildren();
+    work_.AddMeasurement(Measurement(Day(2011, 1, 1), 76));  // a second record on that date
+    const QByteArray before = Bytes("meda.tvl");
+    ASSERT_EQ(Dates(),
+              (std::vector<double>{Day(2010, 7, 1), Day(2011, 1, 1), Day(2011, 1, 1), Day(2012, 1, 1)}));
+    const float kept = work_.Measurements()[2].Record.Value(MeasureHeight);
+
+    work_.DeleteMeasurements({0, 1});
+    EXPECT_EQ(Dates(), (std::vector<double>{Day(2011, 1, 1), Day(2012, 1, 1)}));
+    EXPECT_EQ(work_.Measurements()[0].Record.Value(MeasureHeight), kept);
+    EXPECT_EQ(work_.SelectedChild().MeasurementCount, 2);
+    EXPECT_EQ(Bytes("meda.~tvl"), before);
+    ExpectMatchesFiles();
+
+    work_.DeleteMeasurements({0, 1});
+    EXPECT_TRUE(work_.Measurements().empty());
+    EXPECT_EQ(work_.SelectedChild().MeasurementCount, 0);
+    EXPECT_FALSE(work_.UpdateChartCommands(-1).EditMeasurement);
+    ExpectMatchesFiles();
+}
+
+TEST_F(WorkspaceTest, MeasurementCommandsNeedASelectedChild)
+{
+    TwoChildren();
+    work_.Reload();
+    const QByteArray before = Bytes("meda.tvl");
+    EXPECT_THROW(work_.AddMeasurement(Measurement(Day(2013, 1, 1), 90)), TavlinError);
+    EXPECT_THROW(work_.DeleteMeasurements({0}), TavlinError);
+    EXPECT_THROW(work_.EditChild(Person(QStringLiteral("X"), QStringLiteral("Y"), 1)), TavlinError);
+    EXPECT_EQ(Bytes("meda.tvl"), before);
+}
+
+TEST_F(WorkspaceTest, AFailedCountUpdateTakesTheNewMeasurementBack)
+{
+    TwoChildren();
+    const QByteArray measurements = Bytes("meda.tvl");
+    // The person file loses its records behind the workspace's back, so the selected child's
+    // record cannot be written after the measurement was appended.
+    ASSERT_TRUE(WriteFile(Path("peda.tvl"), QByteArray()));
+
+    EXPECT_THROW(work_.AddMeasurement(Measurement(Day(2013, 1, 1), 90)), FileError);
+    EXPECT_EQ(Bytes("meda.tvl"), measurements);
+    // The workspace shows what the files hold now: the selected child is gone from them.
+    EXPECT_FALSE(work_.ChildSelected());
+    EXPECT_EQ(work_.PersonCount(), 0);
+    ExpectMatchesFiles();
+}
+
+TEST_F(WorkspaceTest, AFailedSelectionSelectsNothing)
+{
+    TwoChildren();
+    EXPECT_THROW(work_.SelectChild(5), FileError);
+    EXPECT_FALSE(work_.ChildSelected());
+    EXPECT_TRUE(work_.Measurements().empty());
+    EXPECT_FALSE(work_.UpdateChartCommands(-1).NewMeasurement);
+}
+
+TEST_F(WorkspaceTest, AFailedDeletionLeavesFilesAndSelectionAsTheyWere)
+{
+    TwoChildren();
+    const QByteArray persons = Bytes("peda.tvl");
+    const QByteArray measurements = Bytes("meda.tvl");
+    // A directory where the new person file must be written makes the rewrite fail.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("peda.tvl.new")));
+    EXPECT_THROW(work_.DeleteChildren({0}), FileError);
+    EXPECT_EQ(Bytes("peda.tvl"), persons);
+    EXPECT_EQ(Bytes("meda.tvl"), measurements);
+    EXPECT_TRUE(work_.ChildSelected());
+    EXPECT_EQ(work_.SelectedChild().DisplayName(), QStringLiteral("Nováková Eva"));
+    EXPECT_EQ(work_.PersonCount(), 2);
+    ExpectMatchesFiles();
+}
+
+TEST_F(WorkspaceTest, BackupRestoreAndReturnToThePreviousFiles)
+{
+    TwoChildren();
+    QTemporaryDir store;
+    work_.BackupTo(store.path());
+    EXPECT_EQ(work_.BackupFolder(), store.path());
+    EXPECT_TRUE(Workspace::CanRestoreFrom(store.path()));
+    EXPECT_FALSE(Workspace::CanRestoreFrom(dir_.path() + QStringLiteral("/missing")));
+
+    work_.DeleteChildren({0});
+    const QByteArray afterDeletion = Bytes("peda.tvl");
+    work_.RestoreFrom(store.path());
+    EXPECT_FALSE(work_.ChildSelected());
+    EXPECT_EQ(work_.PersonCount(), 2);
+    EXPECT_EQ(Bytes("peda.~tvl"), afterDeletion);
+
+    // Each return swaps both files and counts them; a second one goes forward again.
+    EXPECT_EQ(work_.ReturnToPreviousFiles(), 2);
+    EXPECT_EQ(work_.PersonCount(), 1);
+    EXPECT_EQ(Bytes("peda.tvl"), afterDeletion);
+    EXPECT_EQ(work_.ReturnToPreviousFiles(), 2);
+    EXPECT_EQ(work_.PersonCount(), 2);
+
+    QFile::remove(Path("peda.~tvl"));
+    EXPECT_EQ(work_.ReturnToPreviousFiles(), 1);
+    ExpectMatchesFiles();
+}
+
+TEST_F(WorkspaceTest, ChartCommandsFollowTheSelectionAndTheShownChart)
+{
+    ASSERT_TRUE(QFile::copy(QDir(test::StageDir()).filePath(QStringLiteral("normy.bin")), Path("normy.bin")));
+    work_.LoadReferences({}, QString());
+    work_.SetPrinterAvailable(true);
+
+    const ChartCommandState& none = work_.UpdateChartCommands(-1);
+    EXPECT_FALSE(none.ChildSelect);
+    EXPECT_FALSE(none.NewMeasurement);
+
+    TwoChildren();
+    const ChartCommandState& selected = work_.UpdateChartCommands(LengthTo2);
+    EXPECT_TRUE(selected.ChildSelect);
+    EXPECT_TRUE(selected.EditRecord);
+    EXPECT_TRUE(selected.EditMeasurement);
+    EXPECT_TRUE(selected.ChartButtonEnabled[LengthTo2]);
+    EXPECT_FALSE(selected.DownButtonReleased);
+    EXPECT_EQ(&selected, &work_.ChartCommands());
+
+    // The chart shown loses its last point: it is released.
+    work_.DeleteMeasurements({0, 1, 2});
+    const ChartCommandState& emptied = work_.UpdateChartCommands(LengthTo2);
+    EXPECT_TRUE(emptied.DownButtonReleased);
+    EXPECT_FALSE(emptied.ChartButtonEnabled[LengthTo2]);
+    EXPECT_FALSE(emptied.DeleteMeasurement);
+}
+
+}  // namespace

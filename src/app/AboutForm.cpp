@@ -1,3 +1,4 @@
+// The about box, which is also the start-up splash.
 #include "app/AboutForm.h"
 
 #include <QDesktopServices>

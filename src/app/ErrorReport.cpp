@@ -1,3 +1,4 @@
+// The application's error report: every failed command ends in one "Chyba" box.
 #include "app/ErrorReport.h"
 
 #include <new>

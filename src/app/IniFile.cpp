@@ -1,3 +1,4 @@
+// The settings file: a Windows-1250 sectioned key=value file, read whole and saved atomically.
 #include "app/IniFile.h"
 
 #include <QDir>

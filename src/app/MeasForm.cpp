@@ -1,3 +1,4 @@
+// The measurement dialog: its controls, the conversion to and from a record, and the field checks.
 #include "app/MeasForm.h"
 
 #include <QApplication>

@@ -1,7 +1,9 @@
+// Program start: the single instance, the main window, and the chart picture option (--png).
 #include "app/ProgramEntry.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -262,6 +264,7 @@ int RunProgram(int argc, char** argv)
     }
 
     ApplyDesktopSetup(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tavlin.png")));
     const ProgramFolders folders = ResolveProgramFolders(
         QApplication::arguments(), QApplication::applicationDirPath(), UserDataFolder());
     const QString& folder = folders.data;

@@ -1,3 +1,4 @@
+// One running instance per user and program folder, over a local socket.
 #include "app/SingleInstance.h"
 
 #include <QCryptographicHash>

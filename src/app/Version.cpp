@@ -1,3 +1,4 @@
+// The program version and the short form shown in the caption.
 #include "app/Version.h"
 
 #ifndef TAVLIN_VERSION

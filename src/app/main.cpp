@@ -1,3 +1,4 @@
+// The tavlin executable: everything happens in RunProgram.
 #include "app/ProgramEntry.h"
 
 int main(int argc, char** argv)

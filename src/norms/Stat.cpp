@@ -4,6 +4,8 @@
 // floating-point contraction).
 #include "norms/Stat.h"
 
+#include "norms/TextConvert.h"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -38,15 +40,6 @@ constexpr std::array<double, 6> kQuantileCorrection = {1.19e-05,  0.002752,  -0.
 // Seven-point closed Newton-Cotes weights; their divisor is 140.
 constexpr std::array<double, 7> kNewtonCotes = {41, 216, 27, 272, 27, 216, 41};
 
-// Nearest integer, halves to even; only called with |value| inside the int range.
-int RoundToEven(double value)
-{
-    double whole = std::floor(value);
-    const double fraction = value - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-    return static_cast<int>(whole);
-}
-
 double Gauss(double u)
 {
     return std::exp(-(u * u));
@@ -67,7 +60,7 @@ double NormalDistribution(double z)
     // Beyond the 32-bit range erf is 1 to every digit anyway; no integer conversion there.
     const double twiceT = 2.0 * t;
     if (twiceT <= static_cast<double>(std::numeric_limits<int>::max())) {
-        const int n = RoundToEven(twiceT);
+        const int n = RoundHalfEven(twiceT);
         if (n < 13) {
             const double t0 = n / 2.0;
             const double h = (t - t0) / 18.0;

@@ -1,3 +1,4 @@
+// Conversion between Unicode text and the Windows-1250 bytes of every stored file.
 #include "norms/Win1250.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Backup and restore of the two data files and their swap with the automatic backups.
 #include "records/DataFiles.h"
 
 #include "norms/Errors.h"

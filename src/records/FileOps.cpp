@@ -1,3 +1,4 @@
+// Checked file primitives of the data files: each failure throws a FileError naming the file.
 #include "records/FileOps.h"
 
 #include "norms/Errors.h"

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "support/RecordingCanvas.h"
 #include "app/AboutForm.h"
 #include "app/MeasForm.h"
 #include "app/SelectChild.h"

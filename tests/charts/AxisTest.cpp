@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/Axis.h"
+#include "support/RecordingCanvas.h"
 #include "support/TestSupport.h"
 
 namespace tavlin {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ChartTestData.h"
+#include "support/RecordingCanvas.h"
 #include "charts/ChartRenderer.h"
 #include "norms/Stat.h"
 #include "support/TestSupport.h"

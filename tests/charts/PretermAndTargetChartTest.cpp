@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ChartTestData.h"
+#include "support/RecordingCanvas.h"
 #include "charts/ChartRenderer.h"
 #include "norms/CorrectedAge.h"
 #include "support/StagedNorms.h"

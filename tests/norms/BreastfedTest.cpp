@@ -383,8 +383,7 @@ TEST(BreastfedStaged, ShippedFilesOpenWithTheDefaultPhrase)
 {
     const QString stage = test::StageDir();
     for (const char* name : kFileNames) {
-        if (stage.isEmpty() || !QFile::exists(QDir(stage).filePath(name)))
-            GTEST_SKIP() << "no staged breastfed files";
+        if (test::StagedFile(QString::fromUtf8(name)).isEmpty()) GTEST_SKIP() << "no staged breastfed files";
     }
     BreastfedTables tables;
     LoadBreastfedTables(tables, stage, DefaultBreastfedPassPhrase());

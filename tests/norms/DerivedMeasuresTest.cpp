@@ -136,8 +136,7 @@ TEST_F(ZScoreTest, AbsentGraphGivesAnErrorNotAGarbagePercentile)
 TEST(StagedNormFile, KnownZScoreAndPercentile)
 {
     const QString stage = test::StageDir();
-    if (stage.isEmpty() || !QFile::exists(QDir(stage).filePath(QStringLiteral("normy.bin"))))
-        GTEST_SKIP() << "no staged normy.bin";
+    if (test::StagedFile(QStringLiteral("normy.bin")).isEmpty()) GTEST_SKIP() << "no staged normy.bin";
     auto norms = std::make_unique<NormTables>();
     ASSERT_TRUE(LoadNorms(*norms, stage));
     // Boys' height at 1.0 y: M = 75.74885 cm.

@@ -340,8 +340,7 @@ TEST(HeightAge, MedianTableLookup)
 TEST(StagedNormFile, MatchesTheReferenceTables)
 {
     const QString stage = test::StageDir();
-    if (stage.isEmpty() || !QFile::exists(QDir(stage).filePath(QStringLiteral("normy.bin"))))
-        GTEST_SKIP() << "no staged normy.bin";
+    if (test::StagedFile(QStringLiteral("normy.bin")).isEmpty()) GTEST_SKIP() << "no staged normy.bin";
     auto norms = std::make_unique<NormTables>();
     ASSERT_TRUE(LoadNorms(*norms, stage));
     EXPECT_EQ(norms->availability[0], 0xFF);
@@ -359,8 +358,7 @@ TEST(StagedNormFile, MatchesTheReferenceTables)
 TEST(StagedNormFile, WeightCurvesRunSmoothlyThroughFourYears)
 {
     const QString stage = test::StageDir();
-    if (stage.isEmpty() || !QFile::exists(QDir(stage).filePath(QStringLiteral("normy.bin"))))
-        GTEST_SKIP() << "no staged normy.bin";
+    if (test::StagedFile(QStringLiteral("normy.bin")).isEmpty()) GTEST_SKIP() << "no staged normy.bin";
     auto norms = std::make_unique<NormTables>();
     ASSERT_TRUE(LoadNorms(*norms, stage));
     // Rows of the CSVs inside the WHO 2006 to UK90 blend (4.5 y) and at its ends.

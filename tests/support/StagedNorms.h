@@ -10,14 +10,14 @@
 
 namespace tavlin::test {
 
-// Null when the build has not staged "normy.bin" (the caller skips then).
+// Null when the build has not staged "normy.bin" (the caller skips then); a stage folder without
+// it fails the test (StagedFile).
 inline std::unique_ptr<NormTables> StagedNorms()
 {
-    const QString stage = StageDir();
-    if (stage.isEmpty() || !QFile::exists(QDir(stage).filePath(QString::fromLatin1(kNormFileName))))
-        return {};
+    const QString path = StagedFile(QString::fromLatin1(kNormFileName));
+    if (path.isEmpty()) return {};
     auto norms = std::make_unique<NormTables>();
-    if (!LoadNorms(*norms, stage)) return {};
+    ReadNormFile(*norms, path);
     return norms;
 }
 

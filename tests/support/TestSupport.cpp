@@ -1,11 +1,25 @@
+// Helpers shared by the GoogleTest binaries.
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <gtest/gtest.h>
 
 namespace tavlin::test {
 
 QString SourceDir() { return QString::fromLocal8Bit(qgetenv("TAVLIN_SOURCE_DIR")); }
 QString StageDir() { return QString::fromLocal8Bit(qgetenv("TAVLIN_STAGE_DIR")); }
+
+QString StagedFile(const QString& name)
+{
+    const QString stage = StageDir();
+    if (stage.isEmpty()) return {};
+    const QString path = QDir(stage).filePath(name);
+    if (QFile::exists(path)) return path;
+    ADD_FAILURE() << "the staged program folder lacks " << path.toStdString();
+    return {};
+}
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {

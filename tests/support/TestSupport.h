@@ -25,6 +25,10 @@ inline QLocale DotLocale() { return QLocale::c(); }
 // The repository root (for data/reference) and the staged program folder.
 QString SourceDir();
 QString StageDir();
+// The path of a file of the staged program folder; "" when the build staged no folder (no
+// TAVLIN_STAGE_DIR), and the test may then skip. When the folder is given but the file is
+// missing, the running test fails: a broken build stage must not pass silently.
+QString StagedFile(const QString& name);
 
 // Writes bytes to a file; returns false on failure.
 bool WriteFile(const QString& path, const QByteArray& bytes);

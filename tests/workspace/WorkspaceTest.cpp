@@ -349,7 +349,9 @@ TEST_F(WorkspaceTest, BackupRestoreAndReturnToThePreviousFiles)
 
 TEST_F(WorkspaceTest, ChartCommandsFollowTheSelectionAndTheShownChart)
 {
-    ASSERT_TRUE(QFile::copy(QDir(test::StageDir()).filePath(QStringLiteral("normy.bin")), Path("normy.bin")));
+    const QString staged = test::StagedFile(QStringLiteral("normy.bin"));
+    if (staged.isEmpty()) GTEST_SKIP() << "no staged normy.bin";
+    ASSERT_TRUE(QFile::copy(staged, Path("normy.bin")));
     work_.LoadReferences({}, QString());
     work_.SetPrinterAvailable(true);
 

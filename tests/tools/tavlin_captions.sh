@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The captions a real desktop shows: the program runs on its own X server with a window manager,
+# and the window manager's title (_NET_WM_NAME) of each window must read exactly as the window's
+# own caption, with nothing appended. Skipped where Xvfb, openbox, xdotool or xprop is missing.
+# Argument: the stage folder holding tavlin.
+set -u
+stage=${1:?usage: tavlin_captions.sh STAGE_DIR}
+for tool in Xvfb openbox xdotool xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 0
+    fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# A display of our own: the server picks a free number and reports it.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM
+openbox >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+
+mkdir "$work/program"
+cp "$stage/normy.bin" "$work/program/"
+"$stage/tavlin" --dir "$work/program" >"$work/tavlin.log" 2>&1 &
+pids+=($!)
+
+# The window manager's name of the first window whose name starts with $1, within 20 s.
+wm_name() {
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1)
+        if [ -n "$id" ]; then
+            xprop -id "$id" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+            return
+        fi
+        sleep 0.1
+    done
+}
+
+main=$(wm_name "Posuzování růstu dětí")
+case "$main" in
+"Posuzování růstu dětí  Ver. "*[0-9].) ;;
+*) fail "main window shows \"$main\", expected \"Posuzování růstu dětí  Ver. <version>\"" ;;
+esac
+
+# The person dialog, opened with F2 once the start-up has finished.
+sleep 1
+xdotool search --name "^Posuzování růstu dětí" windowactivate --sync key F2 2>/dev/null
+person=$(wm_name "Osobní data")
+[ "$person" = "Osobní data" ] || fail "person dialog shows \"$person\", expected \"Osobní data\""
+
+if [ "$failures" -ne 0 ]; then
+    echo "program output:" >&2
+    cat "$work/tavlin.log" >&2
+    exit 1
+fi
+echo "captions as given"

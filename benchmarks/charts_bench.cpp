@@ -73,7 +73,8 @@ void BM_DrawChartScreen(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-    if (hints.Size() != 205) state.SkipWithError("expected 205 hint entries");
+    // 200 points, 5 events and the target height bar of the parents' heights.
+    if (hints.Size() != 206) state.SkipWithError("expected 206 hint entries");
 }
 BENCHMARK(BM_DrawChartScreen)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,13 @@
 // Backup, restore and the return to the previous data files, driven through the menu entries
 // with the folder dialogs and the message boxes answered by the test.
 #include <QAction>
+#include <QFileDialog>
+#include <QToolButton>
 #include <QtTest>
+#include <memory>
 
 #include "AppTestSupport.h"
+#include "app/FolderDialog.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -38,6 +42,7 @@ private slots:
     void restoreFolderMissingAFileAsksAgain();
     void restoreFromTheProgramFolderIsRefused();
     void returnWithOnlyMeasurementBackup();
+    void restoreFolderDialogCannotCreateFolders();
 
 private:
     // A program folder with one person and a measurement file, started up.
@@ -207,6 +212,23 @@ void TestBackupRestore::returnWithOnlyMeasurementBackup()
     QVERIFY(!QFile::exists(program_->filePath(QStringLiteral("peda.~tvl"))));
     QCOMPARE(t_->window->Database().PersonCount, 2);  // the person list is read again
     QCOMPARE(t_->beeps, 1);
+}
+
+void TestBackupRestore::restoreFolderDialogCannotCreateFolders()
+{
+    for (const bool allowCreate : {true, false}) {
+        std::unique_ptr<QFileDialog> dialog(
+            CreateFolderDialog(nullptr, QStringLiteral("Složka"), program_->path(), allowCreate));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);  // the widgets are inspected below
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* newFolder = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+        QVERIFY(newFolder);
+        QCOMPARE(newFolder->isVisible() && newFolder->isEnabled(), allowCreate);
+        QCOMPARE(dialog->testOption(QFileDialog::ReadOnly), !allowCreate);
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        dialog->reject();
+    }
 }
 
 QTEST_MAIN(TestBackupRestore)

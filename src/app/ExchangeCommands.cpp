@@ -69,7 +69,7 @@ static QString AskSavePath(TTavlin_Main& window, const QString& name, const QStr
 
 static void OpenSaved(TTavlin_Main& window, const QString& path)
 {
-    const bool opened = window.openDocument ? window.openDocument(path)
+    const bool opened = window.openWorkbook ? window.openWorkbook(path)
                                             : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!opened)
         MessageBox::information(&window,

@@ -52,7 +52,7 @@ NormLookup::NormLookup(const NormTables& norms) : norms_(norms)
         while (true) {
             const double middle = low + (high - low) / 2;
             if (middle == low || middle == high) break;
-            (PercentileOfZScore(middle) >= k + 1 ? high : low) = middle;
+            (ExactPercentileFromZ(middle) >= k + 1 ? high : low) = middle;
         }
         thresholds_[k] = high;
     }
@@ -85,12 +85,12 @@ double NormLookup::ZScore(int sex, int graph, double value, double x) const
 
 int NormLookup::PercentileOfZ(double z) const
 {
-    if (std::isnan(z)) return PercentileOfZScore(z);  // throws
+    if (std::isnan(z)) return PercentileFromZ(z);  // throws
     const auto above = std::upper_bound(thresholds_.begin(), thresholds_.end(), z);
     const int candidate = static_cast<int>(above - thresholds_.begin());
     if ((above != thresholds_.end() && *above - z < kNearThreshold) ||
         (above != thresholds_.begin() && z - *(above - 1) < kNearThreshold))
-        return PercentileOfZScore(z);
+        return ExactPercentileFromZ(z);
     return candidate;
 }
 

@@ -17,7 +17,7 @@ public:
     // Equal to NormParametersAt, ZScore and Percentile of the norms library.
     LmsParameters ParametersAt(int sex, int graph, double x) const;
     double ZScore(int sex, int graph, double value, double x) const;
-    // Equal to PercentileOfZScore; throws ArithmeticError for NaN.
+    // Equal to ExactPercentileFromZ; throws ArithmeticError for NaN.
     int PercentileOfZ(double z) const;
 
 private:

@@ -71,7 +71,7 @@ void TestExchangeCommands::init()
         saveCalls_ << QStringList{title, preset, filter};
         return saveAnswers_.isEmpty() ? QString() : saveAnswers_.takeFirst();
     };
-    t_->window->openDocument = [this](const QString& path) {
+    t_->window->openWorkbook = [this](const QString& path) {
         opened_ << path;
         return openWorks_;
     };

@@ -49,7 +49,7 @@ TEST(NormLookup, PercentilesEqualTheLibrarysAtAndAroundEveryStep)
         double low = -10, high = 10;
         for (int i = 0; i < 200; ++i) {
             const double middle = low + (high - low) / 2;
-            (PercentileOfZScore(middle) > k ? high : low) = middle;
+            (ExactPercentileFromZ(middle) > k ? high : low) = middle;
         }
         double z = high;
         for (int i = 0; i < 8; ++i) z = std::nextafter(z, -100.0);
@@ -58,7 +58,7 @@ TEST(NormLookup, PercentilesEqualTheLibrarysAtAndAroundEveryStep)
     }
     auto* random = QRandomGenerator::global();
     for (int i = 0; i < 200000; ++i) zs.push_back((random->generateDouble() - 0.5) * 12);
-    for (double z : zs) ASSERT_EQ(lookup.PercentileOfZ(z), PercentileOfZScore(z)) << z;
+    for (double z : zs) ASSERT_EQ(lookup.PercentileOfZ(z), ExactPercentileFromZ(z)) << z;
     EXPECT_THROW(lookup.PercentileOfZ(NAN), ArithmeticError);
 }
 

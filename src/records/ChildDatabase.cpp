@@ -1,19 +1,20 @@
 // The person file, the person index and the selected child.
 #include "records/ChildDatabase.h"
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
-#include "records/FileOps.h"
-
 #include <QDate>
 #include <QDir>
 #include <QLocale>
 #include <QTime>
 #include <QtEndian>
-
 #include <algorithm>
 #include <cstring>
 #include <set>
+
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+#include "records/FileOps.h"
+#include "records/FileTransaction.h"
+#include "records/History.h"
 
 namespace tavlin {
 
@@ -65,16 +66,9 @@ int ChildDatabase::LoadPersonList()
     const QString path = PersonFilePath();
     PersonList.clear();
     PersonCount = 0;
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        Open(file, QIODevice::WriteOnly);
-        FlushAndClose(file);
-        return 0;
-    }
     PersonList.reserve(static_cast<size_t>(std::min(RecordCount(path, kPersonRecordSize), kMaxPersons)));
     ScanRecords(path, kPersonRecordSize, [this](const char* record, qint64 position) {
-        if (position >= kMaxPersons)
-            return false;
+        if (position >= kMaxPersons) return false;
         TPersIdent ident = IdentFromBytes(record);
         ident.Position = static_cast<std::uint16_t>(position);
         PersonList.push_back(std::move(ident));
@@ -89,8 +83,7 @@ PersonRecord ChildDatabase::ReadPersonRecord(int position) const
     const QString path = PersonFilePath();
     QFile file(path);
     Open(file, QIODevice::ReadOnly);
-    if (position < 0 || position >= file.size() / kPersonRecordSize)
-        FailMissingRecord(position, path);
+    if (position < 0 || position >= file.size() / kPersonRecordSize) FailMissingRecord(position, path);
     Seek(file, qint64(position) * kPersonRecordSize);
     char bytes[kPersonRecordSize];
     ReadExactly(file, bytes, kPersonRecordSize);
@@ -109,12 +102,33 @@ void ChildDatabase::SelectChildAt(int position)
 void ChildDatabase::WritePersonRecord(const PersonRecord& record, int position)
 {
     const QString path = PersonFilePath();
-    WriteRecordAt(path, EncodePersonRecord(record), position, kMaxPersons,
-                  QStringLiteral("Do souboru „%1“ nelze přidat další dítě: obsahuje již největší možný "
-                                 "počet %2 záznamů.")
-                      .arg(ShownName(path))
-                      .arg(kMaxPersons));
-    PersonCount = LoadPersonList();
+    safefile::FileTransaction change(folder_);
+    change.Write(path, PersonOffset(path, position), EncodePersonRecord(record));
+    change.Commit();
+    ReloadAfterChange();
+}
+
+void ChildDatabase::ReloadAfterChange()
+{
+    try {
+        PersonCount = LoadPersonList();
+    } catch (const FileError& e) {
+        throw ChangeSavedError(QStringLiteral("Změna je uložena, ale soubor se nepodařilo znovu načíst: ") +
+                               e.message());
+    }
+}
+
+qint64 ChildDatabase::PersonOffset(const QString& path, int position) const
+{
+    const qint64 count = RecordCount(path, kPersonRecordSize);
+    const qint64 target = position < 0 ? count : position;
+    if (target > count) FailMissingRecord(position, path);
+    if (target >= kMaxPersons)
+        throw FileError(QStringLiteral("Do souboru „%1“ nelze přidat další dítě: obsahuje již největší možný "
+                                       "počet %2 záznamů.")
+                            .arg(ShownName(path))
+                            .arg(kMaxPersons));
+    return target * kPersonRecordSize;
 }
 
 int ChildDatabase::FindPerson(const QString& name, double birthDate) const
@@ -135,65 +149,41 @@ QString ChildDatabase::PersonIdText(const PersonRecord& record) const
            QLocale().toString(QTime::currentTime(), QLocale::LongFormat);
 }
 
-QString ChildDatabase::BackupFile(const QString& path)
-{
-    const QString backup = BackupPathOf(path);
-    // Without a file there is nothing to keep, and the old backup may be all that is left.
-    if (!QFile::exists(path))
-        return backup;
-    QFile old(backup);
-    if (old.exists() && !old.remove())
-        Fail(QStringLiteral("Smazání"), backup, old.errorString());
-    Rename(path, backup);
-    if (onBackupMade)
-        onBackupMade();
-    return backup;
-}
-
 void ChildDatabase::RemovePersons(const std::vector<int>& positions)
 {
     const QString personPath = PersonFilePath();
-    const qint64 count = RecordCount(personPath, kPersonRecordSize);
     const std::set<int> dropped(positions.begin(), positions.end());
-    if (dropped.empty())
-        return;
+    if (dropped.empty()) return;
+    safefile::Recover(folder_);
+    const qint64 count = RecordCount(personPath, kPersonRecordSize);
     if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
         FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), personPath);
 
-    // Both new files are written completely before either takes its data file's name.
+    HistoryCopy history(folder_);
+    safefile::FileTransaction change(folder_);
     std::set<PersonId> droppedIds;
-    TempFile persons(personPath);
+    safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
     ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64 position) {
         if (dropped.count(static_cast<int>(position))) {
             PersonId id;
             std::memcpy(id.data(), record + 381, id.size());
             droppedIds.insert(id);
         } else {
-            persons.Write(record, kPersonRecordSize);
+            persons.Append(record, kPersonRecordSize);
         }
         return true;
     });
-    persons.Finish();
-    std::vector<TempFile*> replaced{&persons};
-
-    const QString measurementPath = MeasurementFilePath();
-    std::unique_ptr<TempFile> measurements;
-    if (QFile::exists(measurementPath)) {
-        measurements = std::make_unique<TempFile>(measurementPath);
-        ScanRecords(measurementPath, kMeasurementRecordSize, [&](const char* record, qint64) {
-            PersonId id;
-            std::memcpy(id.data(), record, id.size());
-            if (!droppedIds.count(id))
-                measurements->Write(record, kMeasurementRecordSize);
-            return true;
-        });
-        measurements->Finish();
-        replaced.push_back(measurements.get());
-    }
-    ReplaceFiles(replaced);
-    if (onBackupMade)
-        onBackupMade();
-    PersonCount = LoadPersonList();
+    safefile::FileTransaction::NewVersion& measurements = change.Replace(MeasurementFilePath(), true);
+    ScanRecords(MeasurementFilePath(), kMeasurementRecordSize, [&](const char* record, qint64) {
+        PersonId id;
+        std::memcpy(id.data(), record, id.size());
+        if (!droppedIds.count(id)) measurements.Append(record, kMeasurementRecordSize);
+        return true;
+    });
+    change.Commit();
+    history.Keep();
+    if (onBackupMade) onBackupMade();
+    ReloadAfterChange();
 }
 
 }  // namespace tavlin

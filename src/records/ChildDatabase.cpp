@@ -1,19 +1,17 @@
 // The person file, the person index and the selected child.
 #include "records/ChildDatabase.h"
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
-#include "records/FileOps.h"
-
 #include <QDate>
 #include <QDir>
 #include <QLocale>
 #include <QTime>
-#include <QtEndian>
-
 #include <algorithm>
 #include <cstring>
 #include <set>
+
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+#include "records/FileOps.h"
 
 namespace tavlin {
 
@@ -23,30 +21,7 @@ namespace {
 
 constexpr qint64 kMaxPersons = 65536;  // Position is 16 bits wide
 
-// The index entry straight from the record bytes: loading the list must not decode the
-// life events of every child.
-TPersIdent IdentFromBytes(const char* b)
-{
-    TPersIdent ident;
-    ident.Name = DecodeShortString(b + 1, 30) + QLatin1Char(' ') + DecodeShortString(b + 32, 20);
-    ident.Sex = static_cast<std::uint8_t>(b[53]);
-    const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(b + 54);
-    std::memcpy(&ident.BirthDate, &bits, sizeof bits);
-    std::memcpy(ident.Id.data(), b + 381, ident.Id.size());
-    return ident;
-}
-
 }  // namespace
-
-TPersIdent MakePersIdent(const PersonRecord& record)
-{
-    TPersIdent ident;
-    ident.Name = record.DisplayName();
-    ident.BirthDate = record.BirthDate;
-    ident.Sex = record.Sex;
-    ident.Id = record.Id;
-    return ident;
-}
 
 ChildDatabase::ChildDatabase(QString folder) : folder_(std::move(folder)) {}
 
@@ -75,7 +50,8 @@ int ChildDatabase::LoadPersonList()
     ScanRecords(path, kPersonRecordSize, [this](const char* record, qint64 position) {
         if (position >= kMaxPersons)
             return false;
-        TPersIdent ident = IdentFromBytes(record);
+        // Straight from the bytes: loading the list must not decode every child's life events.
+        TPersIdent ident = DecodePersIdent(record);
         ident.Position = static_cast<std::uint16_t>(position);
         PersonList.push_back(std::move(ident));
         return true;
@@ -135,21 +111,6 @@ QString ChildDatabase::PersonIdText(const PersonRecord& record) const
            QLocale().toString(QTime::currentTime(), QLocale::LongFormat);
 }
 
-QString ChildDatabase::BackupFile(const QString& path)
-{
-    const QString backup = BackupPathOf(path);
-    // Without a file there is nothing to keep, and the old backup may be all that is left.
-    if (!QFile::exists(path))
-        return backup;
-    QFile old(backup);
-    if (old.exists() && !old.remove())
-        Fail(QStringLiteral("Smazání"), backup, old.errorString());
-    Rename(path, backup);
-    if (onBackupMade)
-        onBackupMade();
-    return backup;
-}
-
 void ChildDatabase::RemovePersons(const std::vector<int>& positions)
 {
     const QString personPath = PersonFilePath();
@@ -165,9 +126,7 @@ void ChildDatabase::RemovePersons(const std::vector<int>& positions)
     TempFile persons(personPath);
     ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64 position) {
         if (dropped.count(static_cast<int>(position))) {
-            PersonId id;
-            std::memcpy(id.data(), record + 381, id.size());
-            droppedIds.insert(id);
+            droppedIds.insert(PersonIdOfPersonRecord(record));
         } else {
             persons.Write(record, kPersonRecordSize);
         }
@@ -181,9 +140,7 @@ void ChildDatabase::RemovePersons(const std::vector<int>& positions)
     if (QFile::exists(measurementPath)) {
         measurements = std::make_unique<TempFile>(measurementPath);
         ScanRecords(measurementPath, kMeasurementRecordSize, [&](const char* record, qint64) {
-            PersonId id;
-            std::memcpy(id.data(), record, id.size());
-            if (!droppedIds.count(id))
+            if (!droppedIds.count(PersonIdOfMeasurementRecord(record)))
                 measurements->Write(record, kMeasurementRecordSize);
             return true;
         });
@@ -191,8 +148,6 @@ void ChildDatabase::RemovePersons(const std::vector<int>& positions)
         replaced.push_back(measurements.get());
     }
     ReplaceFiles(replaced);
-    if (onBackupMade)
-        onBackupMade();
     PersonCount = LoadPersonList();
 }
 

@@ -3,29 +3,12 @@
 // operation and closed at its end. Failures throw FileError; nothing reports success after one.
 #pragma once
 
-#include "records/Records.h"
-
 #include <QString>
-
-#include <functional>
 #include <vector>
 
+#include "records/Records.h"
+
 namespace tavlin {
-
-struct TPersIdent {
-    QString Name;  // DisplayName
-    double BirthDate = 0;
-    std::uint8_t Sex = 0;
-    std::uint16_t Position = 0;
-    PersonId Id{};
-};
-
-struct MeasurementEntry {
-    std::int32_t Position = -1;  // record position in "meda.tvl" when loaded
-    MeasurementRecord Record;
-};
-
-TPersIdent MakePersIdent(const PersonRecord& record);
 
 class ChildDatabase {
 public:
@@ -34,10 +17,6 @@ public:
     const QString& Folder() const { return folder_; }
     QString PersonFilePath() const;
     QString MeasurementFilePath() const;
-
-    // Called whenever BackupFile has made a backup (the main window enables
-    // "Návrat k předchozím datovým souborům").
-    std::function<void()> onBackupMade;
 
     // Creates an empty person file when there is none. Rebuilds PersonList, sets PersonCount.
     int LoadPersonList();
@@ -48,9 +27,6 @@ public:
     int FindPerson(const QString& name, double birthDate) const;
     // The text hashed into a new child's PersonId (name, birth date, person count, today, time).
     QString PersonIdText(const PersonRecord& record) const;
-
-    // "peda.tvl" -> "peda.~tvl": deletes the old backup, renames the file, returns the backup path.
-    QString BackupFile(const QString& path);
 
     int CountMeasurements(const PersonId& id) const;
     // Fills Measurements for the record's child and refreshes its MeasurementCount.

@@ -22,7 +22,7 @@ constexpr int kMaxMeasurementsPerChild = 65535;  // MeasurementCount is 16 bits 
 
 bool HasId(const char* record, const PersonId& id)
 {
-    return std::memcmp(record, id.data(), id.size()) == 0;
+    return PersonIdOfMeasurementRecord(record) == id;
 }
 
 }  // namespace
@@ -115,8 +115,6 @@ void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
     });
     kept.Finish();
     ReplaceFiles({&kept});
-    if (onBackupMade)
-        onBackupMade();
 }
 
 }  // namespace tavlin

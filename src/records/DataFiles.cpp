@@ -18,8 +18,6 @@ using namespace fileops;
 
 namespace {
 
-constexpr qint64 kBlockBytes = 1 << 20;
-
 const QString kDataFiles[] = {QLatin1String(kPersonFileName), QLatin1String(kMeasurementFileName)};
 
 void RequireFolder(const QString& folder)

@@ -48,7 +48,6 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         db_ = std::make_unique<ChildDatabase>(dir_.path());
-        db_->onBackupMade = [this] { ++backups_; };
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
     QStringList Files() const
@@ -74,7 +73,6 @@ protected:
 
     QTemporaryDir dir_;
     std::unique_ptr<ChildDatabase> db_;
-    int backups_ = 0;
 };
 
 const PersonRecord kAnna = Person(QStringLiteral("Čermáková"), QStringLiteral("Žaneta"), 40179);
@@ -276,21 +274,6 @@ TEST_F(ChildDatabaseTest, PersonIdTextJoinsNamesDatesCountAndTime)
     EXPECT_GT(text.size(), prefix.size());
 }
 
-TEST_F(ChildDatabaseTest, BackupFileReplacesTheOldBackup)
-{
-    ASSERT_TRUE(WriteFile(Path("peda.tvl"), "current"));
-    ASSERT_TRUE(WriteFile(Path("peda.~tvl"), "older"));
-    EXPECT_EQ(db_->BackupFile(Path("peda.tvl")), Path("peda.~tvl"));
-    EXPECT_EQ(ReadFile(Path("peda.~tvl")), "current");
-    EXPECT_FALSE(QFile::exists(Path("peda.tvl")));
-    EXPECT_EQ(backups_, 1);
-
-    // Nothing to back up: the old backup is kept.
-    EXPECT_EQ(db_->BackupFile(Path("peda.tvl")), Path("peda.~tvl"));
-    EXPECT_EQ(ReadFile(Path("peda.~tvl")), "current");
-    EXPECT_EQ(backups_, 1);
-}
-
 TEST_F(ChildDatabaseTest, RemovingPersonsDropsTheirMeasurementsAndKeepsBackups)
 {
     WritePersonFile({kAnna, kBohdan, kCyril});
@@ -311,7 +294,6 @@ TEST_F(ChildDatabaseTest, RemovingPersonsDropsTheirMeasurementsAndKeepsBackups)
         dates.push_back(DecodeMeasurementRecord(kept.constData() + at).Date);
     EXPECT_EQ(dates, (std::vector<double>{1, 3, 5}));
     EXPECT_EQ(db_->PersonCount, 2);
-    EXPECT_GE(backups_, 1);
     EXPECT_EQ(Files(), (QStringList{"meda.tvl", "meda.~tvl", "peda.tvl", "peda.~tvl"}));
 }
 
@@ -331,7 +313,6 @@ TEST_F(ChildDatabaseTest, RemovingMeasurementsByPosition)
     db_->RemoveMeasurements({2, 0});
     EXPECT_EQ(ReadFile(Path("meda.tvl")), before.mid(68, 68) + before.mid(3 * 68, 68));
     EXPECT_EQ(ReadFile(Path("meda.~tvl")), before);
-    EXPECT_EQ(backups_, 1);
 
     EXPECT_THROW(db_->RemoveMeasurements({2}), FileError);  // only two records left
     EXPECT_EQ(ReadFile(Path("meda.~tvl")), before);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "BenchNorms.h"
 #include "charts/ChartRenderer.h"
 #include "norms/TextConvert.h"
 
@@ -15,25 +16,8 @@ using namespace tavlin;
 
 namespace {
 
-// Straight-line references for every graph (the drawing cost does not depend on the values).
-NormTables BenchNorms()
-{
-    NormTables n;
-    n.availability = {0xFF, 0xFF};
-    for (int sex = 0; sex < 2; ++sex)
-        for (int g = 0; g < kNormGraphCount; ++g)
-            for (int i = 0; i < kNormPoints; ++i) {
-                const float x = g == WeightForHeight ? float(45 + i * 0.5) : float(i / 10.0);
-                const float m = g == HeightForAge ? float(50 + 7 * x) : float(10 + x);
-                n.tables[sex][g][i] = {x, 1.0f, m, 0.08f};
-            }
-    for (int sex = 0; sex < 2; ++sex)
-        for (int i = 0; i < kNormPoints; ++i) n.medianHeights[sex][i] = LmsValue(n.tables[sex][0][i], 0);
-    return n;
-}
-
 struct BenchChild {
-    NormTables norms = BenchNorms();
+    NormTables norms = bench::BenchNorms();
     PersonRecord child;
     std::vector<MeasurementEntry> measurements;
 
@@ -73,7 +57,8 @@ void BM_DrawChartScreen(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-    if (hints.Size() != 205) state.SkipWithError("expected 205 hint entries");
+    // 200 points, 5 events and the target height bar of the parents' heights.
+    if (hints.Size() != 206) state.SkipWithError("expected 206 hint entries");
 }
 BENCHMARK(BM_DrawChartScreen)->Unit(benchmark::kMillisecond);
 

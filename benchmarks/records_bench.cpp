@@ -1,16 +1,15 @@
 // Speed of the child database on the largest files it must handle: 65,536 persons and
 // 1,000,000 measurements (68 MB). Reports the peak resident memory of each operation as well.
-#include "records/ChildDatabase.h"
+#include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include "records/ChildDatabase.h"
 
 using namespace tavlin;
 
@@ -23,8 +22,7 @@ constexpr int kChildrenMeasured = 10000;  // each has 100 records spread over th
 PersonId IdOf(int child)
 {
     PersonId id{};
-    for (int i = 0; i < 4; ++i)
-        id[i] = static_cast<std::uint8_t>(child >> (8 * i));
+    for (int i = 0; i < 4; ++i) id[i] = static_cast<std::uint8_t>(child >> (8 * i));
     id[15] = 0x5A;
     return id;
 }
@@ -82,8 +80,7 @@ double PeakMemoryMb()
     std::string key;
     double kb = 0;
     while (status >> key)
-        if (key == "VmHWM:" && status >> kb)
-            break;
+        if (key == "VmHWM:" && status >> kb) break;
     return kb / 1024;
 }
 
@@ -91,8 +88,7 @@ void BM_LoadPersonList(benchmark::State& state)
 {
     ChildDatabase db(Database::Get().Folder());
     ResetPeakMemory();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(db.LoadPersonList());
+    for (auto _ : state) benchmark::DoNotOptimize(db.LoadPersonList());
     state.counters["persons"] = db.PersonCount;
     state.counters["peak_rss_MB"] = PeakMemoryMb();
 }
@@ -116,8 +112,7 @@ BENCHMARK(BM_LoadMeasurementsOfOneChild)->Unit(benchmark::kMillisecond);
 void BM_CountMeasurements(benchmark::State& state)
 {
     ChildDatabase db(Database::Get().Folder());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(db.CountMeasurements(IdOf(7)));
+    for (auto _ : state) benchmark::DoNotOptimize(db.CountMeasurements(IdOf(7)));
 }
 BENCHMARK(BM_CountMeasurements)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,7 +129,11 @@ FigureMap TakeScreenshots(const QString& stage)
     window.SetSplashInterval(1);
     window.beep = [] {};
     window.show();
-    for (int i = 0; i < 200 && !window.StartupLoaded(); ++i) QApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.StartupLoaded() && waited.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.StartupLoaded()) throw TavlinError(QStringLiteral("Program se v ukázkové složce nespustil"));
     window.AboutForm()->Timer1Timer();
     shots[QStringLiteral("okno")] = Grab(&window);
 

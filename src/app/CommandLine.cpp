@@ -13,10 +13,14 @@ const std::vector<CommandOption>& CommandOptions()
     static const std::vector<CommandOption> options{
         {"--dir", "SLOŽKA", "složka programu s daty a nastavením (jinak složka, kde je program)"},
         {"--png", "SOUBOR.png", "nakreslí graf do obrázku PNG místo otevření okna"},
-        {"--select", "POZICE", "graf dítěte na této pozici v souboru dětí (od 0), s --png"},
-        {"--reference", "POHLAVÍ", "referenční graf: 0 nebo chlapci, 1 nebo dívky, s --png"},
+        {"--select", "POZICE", "dítě na této pozici v souboru dětí (od 0), s --png, --table nebo --print"},
+        {"--reference", "POHLAVÍ", "referenční grafy: 0 nebo chlapci, 1 nebo dívky, s --png nebo --print"},
         {"--chart", "DRUH", "druh grafu: číslo 0 až 11 nebo název (např. HeightTo18), s --png"},
         {"--size", "ŠxV", "velikost obrázku v pixelech (výchozí 566x488), s --png"},
+        {"--table", "SOUBOR.rtf", "zapíše tabulku dat dítěte (RTF) místo otevření okna"},
+        {"--print", "CO", "vytiskne do PDF: graf 0 až 11 (nebo název), charts, table nebo all"},
+        {"--pdf", "SOUBOR.pdf", "soubor PDF pro --print"},
+        {"--page-size", "FORMÁT", "velikost stránky pro --print (výchozí A4; A3, A5, Letter ...)"},
         {"--help", nullptr, "vypíše tuto nápovědu"},
         {"--version", nullptr, "vypíše verzi programu"},
         // Qt's own options, passed on to it.

@@ -104,17 +104,7 @@ void TTavlin_Main::PrinterSetupClick()
     }
 }
 
-void TTavlin_Main::TotalDocumentationClick()
-{
-    ChG0Click();
-    DataTableClick();
-}
-
-void TTavlin_Main::DataTableClick() {}
-void TTavlin_Main::ChG0Click(QAction*) {}
-void TTavlin_Main::ChG1Click(QAction*) {}
-void TTavlin_Main::RGB0Click(QAction*) {}
-void TTavlin_Main::RGB1Click(QAction*) {}
+// The print commands themselves are in PrintCommands.cpp.
 
 // --- Nápověda ---
 
@@ -141,11 +131,5 @@ void TTavlin_Main::SpeedButton4Click()
 {
     close();
 }
-
-
-void TTavlin_Main::SpeedButton5Click() {}
-void TTavlin_Main::BitBtn1Click() {}
-
-
 
 }  // namespace tavlin

@@ -16,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "app/Methodic.h"
 #include "app/Version.h"
+#include "app/WindowPlacement.h"
 
 namespace tavlin {
 
@@ -45,8 +46,7 @@ void TTavlin_Main::showEvent(QShowEvent* event)
     shown_ = true;
     RunCommand([this] { FormShow(); });
     // The start-up load runs once the window has painted.
-    QMetaObject::invokeMethod(
-        this, [this] { MsgStartupLoad(); }, Qt::QueuedConnection);
+    RunAfterFirstPaint(this, [this] { MsgStartupLoad(); });
 }
 
 void TTavlin_Main::FormShow()
@@ -73,8 +73,9 @@ void TTavlin_Main::FormShow()
     // 2. Hover hints close when the application is deactivated.
     InstallHintHiding();
 
-    // 3. Printer
-    DetectPrinter();
+    // 3. Printer: without any printer the program prints to a PDF file, so printing is always
+    // possible; which printer it is, is asked after the first paint (DetectPrinter).
+    workspace_.SetPrinterAvailable(true);
     for (QMenu* menu : {ui_.ChildGraph, ui_.RefGraphBoys, ui_.RefGraphGirls})
         menu->menuAction()->setEnabled(workspace_.PrinterAvailable());
 
@@ -94,14 +95,12 @@ void TTavlin_Main::FormShow()
 
 void TTavlin_Main::DetectPrinter()
 {
-    // Without any printer the program prints to a PDF file, so printing is always possible.
     QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull()) {
         const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
         if (!printers.isEmpty()) printer = printers.first();
     }
     printerName_ = printer.isNull() ? QString() : printer.printerName();
-    workspace_.SetPrinterAvailable(true);
     Action(QStringLiteral("PrinterSetup"))
         ->setToolTip(printerName_.isEmpty() ? QStringLiteral("Bez tiskárny: tisk do souboru PDF")
                                             : QStringLiteral("Tiskárna: ") + printerName_);
@@ -138,10 +137,8 @@ void TTavlin_Main::MsgStartupLoad()
     startupLoaded_ = true;
 
     // 1.-2. Window bounds
-    if (storedWidth_ != 0 && storedHeight_ != 0) {
-        resize(storedWidth_, storedHeight_);
-        move(storedLeft_, storedTop_);
-    }
+    if (storedWidth_ != 0 && storedHeight_ != 0)
+        PlaceWindow(this, QPoint(storedLeft_, storedTop_), QSize(storedWidth_, storedHeight_));
     if (!normalSize_) setWindowState(windowState() | Qt::WindowMaximized);
 
     // 3. The program folder for the norm dialog and as the current directory
@@ -157,6 +154,9 @@ void TTavlin_Main::MsgStartupLoad()
         ReloadData();
         beep();
     });
+    // The printer's name is asked for once the window is painted and loaded: the print system
+    // may answer slowly, and printing needs no answer (without a printer it writes PDF).
+    RunCommand([this] { DetectPrinter(); });
     emit startupLoaded();
 }
 

@@ -102,6 +102,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     aboutForm_ = new TAboutForm(this);
     aboutForm_->onShowExtData = [this] { MsgShowExtData(); };
     methForm_ = new TMeth_form(this);
+    InitReports();
 
     // Designed client area; the menu bar comes on top of it.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());

@@ -27,7 +27,10 @@ namespace tavlin {
 
 class TAboutForm;
 class TMeth_form;
+class TTabDis;
 class TTavlin_Main;
+class PrintJobs;
+struct ChartInput;
 
 // The chart area; its events go to the main window's handlers.
 class TPaintBox : public QWidget {
@@ -60,6 +63,10 @@ public:
     // Folder dialog: (title, starting folder, whether it offers to create folders) -> chosen folder or "".
     std::function<QString(const QString&, const QString&, bool)> folderDialog;
     std::function<void()> beep;
+    // Save dialog of a print to PDF: (title, preset path) -> chosen path or "".
+    std::function<QString(const QString&, const QString&)> savePdfDialog;
+    // Opens a written document with the desktop's viewer.
+    std::function<void(const QString&)> openDocument;
     void SetSplashInterval(int ms) { splashIntervalMs_ = ms; }
 
     // --- What the window shows: the workspace holds it and runs the commands' rules. ---
@@ -243,6 +250,19 @@ private:
     bool shown_ = false;
     bool startupLoaded_ = false;
     bool destroyed_ = false;
+
+    // --- printing (PrintCommands.cpp) ---
+public:
+    TTabDis* TabDis = nullptr;  // the summary table viewer, created once
+    // Runs a print command's body on the printer, or on one PDF file the user names; a command
+    // called from another one prints into the same jobs. False when the user cancelled.
+    bool RunPrintCommand(const QString& subject, const std::function<void(PrintJobs&)>& body);
+
+private:
+    void InitReports();
+    QString CurrentReportSubject() const;
+    ChartInput PrintInput() const;
+    PrintJobs* activePrintJobs_ = nullptr;
 
     HintList hintList_;
     std::array<QLabel*, 2> hintWindows_{};

@@ -16,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/ProgramFolders.h"
+#include "app/ReportCommandLine.h"
 #include "app/SingleInstance.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
@@ -91,6 +92,10 @@ void PrintError(const QString& message)
 }
 
 }  // namespace
+
+int ParseChartKindArgument(const QString& text) { return ParseChartKind(text); }
+int ParseSexArgument(const QString& text) { return ParseSex(text); }
+int ParsePositionArgument(const QString& text) { return ParsePosition(text); }
 
 QString ProgramFolderFromArguments(const QStringList& arguments, const QString& executableFolder)
 {
@@ -217,17 +222,22 @@ int RunProgram(int argc, char** argv)
         return verdict.status;
     }
     const bool chartImage = WantsChartImage(rawArguments);
-    // A picture needs no screen: scripts run it where there is no display.
-    if (chartImage && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool report = !chartImage && WantsReport(rawArguments);
+    // A picture or a report needs no screen: scripts run them where there is no display.
+    if ((chartImage || report) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
 
     TavlinApplication app(argc, argv);
     // No display name: the desktop would append it to every caption, which must read as given.
     QApplication::setApplicationName(MessageBox::applicationTitle());
 
-    if (chartImage) {
+    if (chartImage || report) {
         try {
-            WriteChartImage(ParseChartImageArguments(QApplication::arguments(), QApplication::applicationDirPath()));
+            if (report)
+                WriteReport(ParseReportArguments(QApplication::arguments(), QApplication::applicationDirPath()));
+            else
+                WriteChartImage(
+                    ParseChartImageArguments(QApplication::arguments(), QApplication::applicationDirPath()));
             return 0;
         } catch (const TavlinError& error) {
             PrintError(error.message());

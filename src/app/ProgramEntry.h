@@ -22,6 +22,11 @@ struct ChartImageRequest {
     QSize size{566, 488};  // the chart area of the window as designed
 };
 
+// The values of --chart, --reference and --select; throw ConversionError with the text at fault.
+int ParseChartKindArgument(const QString& text);
+int ParseSexArgument(const QString& text);
+int ParsePositionArgument(const QString& text);
+
 // Whether the arguments ask for a chart picture instead of the window.
 bool WantsChartImage(const QStringList& arguments);
 // Throws ConversionError with the argument at fault.

@@ -4,7 +4,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QUrl>
 #include <cmath>
 
@@ -48,6 +51,21 @@ QString StyleSheet(int body)
         .arg(body + 1);
 }
 
+// True when no line holds more than its width (a word longer than its line) and no table is wider
+// than the text (a table widens its columns to its longest words); the document's own size is
+// always the width it was given and shows neither.
+bool FitsWidth(const QTextDocument& document, double width)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i)
+            if (lines->lineAt(i).naturalTextWidth() > lines->lineAt(i).width() + 0.5) return false;
+    }
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if (document.documentLayout()->frameBoundingRect(frame).width() > width + 0.5) return false;
+    return true;
+}
+
 }  // namespace
 
 void FillDocument(QTextDocument& document, const QString& source, const QString& name,
@@ -64,6 +82,10 @@ void FillDocument(QTextDocument& document, const QString& source, const QString&
     document.setDefaultFont(SansPixels(bodyPixelSize));
     document.setDefaultStyleSheet(StyleSheet(bodyPixelSize));
     document.setDocumentMargin(0);
+    // Words are never split: a word that does not fit shows as an overflow instead.
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
     document.setHtml(html);
 }
 
@@ -90,7 +112,7 @@ QImage RenderMethodologyPage(const QString& source, const QString& name, const F
     const int bodyTop = kBandHeight + 10;
     const int bodyHeight = kPageHeight - kFooterHeight - 4 - bodyTop;
     document.setTextWidth(kPageWidth - 2 * kMargin);
-    if (document.size().width() > kPageWidth - 2 * kMargin + 0.5)
+    if (!FitsWidth(document, kPageWidth - 2 * kMargin))
         throw TavlinError(QStringLiteral("%1: text je širší než strana").arg(name));
     const int needed = int(std::ceil(document.size().height()));
     if (needed > bodyHeight)

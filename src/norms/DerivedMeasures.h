@@ -10,5 +10,9 @@ double AgeInYears(double birthDate, double measurementDate);
 double BodyMassIndex(double heightCm, double weightKg);
 double ZScore(const NormTables& norms, int sex, int graph, double value, double x);
 int Percentile(const NormTables& norms, int sex, int graph, double value, double x);
+// 100 * NormalDistribution(z) rounded, halves to even; ArithmeticError for NaN. The exact form
+// evaluates the tabulated sum every time; the other one only near a rounding boundary.
+int PercentileFromZ(double z);
+int ExactPercentileFromZ(double z);
 
 }  // namespace tavlin

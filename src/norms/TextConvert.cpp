@@ -119,9 +119,9 @@ std::string FormatC(const char* format, T... value)
 }
 
 // Formats a pattern holding one conversion: the literal text around it is copied as written
-// ("%%" as '%'), only the converted number gets the user's decimal separator.
+// ("%%" as '%'), only the converted number gets the decimal separator.
 template <typename T>
-QString FormatWithSeparator(const char* format, T value)
+QString FormatWithSeparator(const char* format, T value, QChar separator)
 {
     const std::string f(format);
     std::string head;
@@ -150,9 +150,18 @@ QString FormatWithSeparator(const char* format, T value)
         tail += f[k];
         if (f[k] == '%' && k + 1 < f.size() && f[k + 1] == '%') ++k;
     }
-    QString number = QString::fromLatin1(FormatC(conversion.c_str(), value));
-    number.replace(QLatin1Char('.'), DecimalSeparator());
-    return QString::fromLatin1(head) + number + QString::fromLatin1(tail);
+    const std::string number = FormatC(conversion.c_str(), value);
+    // One string, built in place: reports format thousands of numbers.
+    QString out;
+    out.reserve(static_cast<qsizetype>(head.size() + number.size() + tail.size()));
+    out += QLatin1String(head.data(), static_cast<qsizetype>(head.size()));
+    const qsizetype at = out.size();
+    out += QLatin1String(number.data(), static_cast<qsizetype>(number.size()));
+    if (separator != QLatin1Char('.'))
+        for (qsizetype k = at; k < out.size(); ++k)
+            if (out[k] == QLatin1Char('.')) out[k] = separator;
+    out += QLatin1String(tail.data(), static_cast<qsizetype>(tail.size()));
+    return out;
 }
 
 }  // namespace
@@ -241,12 +250,22 @@ QString DateToText(double dayNumber)
 
 QString FormatNumber(const char* format, double value)
 {
-    return FormatWithSeparator(format, value);
+    return FormatWithSeparator(format, value, DecimalSeparator());
 }
 
 QString FormatInteger(const char* format, int value)
 {
-    return FormatWithSeparator(format, value);
+    return FormatWithSeparator(format, value, DecimalSeparator());
+}
+
+QString FormatNumber(const char* format, double value, QChar separator)
+{
+    return FormatWithSeparator(format, value, separator);
+}
+
+QString FormatInteger(const char* format, int value, QChar separator)
+{
+    return FormatWithSeparator(format, value, separator);
 }
 
 QString FormatGeneral(double value, int digits)

@@ -28,6 +28,9 @@ QString DateToText(double dayNumber);
 // printf-style formatting ("%5.1f", "%-3d", ...) with the user's decimal separator.
 QString FormatNumber(const char* format, double value);
 QString FormatInteger(const char* format, int value);
+// The same with a separator the caller took from DecimalSeparator() once for a whole report.
+QString FormatNumber(const char* format, double value, QChar separator);
+QString FormatInteger(const char* format, int value, QChar separator);
 // General number format: at most `digits` significant digits, no trailing zeros, locale separator.
 QString FormatGeneral(double value, int digits = 15);
 

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include "AppTestSupport.h"
+#include "DialogDriver.h"
 #include "PersonTestSupport.h"
 #include "app/AboutForm.h"
 #include "app/DesktopSetup.h"
@@ -128,20 +129,13 @@ void ExpectAllFits(QWidget* window)
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
 }
 
-// Calls the step on the next modal dialog, then closes it.
+// Calls the step on the next modal dialog, then closes it unless the step did.
 void OnNextModal(std::function<void(QDialog*)> step)
 {
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [poll, step](int left) {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            step(dialog);
-            if (dialog->isVisible()) dialog->reject();
-        } else if (left > 0) {
-            QTimer::singleShot(10, [poll, left] { (*poll)(left - 1); });
-        }
-    };
-    QTimer::singleShot(10, [poll] { (*poll)(300); });
+    WhenModal([step = std::move(step)](QDialog* dialog) {
+        step(dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
 }
 
 const QString kLongSurname = QStringLiteral("Wolkenstein-Hohenemsová");  // 23 letters

@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "app/IniFile.h"
+#include "app/WindowPlacement.h"
 #include "norms/Errors.h"
 
 using namespace tavlin;
@@ -38,6 +39,8 @@ private slots:
     void firstStartUsesDefaults();
     void normalWindowRoundTrip();
     void maximisedWindowKeepsOldBounds();
+    void boundsFromALargerMonitorAreKeptOnScreen_data();
+    void boundsFromALargerMonitorAreKeptOnScreen();
     void checkBoxesAndBackupFolderRoundTrip();
     void unwritableSettingsAreReported();
     void correctedAgeIsOnUntilTurnedOff();
@@ -136,6 +139,7 @@ void TestSettings::firstStartUsesDefaults()
     QVERIFY(!text.contains("Width="));
 }
 
+// The bounds fit the offscreen screen (800 x 800): a restored window is kept on its screen.
 void TestSettings::normalWindowRoundTrip()
 {
     QTemporaryDir dir;
@@ -144,21 +148,21 @@ void TestSettings::normalWindowRoundTrip()
         WindowUnderTest t(dir.path());
         QVERIFY(t.Start());
         t.window->setWindowState(Qt::WindowNoState);
-        t.window->resize(800, 600);
+        t.window->resize(720, 570);
         t.window->move(10, 20);
-        QTRY_COMPARE(t.window->size(), QSize(800, 600));
+        QTRY_COMPARE(t.window->size(), QSize(720, 570));
         t.window->close();
     }
     const QByteArray text = SettingsBytes(dir.path());
     QVERIFY2(
-        text.contains("[Window sizes]\r\nNormal size=1\r\nWidth=800\r\nHeight=600\r\nLeft=10\r\nTop=20\r\n"),
+        text.contains("[Window sizes]\r\nNormal size=1\r\nWidth=720\r\nHeight=570\r\nLeft=10\r\nTop=20\r\n"),
         text.constData());
     QVERIFY(text.contains("[Basic]\r\nLines=0\r\nInfants=0\r\n"));
 
     WindowUnderTest again(dir.path());
     QVERIFY(again.Start());
     QVERIFY(!(again.window->windowState() & Qt::WindowMaximized));
-    QCOMPARE(again.window->size(), QSize(800, 600));
+    QCOMPARE(again.window->size(), QSize(720, 570));
     QCOMPARE(again.window->pos(), QPoint(10, 20));
 }
 
@@ -167,7 +171,7 @@ void TestSettings::maximisedWindowKeepsOldBounds()
     QTemporaryDir dir;
     QVERIFY(CopyStagedNorms(dir.path()));
     WriteSettings(dir.path(),
-                  "[Window sizes]\r\nNormal size=1\r\nWidth=800\r\nHeight=600\r\nLeft=10\r\nTop=20\r\n");
+                  "[Window sizes]\r\nNormal size=1\r\nWidth=720\r\nHeight=570\r\nLeft=10\r\nTop=20\r\n");
     {
         WindowUnderTest t(dir.path());
         QVERIFY(t.Start());
@@ -176,7 +180,7 @@ void TestSettings::maximisedWindowKeepsOldBounds()
         t.window->close();
     }
     QCOMPARE(SettingsBytes(dir.path()),
-             QByteArray("[Window sizes]\r\nNormal size=0\r\nWidth=800\r\nHeight=600\r\nLeft=10\r\nTop=20\r\n"
+             QByteArray("[Window sizes]\r\nNormal size=0\r\nWidth=720\r\nHeight=570\r\nLeft=10\r\nTop=20\r\n"
                         "[Basic]\r\nLines=0\r\nInfants=0\r\n[Backup]\r\nFolder=") +
                  QDir::homePath().toUtf8() + "\r\n");
 
@@ -184,7 +188,45 @@ void TestSettings::maximisedWindowKeepsOldBounds()
     WindowUnderTest again(dir.path());
     QVERIFY(again.Start());
     QVERIFY(again.window->windowState() & Qt::WindowMaximized);
-    QCOMPARE(again.window->normalGeometry().size(), QSize(800, 600));
+    QCOMPARE(again.window->normalGeometry().size(), QSize(720, 570));
+}
+
+void TestSettings::boundsFromALargerMonitorAreKeptOnScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("expected");
+    const QRect area(0, 0, 1280, 800);
+    QTest::newRow("inside stays") << QRect(200, 150, 720, 600) << QRect(200, 150, 720, 600);
+    QTest::newRow("beyond the right and bottom") << QRect(2500, 1400, 720, 600) << QRect(560, 200, 720, 600);
+    QTest::newRow("above and left of the screen") << QRect(-300, -50, 720, 600) << QRect(0, 0, 720, 600);
+    QTest::newRow("larger than the screen") << QRect(100, 100, 1920, 1200) << QRect(0, 0, 1280, 800);
+    QTest::newRow("exactly the screen") << area << area;
+}
+
+void TestSettings::boundsFromALargerMonitorAreKeptOnScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, expected);
+    QCOMPARE(FitIntoArea(frame, QRect(0, 0, 1280, 800)), expected);
+    if (QTest::currentDataTag() != QByteArray("beyond the right and bottom")) return;
+
+    // The window itself, started with bounds saved on a larger monitor, opens wholly on its screen.
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    WriteSettings(dir.path(),
+                  "[Window sizes]\r\nNormal size=1\r\nWidth=720\r\nHeight=570\r\nLeft=2500\r\nTop=1400\r\n");
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    const QRect screen = t.window->screen()->availableGeometry();
+    QTRY_VERIFY2(screen.contains(t.window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                .arg(t.window->frameGeometry().x())
+                                .arg(t.window->frameGeometry().y())
+                                .arg(t.window->frameGeometry().width())
+                                .arg(t.window->frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+    QCOMPARE(t.window->size(), QSize(720, 570));
 }
 
 void TestSettings::checkBoxesAndBackupFolderRoundTrip()

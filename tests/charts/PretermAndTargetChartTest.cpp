@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "ChartTestData.h"
-#include "support/RecordingCanvas.h"
 #include "charts/ChartRenderer.h"
 #include "norms/CorrectedAge.h"
+#include "support/RecordingCanvas.h"
 #include "support/StagedNorms.h"
 #include "support/TestSupport.h"
 

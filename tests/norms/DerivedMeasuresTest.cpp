@@ -117,6 +117,18 @@ TEST_F(ZScoreTest, PercentileProductInExtendedPrecision)
     }
 }
 
+TEST(PercentileFromZ, QuickPathAgreesWithTheTabulatedSumEverywhere)
+{
+    // Every Z-score on a fine grid over the whole range, plus the boundary cases above.
+    for (int i = -120000; i <= 120000; ++i) {
+        const double z = i * 1e-4;
+        ASSERT_EQ(PercentileFromZ(z), ExactPercentileFromZ(z)) << z;
+    }
+    for (double z : {-1.5141018876192835, -0.93458929107347943, -1.103062556199597, -1.1503493803760079,
+                     -40.0, 40.0, 1e300, -1e300})
+        EXPECT_EQ(PercentileFromZ(z), ExactPercentileFromZ(z)) << z;
+}
+
 TEST_F(ZScoreTest, AdultAgesUseTheLastPoint)
 {
     const double value = 235.0;

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Start-up time: from launching tavlin to its main window mapped on a real X display with a window
+# manager (Xvfb + openbox), polled with xdotool; also the resident memory once the window is up.
+# usage: benchmarks/startup.sh [-n REPEAT] [PROGRAM...]   (default: 10 runs of build/stage/tavlin)
+# Several programs (say a build before and after a change) run in turn, so a busy machine slows
+# them alike; each needs "normy.bin" and the ".tvk" tables beside it, as the stage folder has.
+# TAVLIN_BENCH_DISPLAY=N uses display :N instead of letting Xvfb pick a free one.
+set -euo pipefail
+repeat=10
+if [ "${1:-}" = "-n" ]; then
+    repeat=$2
+    shift 2
+fi
+programs=()
+for program in "${@:-build/stage/tavlin}"; do programs+=("$(realpath "$program")"); done
+for tool in Xvfb openbox xdotool; do
+    command -v "$tool" >/dev/null || { echo "startup.sh needs $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+source "$(dirname "$0")/../tests/support/x_display.sh"
+start_x_display "${TAVLIN_BENCH_DISPLAY:-}" 1600x1000x24 "$work"
+
+now_ms() { date +%s%3N; }
+
+# Milliseconds from the launch to the mapped main window, and the processor time used by then
+# (less disturbed by other load, in steps of the kernel's clock tick); the resident memory once
+# loaded goes to $work/rss.
+start_once() { # PROGRAM FOLDER
+    local start pid window=""
+    start=$(now_ms)
+    "$1" --dir "$2" >/dev/null 2>&1 &
+    pid=$!
+    until [ -n "$window" ]; do
+        window=$(xdotool search --onlyvisible --pid "$pid" --name "Posuzování" 2>/dev/null | head -n1 || true)
+        kill -0 "$pid" 2>/dev/null || { echo "$1 ended before its window showed" >&2; exit 1; }
+    done
+    local elapsed=$(($(now_ms) - start)) ticks
+    ticks=$(sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}')
+    echo "$elapsed $((ticks * 1000 / $(getconf CLK_TCK)))"
+    sleep 0.5  # the start-up load after the first paint
+    awk '/VmRSS/ {print $2}' "/proc/$pid/status" >"$work/rss"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+
+declare -A times cpus
+for run in $(seq "$repeat"); do
+    for i in "${!programs[@]}"; do
+        program=${programs[$i]}
+        # A program folder of its own, with the staged norms and breastfed tables.
+        folder="$work/program$i"
+        if [ ! -d "$folder" ]; then
+            mkdir -p "$folder"
+            cp "$(dirname "$program")/normy.bin" "$(dirname "$program")"/*.tvk "$folder/"
+        fi
+        start_once "$program" "$folder" >"$work/result"
+        read -r elapsed cpu <"$work/result"
+        times[$i]="${times[$i]:-} $elapsed"
+        cpus[$i]="${cpus[$i]:-} $cpu"
+        printf '%s run %2d: %4d ms to the window (%3d ms processor), %6d kB resident\n' \
+            "$program" "$run" "$elapsed" "$cpu" "$(cat "$work/rss")"
+    done
+done
+for i in "${!programs[@]}"; do
+    sorted=($(printf '%s\n' ${times[$i]} | sort -n))
+    cpu=($(printf '%s\n' ${cpus[$i]} | sort -n))
+    echo "${programs[$i]}: median ${sorted[$((repeat / 2))]} ms, best ${sorted[0]} ms," \
+        "worst ${sorted[$((repeat - 1))]} ms over $repeat runs; processor time median ${cpu[$((repeat / 2))]} ms"
+done

@@ -1,0 +1,301 @@
+// Builds the summary table document; see DataTable.h.
+#include "reports/DataTable.h"
+
+#include <QLocale>
+
+#include "charts/ChartCatalogue.h"
+#include "norms/DerivedMeasures.h"
+#include "norms/TextConvert.h"
+#include "norms/Win1250.h"
+
+namespace tavlin {
+
+namespace {
+
+const QString kPar = QStringLiteral("\\par ");
+
+// One printed item of the personal or parental data.
+struct TVarDes {
+    QString Value;  // the value text, already made from its kind
+    int Column;
+    const char* Caption;
+    const char* Units;
+};
+
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Kind 2: the number with the pattern when positive, otherwise nothing.
+// Numbers of one document, with the separator looked up once.
+struct Numbers {
+    QChar separator = DecimalSeparator();
+    QString Real(const char* pattern, double value) const { return FormatNumber(pattern, value, separator); }
+    QString Integer(const char* pattern, int value) const { return FormatInteger(pattern, value, separator); }
+};
+
+QString RealText(const char* pattern, double value)
+{
+    return value > 0 ? FormatNumber(pattern, value) : QString();
+}
+// Kind 3: the number in decimal unless 0.
+QString WordText(unsigned value)
+{
+    return value != 0 ? QString::number(value) : QString();
+}
+
+QString Heading(const QString& text, bool italic)
+{
+    return QStringLiteral("\\b") + (italic ? QStringLiteral("\\i") : QString()) + QLatin1Char(' ') + text +
+           QStringLiteral("\\b0") + (italic ? QStringLiteral("\\i0") : QString()) + kPar;
+}
+
+void AppendPersonalData(QString& doc, const PersonRecord& child)
+{
+    const std::array<TVarDes, 4> items{{
+        {DateToText(child.BirthDate), 0, "Datum narození: ", ""},
+        {child.Sex == 1 ? Text("dívka") : Text("chlapec"), 36, "Pohlaví: ", ""},
+        {RealText("%4.1f", child.BirthLength / 10.0), 0, "Porodní délka: ", " [cm]"},
+        {RealText("%4.1f", child.BirthWeight), 36, "Porodní hmotnost: ", " [kg]"},
+    }};
+    QString buffer;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TVarDes& item = items[i];
+        if (i > 0 && item.Column < items[i - 1].Column) {
+            doc += buffer + kPar;
+            buffer.clear();
+        }
+        if (!item.Value.isEmpty())
+            PadToColumn(buffer, Text(item.Caption) + item.Value + Text(item.Units), false, item.Column);
+    }
+    if (!buffer.isEmpty()) doc += buffer + kPar;
+    doc += kPar;
+}
+
+void AppendParents(QString& doc, const PersonRecord& child)
+{
+    static const std::array<const char*, 2> headings{"Otec ", "Matka "};
+    for (int p = 0; p < 2; ++p) {
+        const ParentData& parent = child.Parents[p];
+        QString bmi;
+        if (parent.Height != 0 && parent.Weight > 0) {
+            const double metres = parent.Height / 100.0;
+            bmi = FormatNumber("%4.1f", parent.Weight / (metres * metres));
+        }
+        const std::array<TVarDes, 4> items{{
+            {WordText(parent.BirthYear), 1, "Nar: ", ""},
+            {WordText(parent.Height), 11, "Výška: ", " [cm]"},
+            {RealText("%5.1f", parent.Weight), 27, "Hmotnost: ", " [kg]"},
+            {bmi, 48, "BMI: ", " [kg/m\\super 2\\nosupersub ]"},
+        }};
+        QString buffer;
+        bool any = false;
+        for (const TVarDes& item : items) {
+            PadToColumn(buffer, Text(item.Caption) + item.Value + Text(item.Units), false, item.Column);
+            any = any || !item.Value.isEmpty();
+        }
+        if (any) doc += Heading(Text(headings[p]), true) + buffer + kPar;
+    }
+}
+
+void AppendLifeEvents(QString& doc, const PersonRecord& child)
+{
+    bool any = false;
+    for (const LifeEvent& event : child.LifeEvents) any = any || event.Date > 0;
+    if (any) {
+        doc += kPar;
+        doc += Heading(Text("Důležité události pro vývoj dítěte "), true);
+        doc += Heading(Text("Věk dítěte [roky]    Událost "), false);
+        for (const LifeEvent& event : child.LifeEvents) {
+            if (!(event.Date > 0)) continue;
+            QString line;
+            PadToColumn(line, FormatNumber("%4.2f", AgeInYears(child.BirthDate, event.Date)), true, 10);
+            PadToColumn(line, EscapeRtfText(event.Text), false, 21);
+            doc += line + kPar;
+        }
+    }
+    doc += kPar;
+}
+
+// --- The measured-values table ---
+
+struct GroupColumns {
+    int Graph;  // NormGraph
+    int Kind;   // the ChartKind whose plottability decides the group
+    std::array<const char*, 3> Caption;
+};
+constexpr std::array<GroupColumns, kNormGraphCount> kGroups{{
+    {HeightForAge, HeightTo18, {"Výška", "", "[cm]"}},
+    {WeightForAge, WeightTo18, {"Hmotnost", "", "[kg]"}},
+    {BmiForAge, Bmi, {"BMI", "", "[kg/m2]"}},
+    {WeightForHeight, -1, {"", "", ""}},
+    {HeadForAge, HeadTo3, {"Obvod", "hlavy", "[cm]"}},
+    {AbdomenForAge, Abdomen, {"Obvod", "břicha", "[cm]"}},
+    {HipForAge, Hip, {"Obvod", "boků", "[cm]"}},
+    {ArmForAge, Arm, {"Obvod", "paže", "[cm]"}},
+}};
+constexpr std::array<int, 8> kInitialGroups{-1,         HeightForAge, WeightForAge,  BmiForAge,
+                                            HeadForAge, ArmForAge,    AbdomenForAge, HipForAge};
+
+constexpr std::array<std::array<const char*, 3>, 6> kFixedHeadings{{
+    {"Věk", "", "[roky]"},              // age, column 4
+    {"Výškový", "věk (VV)", "[roky]"},  // height age, column 17
+    {"Perc.", "", "[%]"},               // s + 21
+    {"Z skóre", "", "[1]"},             // s + 28
+    {"Perc.", "na VV", "[%]"},          // s + 37
+    {"Z skóre", "na VV", "[1]"},        // s + 45
+}};
+
+// The groups shown by the block starting at position p, with their offsets.
+struct BlockGroup {
+    int Graph;
+    int Offset;
+};
+std::vector<BlockGroup> BlockGroups(const ColumnGroupList& groups, int p)
+{
+    std::vector<BlockGroup> result;
+    for (int position = p; position <= p + 1; ++position) {
+        const int entry = groups.Entries[position];
+        if (entry >= 0) result.push_back({entry, position % 2 == 0 ? 0 : 41});
+    }
+    return result;
+}
+
+void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const PersonRecord& child,
+                 const std::vector<MeasurementEntry>& measurements, const NormTables& norms)
+{
+    const Numbers n;
+    const bool ageBlock = groups.Entries[p] == -1;
+    const std::vector<BlockGroup> block = BlockGroups(groups, p);
+    const int sex = child.Sex == 1 ? 1 : 0;
+
+    doc += QStringLiteral("\\b\\fs18 ");
+    for (int row = 0; row < 3; ++row) {
+        QString line;
+        PadToColumn(line, Text(kFixedHeadings[0][row]), true, 4);
+        if (ageBlock) PadToColumn(line, Text(kFixedHeadings[1][row]), true, 17);
+        for (const BlockGroup& g : block) {
+            PadToColumn(line, Text(kGroups[g.Graph].Caption[row]), true, g.Offset + 14);
+            PadToColumn(line, Text(kFixedHeadings[2][row]), true, g.Offset + 21);
+            PadToColumn(line, Text(kFixedHeadings[3][row]), true, g.Offset + 28);
+            PadToColumn(line, Text(kFixedHeadings[4][row]), true, g.Offset + 37);
+            PadToColumn(line, Text(kFixedHeadings[5][row]), true, g.Offset + 45);
+            // The BMI unit gets its superscript 2 as soon as its group is placed.
+            if (line.contains(QLatin1String("m2")))
+                line.replace(QLatin1String("m2]"), QLatin1String("m\\super 2\\nosupersub ] "));
+        }
+        doc += line + kPar;
+    }
+    doc += QStringLiteral("\\b0 ");
+
+    for (int i = 0; i < static_cast<int>(measurements.size()); ++i) {
+        bool belongs = ageBlock;
+        for (const BlockGroup& g : block)
+            belongs = belongs || IsPlottable(child, measurements, i, kGroups[g.Graph].Kind, true);
+        if (!belongs) continue;
+        const MeasurementRecord& m = measurements[i].Record;
+        const double age = AgeInYears(child.BirthDate, m.Date);
+        const double heightAge = HeightAge(norms, sex, m.Value(MeasureHeight));
+        QString line;
+        line.reserve(128);
+        PadToColumn(line, n.Real("%5.2f", age), true, 4);
+        if (ageBlock)
+            PadToColumn(line, heightAge > 0 ? n.Real("%5.2f", heightAge) : QStringLiteral(" ----"), true, 17);
+        for (const BlockGroup& g : block) {
+            const double v = ChartValue(m, kGroups[g.Graph].Kind);
+            if (!(v > 0)) continue;
+            const int s = g.Offset;
+            PadToColumn(line, n.Real("%5.1f", v), true, s + 13);
+            PadToColumn(line, n.Integer("%3d", Percentile(norms, sex, g.Graph, v, age)), true, s + 21);
+            PadToColumn(line, n.Real("%5.2f", ZScore(norms, sex, g.Graph, v, age)), true, s + 28);
+            if (heightAge < 0) {
+                PadToColumn(line, QStringLiteral("---"), true, s + 37);
+                PadToColumn(line, QStringLiteral("---"), true, s + 45);
+            } else {
+                PadToColumn(line, n.Integer("%3d", Percentile(norms, sex, g.Graph, v, heightAge)), true,
+                            s + 37);
+                PadToColumn(line, n.Real("%5.2f", ZScore(norms, sex, g.Graph, v, heightAge)), true, s + 45);
+            }
+        }
+        if (!line.isEmpty()) {
+            doc += line;
+            doc += kPar;
+        }
+    }
+    doc += kPar;
+}
+
+}  // namespace
+
+void PadToColumn(QString& line, const QString& text, bool centred, int column)
+{
+    qsizetype n = line.size() + (centred ? text.size() / 2 : 0);
+    if (n < column - 1) line.resize(line.size() + (column - 1 - n), QLatin1Char(' '));
+    line += text;
+}
+
+QString EscapeRtfText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+ColumnGroupList ActiveColumnGroups(const PersonRecord& child,
+                                   const std::vector<MeasurementEntry>& measurements)
+{
+    ColumnGroupList groups;
+    groups.Entries = kInitialGroups;
+    int position = 1;
+    while (position <= 7 && groups.Entries[position] >= 0) {
+        const int count = CountPlottable(child, measurements, kGroups[groups.Entries[position]].Kind, true);
+        groups.PlottableTotal += count;
+        if (count == 0) {
+            for (int k = position; k < 7; ++k) groups.Entries[k] = groups.Entries[k + 1];
+            groups.Entries[7] = -2;
+        } else {
+            ++position;
+        }
+    }
+    return groups;
+}
+
+QByteArray BuildDataTable(const PersonRecord& child, const std::vector<MeasurementEntry>& measurements,
+                          const NormTables& norms)
+{
+    QString doc;
+    doc.reserve(4096 + 500 * static_cast<qsizetype>(measurements.size()));
+    const QString name = EscapeRtfText(QLocale().toUpper(child.Surname) + QLatin1Char(' ') + child.FirstName);
+
+    doc += QStringLiteral(
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deflang1029\\deflangfe1029\\deftab708{\\fonttbl{"
+        "\\f0\\froman\\fprq2"
+        "\\fcharset238{\\*\\fname Times New Roman;}Times New Roman "
+        "CE;}{\\f1\\fmodern\\fprq1\\fcharset238{\\*\\fname "
+        "Courier New;}Courier New CE;}}\\viewkind4\\uc1\\pard\\nowidctlpar");
+    doc += Text(
+        "\\qc\\b\\f0\\fs32 Souhrnná tabulka antropometrických dat "
+        "\\par\\pard\\nowidctlpar\\b0\\f1\\fs22\\par ");
+    doc += Text("Příjmení a jméno: \\b ") + name + QStringLiteral("\\b0") + kPar;
+
+    AppendPersonalData(doc, child);
+    AppendParents(doc, child);
+    AppendLifeEvents(doc, child);
+
+    const ColumnGroupList groups = ActiveColumnGroups(child, measurements);
+    if (groups.PlottableTotal > 0) {
+        doc += Heading(Text("Naměřené a vypočtené hodnoty "), true);
+        for (int p = 0; p <= 6 && groups.Entries[p] != -2; p += 2)
+            AppendBlock(doc, groups, p, child, measurements, norms);
+    }
+    doc += QLatin1Char('}');
+    return ToWin1250(doc);
+}
+
+}  // namespace tavlin

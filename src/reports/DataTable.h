@@ -1,0 +1,36 @@
+// The one-page summary of a child as an RTF document in Windows-1250: personal data, parents,
+// life events and the measured values with percentiles and Z-scores for age and height age.
+// The layout is a monospaced text table: cells are placed by padding to character columns.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "norms/Norms.h"
+#include "records/ChildDatabase.h"
+#include "records/Records.h"
+
+namespace tavlin {
+
+// Appends text to line so that it starts at the 1-based character column (centred: its middle
+// lies there). A line already past the column receives the text with no separating space.
+void PadToColumn(QString& line, const QString& text, bool centred, int column);
+
+// A stored text (name, event) made safe for the document: "\", "{" and "}" get a backslash.
+QString EscapeRtfText(const QString& text);
+
+// The column groups of the measured-values table after the groups without plottable
+// measurements were removed: 8 entries, -1 the age columns, a NormGraph, or -2 after the end.
+struct ColumnGroupList {
+    std::array<int, 8> Entries{};
+    int PlottableTotal = 0;
+};
+ColumnGroupList ActiveColumnGroups(const PersonRecord& child,
+                                   const std::vector<MeasurementEntry>& measurements);
+
+// The complete document for the child, byte for byte.
+QByteArray BuildDataTable(const PersonRecord& child, const std::vector<MeasurementEntry>& measurements,
+                          const NormTables& norms);
+
+}  // namespace tavlin

@@ -1,0 +1,92 @@
+// The print jobs a command produces, behind one small interface: a system printer (every job a
+// job of the printer), or one PDF file holding all jobs of a command as its pages (tests record
+// them instead). Coordinates are device pixels with the origin at the printable area's corner.
+#pragma once
+
+#include <QPageSize>
+#include <QSaveFile>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "charts/Canvas.h"
+
+class QPainter;
+class QPdfWriter;
+class QPrinter;
+class QTextDocument;
+
+namespace tavlin {
+
+class PrintJobs {
+public:
+    virtual ~PrintJobs() = default;
+    // Begins a portrait job titled `title`; its first page is ready for drawing.
+    virtual void BeginJob(const QString& title) = 0;
+    virtual void NewPage() = 0;
+    virtual void EndJob() = 0;
+    // The canvas of the running job.
+    virtual Canvas& JobCanvas() = 0;
+    // The printable area of a page: the canvas clip rectangle.
+    virtual CanvasRect ClipRect() const = 0;
+    // Pixels per inch, horizontally and vertically.
+    virtual QSize Resolution() const = 0;
+    // The painter of the running job; null when the jobs are only recorded.
+    virtual QPainter* Painter() = 0;
+};
+
+// Every job becomes pages of one PDF file. The file is written under a temporary name and takes
+// its name only in Finish(), so a failure never leaves a half-written PDF behind.
+class PdfPrintJobs : public PrintJobs {
+public:
+    // Throws FileError naming the file when it cannot be created.
+    PdfPrintJobs(const QString& path, const QPageSize& pageSize, int dpi = 600);
+    ~PdfPrintJobs() override;
+
+    void BeginJob(const QString& title) override;
+    void NewPage() override;
+    void EndJob() override;
+    Canvas& JobCanvas() override;
+    CanvasRect ClipRect() const override;
+    QSize Resolution() const override;
+    QPainter* Painter() override;
+
+    // Completes the file; throws FileError naming it. Without any page nothing is written.
+    void Finish();
+    int PageCount() const { return pages_; }
+
+private:
+    QString path_;
+    QSaveFile file_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<Canvas> canvas_;
+    int pages_ = 0;
+};
+
+// The jobs of a system printer, each a job of its own.
+class PrinterPrintJobs : public PrintJobs {
+public:
+    explicit PrinterPrintJobs(const QString& printerName);
+    ~PrinterPrintJobs() override;
+
+    void BeginJob(const QString& title) override;
+    void NewPage() override;
+    void EndJob() override;
+    Canvas& JobCanvas() override;
+    CanvasRect ClipRect() const override;
+    QSize Resolution() const override;
+    QPainter* Painter() override;
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<Canvas> canvas_;
+};
+
+// Prints a rich-text document as one job titled `title`, paginated inside margins of half an
+// inch (a third of an inch on the right).
+void PrintRichText(PrintJobs& jobs, const QTextDocument& document, const QString& title);
+
+}  // namespace tavlin

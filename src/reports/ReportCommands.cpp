@@ -1,0 +1,80 @@
+// The print commands over plain inputs; see ReportCommands.h.
+#include "reports/ReportCommands.h"
+
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include "reports/ChartPrint.h"
+#include "reports/RtfReader.h"
+
+namespace tavlin {
+
+void PrintChildChart(PrintJobs& jobs, const ChartInput& input, int kind, double today)
+{
+    const int sex = input.child && input.child->Sex == 1 ? 1 : 0;
+    PrintChart(jobs, input, ChartMode::Print, kind, kPrintWidthFactor, kChildHeightFactor, sex, today);
+}
+
+void PrintChildCharts(PrintJobs& jobs, const ChartInput& input,
+                      const std::array<bool, kChartKindCount>& enabled, double today)
+{
+    for (int kind = 0; kind < kChartKindCount; ++kind)
+        if (enabled[kind]) PrintChildChart(jobs, input, kind, today);
+}
+
+void PrintReferenceChart(PrintJobs& jobs, const ChartInput& input, int sex, int kind)
+{
+    PrintChart(jobs, input, ChartMode::Reference, kind, kPrintWidthFactor, kReferenceHeightFactor, sex, 0);
+}
+
+void PrintReferenceCharts(PrintJobs& jobs, const ChartInput& input, int sex)
+{
+    for (int kind = 0; kind < kChartKindCount; ++kind) PrintReferenceChart(jobs, input, sex, kind);
+}
+
+void PrintSummaryDocument(PrintJobs& jobs, const QTextDocument& document)
+{
+    PrintRichText(jobs, document, QString::fromLatin1(kDataTableJobTitle));
+}
+
+void PrintSummaryTable(PrintJobs& jobs, const QByteArray& rtf)
+{
+    QTextDocument document;
+    ReadRtf(rtf, document);
+    PrintSummaryDocument(jobs, document);
+}
+
+bool PageSizeFromName(const QString& name, QPageSize& size)
+{
+    static const QPageSize::PageSizeId kSizes[] = {QPageSize::A3,       QPageSize::A4,     QPageSize::A5,
+                                                   QPageSize::B5,       QPageSize::Letter, QPageSize::Legal,
+                                                   QPageSize::Executive};
+    for (const QPageSize::PageSizeId id : kSizes) {
+        if (QPageSize::key(id).compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+            size = QPageSize(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString SuggestedPdfName(const QString& subject, const QDate& today)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString name = QStringLiteral("Tavlin ") + subject.simplified() + QLatin1Char(' ') +
+                   today.toString(Qt::ISODate) + QStringLiteral(".pdf");
+    name.replace(forbidden, QStringLiteral("_"));
+    return name;
+}
+
+QString ChildPdfSubject(const PersonRecord& child)
+{
+    return child.DisplayName();
+}
+
+QString ReferencePdfSubject(int sex)
+{
+    return QString::fromUtf8(sex == 1 ? "referenční grafy dívky" : "referenční grafy chlapci");
+}
+
+}  // namespace tavlin

@@ -1,0 +1,183 @@
+// Printed charts on recorded pages: page texts of continued tables, events moving to a new page,
+// the four-column weight-for-height table, ages in months, and the bare reference chart.
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include "RecordingPrintJobs.h"
+#include "ReportTestData.h"
+#include "norms/TextConvert.h"
+#include "reports/ChartPrint.h"
+
+namespace tavlin {
+namespace {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A page of 1000 x 600 pixels: the chart takes 950 x 450, the table starts at y = 461 with
+// rows every 10 pixels (recorded metrics: "M" is 7 wide and 16 high at 10 pt), ten rows fit
+// on the first page and 55 on a continuation page.
+struct PrintFixture {
+    NormTables norms = test::StraightNorms();
+    PersonRecord child;
+    std::vector<MeasurementEntry> measurements;
+    RecordingPrintJobs jobs{{0, 0, 1000, 600}};
+    double today = DayNumber(QDate(2026, 12, 14));
+
+    PrintFixture(int rows, int events)
+    {
+        test::FullChild(child, measurements);
+        for (LifeEvent& e : child.LifeEvents) e = {};
+        for (int i = 0; i < events; ++i)
+            child.LifeEvents[i] = {test::Birth() + 400 * (i + 1), U("Událost ") + QString::number(i)};
+        measurements.clear();
+        for (int i = 0; i < rows; ++i)
+            measurements.push_back(test::At(800 + 60 * i, 80 + 0.5 * i, 11 + 0.1 * i));
+    }
+    void Print(int chart, ChartMode mode = ChartMode::Print)
+    {
+        ChartInput input;
+        input.norms = &norms;
+        input.child = &child;
+        input.measurements = &measurements;
+        PrintChart(jobs, input, mode, chart, kPrintWidthFactor,
+                   mode == ChartMode::Print ? kChildHeightFactor : kReferenceHeightFactor, child.Sex, today);
+    }
+    QStringList Texts(int page) const { return jobs.Texts(page); }
+};
+
+QString PageText(int page, int count)
+{
+    return QStringLiteral("Datum: 14.12.2026  Strana: %1/%2").arg(page).arg(count);
+}
+
+TEST(PrintChart, ContinuedTableNumbersItsPagesAsItGoes)
+{
+    PrintFixture f(70, 2);  // 10 + 55 + 5 rows
+    f.Print(HeightTo18);
+    ASSERT_EQ(f.jobs.Pages().size(), 3u);
+    EXPECT_EQ(f.jobs.JobCount(), 3);  // every continuation page is a job of its own
+    EXPECT_FALSE(f.jobs.JobRunning());
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(f.jobs.Pages()[page]->Title, U("Růstový graf 0"));
+        const QStringList texts = f.Texts(page);
+        EXPECT_EQ(texts.count(U("NOVÁK Jan")), 1) << page;
+        EXPECT_TRUE(texts.contains(U(" *1.1.2000"))) << page;
+        EXPECT_EQ(texts.count(U("Percentil")), 1) << page;
+    }
+    EXPECT_TRUE(f.Texts(0).contains(PageText(1, 2)));
+    EXPECT_TRUE(f.Texts(1).contains(PageText(2, 3)));
+    EXPECT_TRUE(f.Texts(2).contains(PageText(3, 3)));
+    EXPECT_TRUE(f.Texts(0).contains(U("Tabulka dat:")));
+    EXPECT_FALSE(f.Texts(1).contains(U("Tabulka dat:")));
+    // The events follow the last rows on the last page.
+    EXPECT_TRUE(f.Texts(2).contains(U("Věk [roky]")));
+    EXPECT_TRUE(f.Texts(2).contains(U("Událost 1")));
+
+    // Row 11 is the first of page 2, below the header line and the headings: 10 + 9 * 7 / 2.
+    const RecordingCanvas& second = f.jobs.Pages()[1]->Drawing;
+    const QString age = FormatNumber("%4.1f", (800 + 60 * 10) / 365.25);
+    const RecordingCanvas::Call* first = second.FindText(age);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Points[0].y(), 10 + 9 * 7 / 2);
+}
+
+TEST(PrintChart, EventsThatDoNotFitGoToANewPageWithTheHeader)
+{
+    PrintFixture fits(5, 2);
+    fits.Print(HeightTo18);
+    ASSERT_EQ(fits.jobs.Pages().size(), 1u);
+    EXPECT_TRUE(fits.Texts(0).contains(PageText(1, 1)));
+    EXPECT_TRUE(fits.Texts(0).contains(U("Událost 1")));
+
+    PrintFixture full(10, 2);  // the first page is full of rows
+    full.Print(HeightTo18);
+    ASSERT_EQ(full.jobs.Pages().size(), 2u);
+    EXPECT_TRUE(full.Texts(0).contains(PageText(1, 2)));
+    const QStringList second = full.Texts(1);
+    EXPECT_TRUE(second.contains(PageText(2, 2)));
+    EXPECT_EQ(second.count(U("NOVÁK Jan")), 1);
+    EXPECT_TRUE(second.contains(U("Věk [roky]")));
+    EXPECT_TRUE(second.contains(U("Událost 0")));
+    EXPECT_FALSE(second.contains(U("Percentil")));  // no table headings
+    // The event list starts one line pitch below the header line: 10 + 10.
+    EXPECT_EQ(full.jobs.Pages()[1]->Drawing.FindText(U("Věk [roky]"))->Points[0].y(), 20);
+}
+
+TEST(PrintChart, WeightForHeightPrintsFourColumnsSelectedByHeightAndNoEvents)
+{
+    PrintFixture f(0, 2);
+    // Heights 44 (below the chart), 80 and 99.5 (on it) and 101 (on the next chart).
+    f.measurements = {test::At(100, 44, 3), test::At(1000, 80, 10), test::At(1400, 99.5, 14),
+                      test::At(1500, 101, 15)};
+    f.Print(WeightForHeightTo100);
+    ASSERT_EQ(f.jobs.Pages().size(), 1u);
+    const QStringList texts = f.Texts(0);
+    for (const char* heading : {"Těl. výška", "Hmotnost", "Percentil", "Z skóre", "[cm]", "[kg]"})
+        EXPECT_TRUE(texts.contains(U(heading))) << heading;
+    for (const char* absent :
+         {"Výškový věk", "Perc. na VV", "Z skóre na VV", "Věk [roky]", "Událost 0", "---"})
+        EXPECT_FALSE(texts.contains(U(absent))) << absent;
+    const QString d = DecimalSeparator();
+    EXPECT_TRUE(texts.contains(U(" 80") + d + U("0")));
+    EXPECT_TRUE(texts.contains(U(" 99") + d + U("5")));
+    EXPECT_FALSE(texts.contains(U(" 44") + d + U("0")));
+    EXPECT_FALSE(texts.contains(U("101") + d + U("0")));
+    // Weight at 2.74 years (1000 days) with one decimal, at 80 cm: M = 0.2 * 80 - 5 = 11, z = -0.91.
+    EXPECT_TRUE(texts.contains(U(" 10") + d + U("0")));
+    EXPECT_TRUE(texts.contains(U("-0") + d + U("91")));
+}
+
+TEST(PrintChart, ChartsInMonthsShowMonthsButEventsInYears)
+{
+    PrintFixture f(0, 1);
+    f.measurements = {test::At(1461 / 4, 60, 6)};  // 365 days: 11.99 months
+    f.Print(LengthTo2);
+    const QStringList texts = f.Texts(0);
+    const QString d = DecimalSeparator();
+    EXPECT_EQ(texts.count(U("[měsíce]")), 2);
+    EXPECT_TRUE(texts.contains(U("12") + d + U("0")));  // age in months
+    // Height age (60 - 40) / 10 = 2 years = 24 months.
+    EXPECT_TRUE(texts.contains(U(" 24") + d + U("0")));
+    EXPECT_TRUE(texts.contains(U(" 1") + d + U("1")));  // the event at 400 days, in years
+}
+
+TEST(PrintChart, NegativeHeightAgeShowsDashes)
+{
+    PrintFixture f(0, 0);
+    f.measurements = {test::At(1461, 35, 12)};  // height 35 lies below the height-age table
+    ChartInput input;
+    input.norms = &f.norms;
+    input.child = &f.child;
+    input.measurements = &f.measurements;
+    TDataLine row;
+    FillDataLine(input, 0, WeightTo18, row, HeightAge(f.norms, 0, 35), 4.0);
+    const QString d = DecimalSeparator();
+    EXPECT_EQ(row[1], U(" 12") + d + U("0"));
+    EXPECT_EQ(row[2], U(" 82"));  // z = 10 * (12 / 11 - 1) = 0.91
+    EXPECT_EQ(row[3], U(" 0") + d + U("91"));
+    EXPECT_EQ((std::array<QString, 3>{row[4], row[5], row[6]}),
+              (std::array<QString, 3>{U("---"), U("---"), U("---")}));
+    FillDataLine(input, 0, WeightTo2, row, 5.9, 4.0);
+    EXPECT_EQ(row[1], U(" 12") + d + U("00"));
+    EXPECT_EQ(row[4], U(" 70") + d + U("8"));  // 5.9 years in months
+}
+
+TEST(PrintChart, ReferenceChartIsTheChartAlone)
+{
+    PrintFixture f(20, 3);
+    f.Print(Bmi, ChartMode::Reference);
+    ASSERT_EQ(f.jobs.Pages().size(), 1u);
+    EXPECT_EQ(f.jobs.Pages()[0]->Title, U("Růstový graf 4"));
+    const QStringList texts = f.Texts(0);
+    EXPECT_FALSE(texts.join(QChar('|')).contains(U("Strana")));
+    EXPECT_FALSE(texts.contains(U("Tabulka dat:")));
+    EXPECT_FALSE(texts.contains(U("NOVÁK Jan")));
+    EXPECT_FALSE(texts.isEmpty());  // the chart's own captions
+}
+
+}  // namespace
+}  // namespace tavlin

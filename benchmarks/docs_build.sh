@@ -14,4 +14,5 @@ for _ in $(seq $runs); do
     "$build/tools/tavlin-manual" data/manual "$build/stage" "$out" 2>/dev/null
 done
 end=$(date +%s.%N)
-echo "pages and manuals: $(echo "($end - $start) / $runs" | bc -l | cut -c1-5) s per build ($(ls "$out" | wc -l) files)"
+awk -v s="$start" -v e="$end" -v n="$runs" -v f="$(ls "$out" | wc -l)" \
+    'BEGIN { printf "pages and manuals: %.2f s per build (%d files)\n", (e - s) / n, f }'

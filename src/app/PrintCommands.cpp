@@ -58,6 +58,7 @@ ChartInput TTavlin_Main::PrintInput() const
     }
     input.joinPoints = ui_.CheckBox1->isChecked();
     input.breastfedCurves = ui_.CheckBox2->isChecked();
+    input.correctAge = CorrectAge();
     input.isPrinter = true;
     return input;
 }
@@ -114,7 +115,8 @@ void TTavlin_Main::TotalDocumentationClick()
 void TTavlin_Main::DataTableClick()
 {
     if (!workspace_.ChildSelected()) return;
-    TabDis->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms()));
+    TabDis->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
+                                        workspace_.Norms(), CorrectAge()));
     TabDis->BitBtn2->setEnabled(workspace_.PrinterAvailable());
     struct Cleared {
         TTabDis* view;
@@ -166,7 +168,8 @@ void TTavlin_Main::RGB1Click(QAction* sender)
 void TTavlin_Main::SpeedButton5Click()
 {
     if (!workspace_.ChildSelected()) return;
-    TabDis->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms()));
+    TabDis->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
+                                        workspace_.Norms(), CorrectAge()));
     TabDis->BitBtn2->setEnabled(workspace_.PrinterAvailable());
     TabDis->exec();
     TabDis->Clear();

@@ -147,9 +147,10 @@ void WriteReport(const ReportRequest& request)
         state.Measurements = &database.Measurements;
     }
     const ChartCommandState commands = ComputeChartCommands(state);
+    const bool correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
 
     if (!request.tableOutput.isEmpty()) {
-        const QByteArray bytes = BuildDataTable(child, database.Measurements, norms);
+        const QByteArray bytes = BuildDataTable(child, database.Measurements, norms, correctAge);
         QSaveFile file(request.tableOutput);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw FileError(QStringLiteral("Tabulku „%1“ nelze zapsat: %2")
@@ -162,6 +163,7 @@ void WriteReport(const ReportRequest& request)
     input.breastfed = &breastfed;
     input.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
     input.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
+    input.correctAge = correctAge;
     input.isPrinter = true;
     const double today = DayNumber(QDate::currentDate());
     const QString noChart = QStringLiteral("Dítě nemá žádné měření pro graf %1.");
@@ -180,12 +182,12 @@ void WriteReport(const ReportRequest& request)
                 break;
             case ReportRequest::What::Table:
                 Require(commands.DataTable, QStringLiteral("Dítě nemá žádné měření pro graf."));
-                PrintSummaryTable(jobs, BuildDataTable(child, database.Measurements, norms));
+                PrintSummaryTable(jobs, BuildDataTable(child, database.Measurements, norms, correctAge));
                 break;
             case ReportRequest::What::All:
                 Require(commands.TotalDocumentation, QStringLiteral("Dítě nemá žádné měření pro graf."));
                 PrintChildCharts(jobs, input, commands.ChartButtonEnabled, today);
-                PrintSummaryTable(jobs, BuildDataTable(child, database.Measurements, norms));
+                PrintSummaryTable(jobs, BuildDataTable(child, database.Measurements, norms, correctAge));
                 break;
         }
     } else {

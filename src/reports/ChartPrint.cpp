@@ -6,6 +6,7 @@
 #include "charts/ChartCatalogue.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/TextConvert.h"
+#include "records/ChildAge.h"
 
 namespace tavlin {
 
@@ -133,7 +134,8 @@ void ChildChartPrint::Run(const CanvasRect& plot)
     std::vector<TDataLine> rows;
     for (int i = 0; i < static_cast<int>(measurements.size()); ++i) {
         const MeasurementRecord& m = measurements[i].Record;
-        const double age = AgeInYears(child.BirthDate, m.Date);
+        // A preterm child's rows at corrected age, as its chart shows them.
+        const double age = AssessmentAgeOf(child, m.Date, input_.correctAge);
         const double heightAge = HeightAge(*input_.norms, sex_, m.Value(MeasureHeight));
         if (!IsPlottable(child, measurements, i, chart_, true)) continue;
         const double x = wfh ? m.Value(MeasureHeight) : age * base.XFactor;

@@ -4,9 +4,12 @@
 #include <QLocale>
 
 #include "charts/ChartCatalogue.h"
+#include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
+#include "norms/TargetHeight.h"
 #include "norms/TextConvert.h"
 #include "norms/Win1250.h"
+#include "records/ChildAge.h"
 
 namespace tavlin {
 
@@ -51,7 +54,7 @@ QString Heading(const QString& text, bool italic)
            QStringLiteral("\\b0") + (italic ? QStringLiteral("\\i0") : QString()) + kPar;
 }
 
-void AppendPersonalData(QString& doc, const PersonRecord& child)
+void AppendPersonalData(QString& doc, const PersonRecord& child, bool correctAge)
 {
     const std::array<TVarDes, 4> items{{
         {DateToText(child.BirthDate), 0, "Datum narození: ", ""},
@@ -70,6 +73,8 @@ void AppendPersonalData(QString& doc, const PersonRecord& child)
             PadToColumn(buffer, Text(item.Caption) + item.Value + Text(item.Units), false, item.Column);
     }
     if (!buffer.isEmpty()) doc += buffer + kPar;
+    const QString gestation = GestationLine(child, correctAge);
+    if (!gestation.isEmpty()) doc += gestation + kPar;
     doc += kPar;
 }
 
@@ -163,7 +168,7 @@ std::vector<BlockGroup> BlockGroups(const ColumnGroupList& groups, int p)
 }
 
 void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const PersonRecord& child,
-                 const std::vector<MeasurementEntry>& measurements, const NormTables& norms)
+                 const std::vector<MeasurementEntry>& measurements, const NormTables& norms, bool correctAge)
 {
     const Numbers n;
     const bool ageBlock = groups.Entries[p] == -1;
@@ -195,7 +200,7 @@ void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const Perso
             belongs = belongs || IsPlottable(child, measurements, i, kGroups[g.Graph].Kind, true);
         if (!belongs) continue;
         const MeasurementRecord& m = measurements[i].Record;
-        const double age = AgeInYears(child.BirthDate, m.Date);
+        const double age = AssessmentAgeOf(child, m.Date, correctAge);
         const double heightAge = HeightAge(norms, sex, m.Value(MeasureHeight));
         QString line;
         line.reserve(128);
@@ -266,8 +271,28 @@ ColumnGroupList ActiveColumnGroups(const PersonRecord& child,
     return groups;
 }
 
+QString GestationLine(const PersonRecord& child, bool correctAge)
+{
+    if (!IsKnownGestation(child.GestationWeeks)) return {};
+    QString line = Text("Gestační týden: ") + QString::number(child.GestationWeeks);
+    const int years = CorrectionYears(CorrectionWeeks(child, correctAge));
+    if (years == 1) line += Text(", věk korigován do 1 roku");
+    if (years == 2) line += Text(", věk korigován do 2 let");
+    return line;
+}
+
+QString TargetHeightLine(const PersonRecord& child, const NormTables& norms)
+{
+    const auto target =
+        ComputeTargetHeight(norms, child.Sex, child.Parents[0].Height, child.Parents[1].Height);
+    if (!target) return {};
+    return Text("Cílová výška: ") + FormatNumber("%.1f", target->TargetCm) + QStringLiteral(" cm (") +
+           FormatNumber("%.1f", target->LowerCm) + Text(" – ") + FormatNumber("%.1f", target->UpperCm) +
+           QStringLiteral("), SDS ") + FormatNumber("%.2f", target->TargetSds);
+}
+
 QByteArray BuildDataTable(const PersonRecord& child, const std::vector<MeasurementEntry>& measurements,
-                          const NormTables& norms)
+                          const NormTables& norms, bool correctAge)
 {
     QString doc;
     doc.reserve(4096 + 500 * static_cast<qsizetype>(measurements.size()));
@@ -284,15 +309,17 @@ QByteArray BuildDataTable(const PersonRecord& child, const std::vector<Measureme
         "\\par\\pard\\nowidctlpar\\b0\\f1\\fs22\\par ");
     doc += Text("Příjmení a jméno: \\b ") + name + QStringLiteral("\\b0") + kPar;
 
-    AppendPersonalData(doc, child);
+    AppendPersonalData(doc, child, correctAge);
     AppendParents(doc, child);
+    const QString target = TargetHeightLine(child, norms);
+    if (!target.isEmpty()) doc += target + kPar;
     AppendLifeEvents(doc, child);
 
     const ColumnGroupList groups = ActiveColumnGroups(child, measurements);
     if (groups.PlottableTotal > 0) {
         doc += Heading(Text("Naměřené a vypočtené hodnoty "), true);
         for (int p = 0; p <= 6 && groups.Entries[p] != -2; p += 2)
-            AppendBlock(doc, groups, p, child, measurements, norms);
+            AppendBlock(doc, groups, p, child, measurements, norms, correctAge);
     }
     doc += QLatin1Char('}');
     return ToWin1250(doc);

@@ -29,8 +29,15 @@ struct ColumnGroupList {
 ColumnGroupList ActiveColumnGroups(const PersonRecord& child,
                                    const std::vector<MeasurementEntry>& measurements);
 
-// The complete document for the child, byte for byte.
+// "Gestační týden: 30, věk korigován do 2 let"; the weeks alone when nothing is corrected;
+// empty without a gestational age.
+QString GestationLine(const PersonRecord& child, bool correctAge);
+// "Cílová výška: 176,4 cm (164,1 – 188,7), SDS 0,31"; empty without both parents' heights.
+QString TargetHeightLine(const PersonRecord& child, const NormTables& norms);
+
+// The complete document for the child, byte for byte. With correctAge a preterm child's values
+// are given at corrected age (the age column shows it).
 QByteArray BuildDataTable(const PersonRecord& child, const std::vector<MeasurementEntry>& measurements,
-                          const NormTables& norms);
+                          const NormTables& norms, bool correctAge = true);
 
 }  // namespace tavlin

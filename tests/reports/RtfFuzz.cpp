@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     // Random bytes pick fonts for every script; the font database's complaints are not findings.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    const int iterations = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int iterations = argc > 1 ? std::atoi(argv[1]) : 4000;
     const std::vector<QByteArray> seeds = Seeds();
     std::mt19937 rng(20261214);
     for (int i = 0; i < iterations; ++i) {

@@ -3,18 +3,17 @@
 //   tavlin-db measurements DIR POSITION  the child's measurements, sorted as the program shows them
 //   tavlin-db check DIR                  inconsistencies between and inside the two files
 // Output is UTF-8. Exit status: 0 fine, 1 inconsistencies found (check), 2 bad arguments or error.
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
-#include "records/ChildDatabase.h"
-#include "records/FileOps.h"
-
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
-
 #include <cstdio>
 #include <map>
 #include <vector>
+
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+#include "records/ChildDatabase.h"
+#include "records/Consistency.h"
+#include "records/FileOps.h"
 
 using namespace tavlin;
 
@@ -89,8 +88,7 @@ int Measurements(ChildDatabase& db, const QString& positionText)
         for (int kind = 0; kind < kMeasureKindCount; ++kind) {
             const float v = e.Record.Value(kind);
             line += QLatin1Char(';');
-            if (v > 0)
-                line += QString::asprintf("%g", static_cast<double>(v));  // always '.'
+            if (v > 0) line += QString::asprintf("%g", static_cast<double>(v));  // always '.'
         }
         Out(line);
     }
@@ -99,60 +97,9 @@ int Measurements(ChildDatabase& db, const QString& positionText)
 
 int Check(const ChildDatabase& db)
 {
-    int found = 0;
-    auto report = [&found](const QString& line) {
-        Out(line);
-        ++found;
-    };
-    const struct {
-        QString path;
-        int size;
-    } files[] = {{db.PersonFilePath(), kPersonRecordSize},
-                 {db.MeasurementFilePath(), kMeasurementRecordSize}};
-    for (const auto& f : files) {
-        const qint64 rest = QFileInfo(f.path).exists() ? QFileInfo(f.path).size() % f.size : 0;
-        if (rest != 0)
-            report(QStringLiteral("%1: neúplný záznam na konci (%2 bajtů)")
-                       .arg(QFileInfo(f.path).fileName())
-                       .arg(rest));
-    }
-
-    const std::vector<PersonRecord> persons = ReadPersons(db);
-    if (persons.size() > 65536)
-        report(QStringLiteral("peda.tvl: %1 záznamů, více než 65536").arg(persons.size()));
-    const std::map<PersonId, int> counts = CountAllMeasurements(db);
-    std::map<PersonId, int> personOf;
-    std::map<std::pair<QString, double>, size_t> firstWithKey;
-    const QLocale locale;
-    for (size_t i = 0; i < persons.size(); ++i) {
-        const PersonRecord& p = persons[i];
-        personOf.emplace(p.Id, static_cast<int>(i));
-        const auto c = counts.find(p.Id);
-        const int actual = c == counts.end() ? 0 : c->second;
-        if (actual != p.MeasurementCount)
-            report(QStringLiteral("osoba %1 (%2): uložený počet měření %3, v meda.tvl %4")
-                       .arg(i)
-                       .arg(p.DisplayName())
-                       .arg(p.MeasurementCount)
-                       .arg(actual));
-        const auto [it, fresh] =
-            firstWithKey.emplace(std::pair{locale.toUpper(p.DisplayName()), p.BirthDate}, i);
-        if (!fresh)
-            report(QStringLiteral("osoby %1 a %2: stejné jméno a datum narození (%3, %4)")
-                       .arg(it->second)
-                       .arg(i)
-                       .arg(p.DisplayName(), DateToText(p.BirthDate)));
-    }
-    fileops::ScanRecords(db.MeasurementFilePath(), kMeasurementRecordSize,
-                         [&](const char* bytes, qint64 position) {
-                             const PersonId id = DecodeMeasurementRecord(bytes).Id;
-                             if (!personOf.count(id))
-                                 report(QStringLiteral("měření %1: PersonId %2 nepatří žádné osobě")
-                                            .arg(position)
-                                            .arg(PersonIdToHex(id)));
-                             return true;
-                         });
-    return found == 0 ? 0 : 1;
+    const QStringList found = CheckDataFiles(db.Folder());
+    for (const QString& line : found) Out(line);
+    return found.isEmpty() ? 0 : 1;
 }
 
 }  // namespace
@@ -160,10 +107,8 @@ int Check(const ChildDatabase& db)
 int main(int argc, char** argv)
 {
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    if (args.size() < 2)
-        return Usage();
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (args.size() < 2) return Usage();
     const QString& command = args[0];
     const bool withPosition = command == QLatin1String("measurements");
     if (args.size() != (withPosition ? 3 : 2) ||
@@ -175,10 +120,8 @@ int main(int argc, char** argv)
     }
     ChildDatabase db(args[1]);
     try {
-        if (command == QLatin1String("list"))
-            return List(db);
-        if (withPosition)
-            return Measurements(db, args[2]);
+        if (command == QLatin1String("list")) return List(db);
+        if (withPosition) return Measurements(db, args[2]);
         return Check(db);
     } catch (const TavlinError& e) {
         Err(e.message());

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "norms/Breastfed.h"
 #include "norms/Errors.h"
 #include "norms/Win1250.h"
+#include "records/FileTransaction.h"
 
 namespace tavlin {
 
@@ -27,9 +27,24 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 void IniFile::Load()
 {
     sections_.clear();
+    unreadable_ = false;
+    try {
+        if (!safefile::Exists(path_)) return;
+    } catch (const FileError&) {
+        unreadable_ = true;
+        return;
+    }
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    Parse(FromWin1250(file.readAll()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable_ = true;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        unreadable_ = true;
+        return;
+    }
+    Parse(FromWin1250(bytes));
 }
 
 void IniFile::Parse(const QString& text)
@@ -71,15 +86,16 @@ QString IniFile::ToText() const
 
 void IniFile::Save() const
 {
-    QSaveFile file(path_);
-    const QString name = QFileInfo(path_).fileName();
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(
-            QStringLiteral("Soubor nastavení \"%1\" nelze vytvořit: %2").arg(name, file.errorString()));
-    const QByteArray bytes = ToWin1250(ToText());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(
-            QStringLiteral("Soubor nastavení \"%1\" nelze zapsat: %2").arg(name, file.errorString()));
+    // Saving the defaults over a file that could not be read would lose what it holds.
+    if (unreadable_)
+        throw FileError(QStringLiteral("Soubor nastavení \"%1\" se nepodařilo přečíst, proto se nepřepíše.")
+                            .arg(QFileInfo(path_).fileName()));
+    try {
+        safefile::WriteWholeFile(path_, ToWin1250(ToText()));
+    } catch (const FileError& e) {
+        throw FileError(QStringLiteral("Soubor nastavení \"%1\" nelze zapsat: %2")
+                            .arg(QFileInfo(path_).fileName(), e.message()));
+    }
 }
 
 const IniFile::Section* IniFile::FindSection(const QString& name) const

@@ -16,7 +16,9 @@ public:
     const QString& Path() const { return path_; }
     // A missing or unreadable file gives an empty set (every read returns its default).
     void Load();
-    // Writes the whole file atomically; throws FileError naming the file.
+    // Writes the whole file atomically (a temporary file, checked, synced and renamed over it);
+    // throws FileError naming the file. A file that exists but could not be read is never
+    // overwritten.
     void Save() const;
 
     void Parse(const QString& text);
@@ -48,6 +50,7 @@ private:
 
     QString path_;
     std::vector<Section> sections_;
+    bool unreadable_ = false;
 };
 
 // "tavlin.ini" in the program folder, and the keys that more than one place reads.

@@ -12,6 +12,8 @@
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
 #include "records/FileOps.h"
+#include "records/FileTransaction.h"
+#include "records/History.h"
 
 namespace tavlin {
 
@@ -40,16 +42,9 @@ int ChildDatabase::LoadPersonList()
     const QString path = PersonFilePath();
     PersonList.clear();
     PersonCount = 0;
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        Open(file, QIODevice::WriteOnly);
-        FlushAndClose(file);
-        return 0;
-    }
     PersonList.reserve(static_cast<size_t>(std::min(RecordCount(path, kPersonRecordSize), kMaxPersons)));
     ScanRecords(path, kPersonRecordSize, [this](const char* record, qint64 position) {
-        if (position >= kMaxPersons)
-            return false;
+        if (position >= kMaxPersons) return false;
         // Straight from the bytes: loading the list must not decode every child's life events.
         TPersIdent ident = DecodePersIdent(record);
         ident.Position = static_cast<std::uint16_t>(position);
@@ -65,8 +60,7 @@ PersonRecord ChildDatabase::ReadPersonRecord(int position) const
     const QString path = PersonFilePath();
     QFile file(path);
     Open(file, QIODevice::ReadOnly);
-    if (position < 0 || position >= file.size() / kPersonRecordSize)
-        FailMissingRecord(position, path);
+    if (position < 0 || position >= file.size() / kPersonRecordSize) FailMissingRecord(position, path);
     Seek(file, qint64(position) * kPersonRecordSize);
     char bytes[kPersonRecordSize];
     ReadExactly(file, bytes, kPersonRecordSize);
@@ -85,12 +79,33 @@ void ChildDatabase::SelectChildAt(int position)
 void ChildDatabase::WritePersonRecord(const PersonRecord& record, int position)
 {
     const QString path = PersonFilePath();
-    WriteRecordAt(path, EncodePersonRecord(record), position, kMaxPersons,
-                  QStringLiteral("Do souboru „%1“ nelze přidat další dítě: obsahuje již největší možný "
-                                 "počet %2 záznamů.")
-                      .arg(ShownName(path))
-                      .arg(kMaxPersons));
-    PersonCount = LoadPersonList();
+    safefile::FileTransaction change(folder_);
+    change.Write(path, PersonOffset(path, position), EncodePersonRecord(record));
+    change.Commit();
+    ReloadAfterChange();
+}
+
+void ChildDatabase::ReloadAfterChange()
+{
+    try {
+        PersonCount = LoadPersonList();
+    } catch (const FileError& e) {
+        throw ChangeSavedError(QStringLiteral("Změna je uložena, ale soubor se nepodařilo znovu načíst: ") +
+                               e.message());
+    }
+}
+
+qint64 ChildDatabase::PersonOffset(const QString& path, int position) const
+{
+    const qint64 count = RecordCount(path, kPersonRecordSize);
+    const qint64 target = position < 0 ? count : position;
+    if (target > count) FailMissingRecord(position, path);
+    if (target >= kMaxPersons)
+        throw FileError(QStringLiteral("Do souboru „%1“ nelze přidat další dítě: obsahuje již největší možný "
+                                       "počet %2 záznamů.")
+                            .arg(ShownName(path))
+                            .arg(kMaxPersons));
+    return target * kPersonRecordSize;
 }
 
 int ChildDatabase::FindPerson(const QString& name, double birthDate) const
@@ -114,41 +129,33 @@ QString ChildDatabase::PersonIdText(const PersonRecord& record) const
 void ChildDatabase::RemovePersons(const std::vector<int>& positions)
 {
     const QString personPath = PersonFilePath();
-    const qint64 count = RecordCount(personPath, kPersonRecordSize);
     const std::set<int> dropped(positions.begin(), positions.end());
-    if (dropped.empty())
-        return;
+    if (dropped.empty()) return;
+    safefile::Recover(folder_);
+    const qint64 count = RecordCount(personPath, kPersonRecordSize);
     if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
         FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), personPath);
 
-    // Both new files are written completely before either takes its data file's name.
+    HistoryCopy history(folder_);
+    safefile::FileTransaction change(folder_);
     std::set<PersonId> droppedIds;
-    TempFile persons(personPath);
+    safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
     ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64 position) {
         if (dropped.count(static_cast<int>(position))) {
             droppedIds.insert(PersonIdOfPersonRecord(record));
         } else {
-            persons.Write(record, kPersonRecordSize);
+            persons.Append(record, kPersonRecordSize);
         }
         return true;
     });
-    persons.Finish();
-    std::vector<TempFile*> replaced{&persons};
-
-    const QString measurementPath = MeasurementFilePath();
-    std::unique_ptr<TempFile> measurements;
-    if (QFile::exists(measurementPath)) {
-        measurements = std::make_unique<TempFile>(measurementPath);
-        ScanRecords(measurementPath, kMeasurementRecordSize, [&](const char* record, qint64) {
-            if (!droppedIds.count(PersonIdOfMeasurementRecord(record)))
-                measurements->Write(record, kMeasurementRecordSize);
-            return true;
-        });
-        measurements->Finish();
-        replaced.push_back(measurements.get());
-    }
-    ReplaceFiles(replaced);
-    PersonCount = LoadPersonList();
+    safefile::FileTransaction::NewVersion& measurements = change.Replace(MeasurementFilePath(), true);
+    ScanRecords(MeasurementFilePath(), kMeasurementRecordSize, [&](const char* record, qint64) {
+        if (!droppedIds.count(PersonIdOfMeasurementRecord(record))) measurements.Append(record, kMeasurementRecordSize);
+        return true;
+    });
+    change.Commit();
+    history.Keep();
+    ReloadAfterChange();
 }
 
 }  // namespace tavlin

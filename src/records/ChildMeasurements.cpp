@@ -1,16 +1,17 @@
 // The measurement file and the selected child's Measurements.
-#include "records/ChildDatabase.h"
-
-#include "norms/Errors.h"
-#include "records/FileOps.h"
-
 #include <QFile>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
+
+#include "norms/Errors.h"
+#include "records/ChildDatabase.h"
+#include "records/FileOps.h"
+#include "records/FileTransaction.h"
+#include "records/History.h"
 
 namespace tavlin {
 
@@ -22,7 +23,7 @@ constexpr int kMaxMeasurementsPerChild = 65535;  // MeasurementCount is 16 bits 
 
 bool HasId(const char* record, const PersonId& id)
 {
-    return PersonIdOfMeasurementRecord(record) == id;
+    return std::memcmp(record, id.data(), id.size()) == 0;
 }
 
 }  // namespace
@@ -41,17 +42,14 @@ void ChildDatabase::LoadMeasurements(PersonRecord& record)
 {
     Measurements.clear();
     const QString path = MeasurementFilePath();
-    if (!QFile::exists(path))
-        return;
-    if (record.MeasurementCount == 0)
-        return;
+    if (!safefile::Exists(path)) return;
+    if (record.MeasurementCount == 0) return;
     const int n = CountMeasurements(record.Id);
     record.MeasurementCount = static_cast<std::uint16_t>(std::min(n, kMaxMeasurementsPerChild));
     Measurements.reserve(static_cast<size_t>(n));
     // Stops reading once the counted records are all found.
     ScanRecords(path, kMeasurementRecordSize, [&](const char* bytes, qint64 position) {
-        if (static_cast<int>(Measurements.size()) >= n)
-            return false;
+        if (static_cast<int>(Measurements.size()) >= n) return false;
         if (HasId(bytes, record.Id))
             Measurements.push_back({static_cast<std::int32_t>(position), DecodeMeasurementRecord(bytes)});
         return static_cast<int>(Measurements.size()) < n;
@@ -77,44 +75,97 @@ void ChildDatabase::SortMeasurements()
                 std::swap(Measurements[i], Measurements[j]);
 }
 
-void ChildDatabase::WriteMeasurementRecord(const MeasurementRecord& record, int position)
+qint64 ChildDatabase::MeasurementOffset(int position) const
 {
     const QString path = MeasurementFilePath();
-    const QByteArray bytes = EncodeMeasurementRecord(record);
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        Open(file, QIODevice::WriteOnly | QIODevice::NewOnly);
-        WriteAll(file, bytes.constData(), bytes.size());
-        FlushAndClose(file);
-        return;
-    }
-    if (position < 0 && CountMeasurements(record.Id) >= kMaxMeasurementsPerChild)
+    const qint64 count = RecordCount(path, kMeasurementRecordSize);
+    // The first record creates the file; the position is then not used.
+    if (count == 0 && !safefile::Exists(path)) return 0;
+    const qint64 target = position < 0 ? count : position;
+    if (target > count) FailMissingRecord(position, path);
+    // Positions are 32-bit in memory; the file itself has no other limit.
+    if (target >= std::numeric_limits<std::int32_t>::max())
+        throw FileError(QStringLiteral("Soubor „%1“ nemůže obsahovat další měření.").arg(ShownName(path)));
+    return target * kMeasurementRecordSize;
+}
+
+int ChildDatabase::CountForNewMeasurement(const PersonId& id) const
+{
+    const int count = CountMeasurements(id);
+    if (count >= kMaxMeasurementsPerChild)
         throw FileError(QStringLiteral("Dítě již má největší možný počet %1 měření; další měření nelze "
                                        "uložit do souboru „%2“.")
                             .arg(kMaxMeasurementsPerChild)
-                            .arg(ShownName(path)));
-    // Positions are 32-bit in memory; the file itself has no other limit.
-    WriteRecordAt(path, bytes, position, std::numeric_limits<std::int32_t>::max(),
-                  QStringLiteral("Soubor „%1“ nemůže obsahovat další měření.").arg(ShownName(path)));
+                            .arg(ShownName(MeasurementFilePath())));
+    return count;
+}
+
+void ChildDatabase::WriteMeasurementRecord(const MeasurementRecord& record, int position)
+{
+    safefile::FileTransaction change(folder_);
+    if (position < 0) CountForNewMeasurement(record.Id);
+    change.Write(MeasurementFilePath(), MeasurementOffset(position), EncodeMeasurementRecord(record));
+    change.Commit();
+}
+
+void ChildDatabase::AddMeasurement(const MeasurementRecord& record, PersonRecord& child, int childPosition)
+{
+    safefile::FileTransaction change(folder_);
+    PersonRecord counted = child;
+    counted.MeasurementCount = static_cast<std::uint16_t>(CountForNewMeasurement(record.Id) + 1);
+    const QString personPath = PersonFilePath();
+    if (childPosition < 0 || childPosition >= RecordCount(personPath, kPersonRecordSize))
+        FailMissingRecord(childPosition, personPath);
+    change.Write(MeasurementFilePath(), MeasurementOffset(-1), EncodeMeasurementRecord(record));
+    change.Write(personPath, PersonOffset(personPath, childPosition), EncodePersonRecord(counted));
+    change.Commit();
+    child = counted;
 }
 
 void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
 {
     const QString path = MeasurementFilePath();
     const std::set<int> dropped(positions.begin(), positions.end());
-    if (dropped.empty())
-        return;
+    if (dropped.empty()) return;
+    safefile::Recover(folder_);
     const qint64 count = RecordCount(path, kMeasurementRecordSize);
     if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
         FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), path);
-    TempFile kept(path);
+    HistoryCopy history(folder_);
+    safefile::FileTransaction change(folder_);
+    // The children concerned get the number of records they keep.
+    std::map<PersonId, int> kept;
+    safefile::FileTransaction::NewVersion& measurements = change.Replace(path, true);
     ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
-        if (!dropped.count(static_cast<int>(position)))
-            kept.Write(record, kMeasurementRecordSize);
+        const PersonId id = PersonIdOfMeasurementRecord(record);
+        if (dropped.count(static_cast<int>(position)))
+            kept.emplace(id, 0);
+        else
+            measurements.Append(record, kMeasurementRecordSize);
         return true;
     });
-    kept.Finish();
-    ReplaceFiles({&kept});
+    ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
+        const auto it = kept.find(PersonIdOfMeasurementRecord(record));
+        if (it != kept.end() && !dropped.count(static_cast<int>(position))) ++it->second;
+        return true;
+    });
+    const QString personPath = PersonFilePath();
+    safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
+    ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64) {
+        const auto it = kept.find(PersonIdOfPersonRecord(record));
+        if (it == kept.end()) {
+            persons.Append(record, kPersonRecordSize);
+        } else {
+            // Only the count changes; every other byte stays as it was.
+            QByteArray changed(record, kPersonRecordSize);
+            PutStoredMeasurementCount(changed.data(),
+                                      static_cast<std::uint16_t>(std::min(it->second, kMaxMeasurementsPerChild)));
+            persons.Append(changed);
+        }
+        return true;
+    });
+    change.Commit();
+    history.Keep();
 }
 
 }  // namespace tavlin

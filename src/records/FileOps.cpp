@@ -1,12 +1,12 @@
 // Checked file primitives of the data files: each failure throws a FileError naming the file.
 #include "records/FileOps.h"
 
-#include "norms/Errors.h"
-
 #include <QDir>
 #include <QFileInfo>
-
 #include <algorithm>
+
+#include "norms/Errors.h"
+#include "records/FileTransaction.h"
 
 namespace tavlin::fileops {
 
@@ -33,8 +33,7 @@ QString ShownName(const QString& path)
 void Fail(const QString& action, const QString& path, const QString& reason)
 {
     QString text = QStringLiteral("%1 souboru „%2“ se nezdařilo.").arg(action, ShownName(path));
-    if (!reason.isEmpty())
-        text += QStringLiteral(" (%1)").arg(reason);
+    if (!reason.isEmpty()) text += QStringLiteral(" (%1)").arg(reason);
     throw FileError(text);
 }
 
@@ -48,21 +47,18 @@ void FailRename(const QString& from, const QString& to, const QString& reason)
 {
     QString text =
         QStringLiteral("Přejmenování souboru „%1“ na „%2“ se nezdařilo.").arg(ShownName(from), ShownName(to));
-    if (!reason.isEmpty())
-        text += QStringLiteral(" (%1)").arg(reason);
+    if (!reason.isEmpty()) text += QStringLiteral(" (%1)").arg(reason);
     throw FileError(text);
 }
 
 void Open(QFile& file, QIODevice::OpenMode mode)
 {
-    if (!file.open(mode))
-        Fail(QStringLiteral("Otevření"), file.fileName(), file.errorString());
+    if (!file.open(mode)) Fail(QStringLiteral("Otevření"), file.fileName(), file.errorString());
 }
 
 void Seek(QFile& file, qint64 offset)
 {
-    if (!file.seek(offset))
-        Fail(QStringLiteral("Nastavení pozice v"), file.fileName(), file.errorString());
+    if (!file.seek(offset)) Fail(QStringLiteral("Nastavení pozice v"), file.fileName(), file.errorString());
 }
 
 void ReadExactly(QFile& file, char* into, qint64 size)
@@ -77,54 +73,16 @@ void ReadExactly(QFile& file, char* into, qint64 size)
     }
 }
 
-void WriteAll(QFile& file, const char* bytes, qint64 size)
-{
-    if (file.write(bytes, size) != size)
-        Fail(QStringLiteral("Zápis do"), file.fileName(), file.errorString());
-}
-
-void FlushAndClose(QFile& file)
-{
-    if (!file.flush())
-        Fail(QStringLiteral("Zápis do"), file.fileName(), file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        Fail(QStringLiteral("Zavření"), file.fileName(), file.errorString());
-}
-
-void Rename(const QString& from, const QString& to)
-{
-    QFile file(from);
-    if (!file.rename(to))
-        FailRename(from, to, file.errorString());
-}
-
-void WriteRecordAt(const QString& path, const QByteArray& record, qint64 position, qint64 maxRecords,
-                   const QString& tooMany)
-{
-    QFile file(path);
-    Open(file, QIODevice::ReadWrite | QIODevice::ExistingOnly);
-    const qint64 count = file.size() / record.size();
-    const qint64 target = position < 0 ? count : position;
-    if (target > count) FailMissingRecord(position, path);
-    if (target >= maxRecords) throw FileError(tooMany);
-    Seek(file, target * record.size());
-    WriteAll(file, record.constData(), record.size());
-    FlushAndClose(file);
-}
-
 qint64 RecordCount(const QString& path, int recordSize)
 {
-    const QFileInfo info(path);
-    return info.exists() ? info.size() / recordSize : 0;
+    return safefile::Exists(path) ? safefile::FileSize(path) / recordSize : 0;
 }
 
 void ScanRecords(const QString& path, int recordSize,
                  const std::function<bool(const char* record, qint64 position)>& visit)
 {
     QFile file(path);
-    if (!file.exists())
-        return;
+    if (!safefile::Exists(path)) return;
     Open(file, QIODevice::ReadOnly);
     const qint64 total = file.size() / recordSize;
     const qint64 perBlock = std::max<qint64>(1, kBlockBytes / recordSize);
@@ -135,76 +93,7 @@ void ScanRecords(const QString& path, int recordSize,
         ReadExactly(file, block.data(), n * recordSize);
         const char* record = block.constData();
         for (qint64 i = 0; i < n; ++i, ++position, record += recordSize)
-            if (!visit(record, position))
-                return;
-    }
-}
-
-TempFile::TempFile(const QString& dataPath) : dataPath_(dataPath), file_(TempPathOf(dataPath))
-{
-    Open(file_, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-}
-
-TempFile::~TempFile()
-{
-    if (!released_) {
-        file_.close();
-        QFile::remove(file_.fileName());
-    }
-}
-
-void TempFile::Write(const char* bytes, qint64 size)
-{
-    pending_.append(bytes, size);
-    if (pending_.size() >= kBlockBytes) {
-        WriteAll(file_, pending_.constData(), pending_.size());
-        pending_.resize(0);
-    }
-}
-
-void TempFile::Finish()
-{
-    WriteAll(file_, pending_.constData(), pending_.size());
-    pending_.clear();
-    FlushAndClose(file_);
-}
-
-void ReplaceFiles(const std::vector<TempFile*>& files)
-{
-    struct Done {
-        QString dataPath;
-        bool movedToBackup;
-    };
-    std::vector<Done> done;
-    // Puts back what was replaced so far; best effort, the error being reported matters most.
-    auto rollBack = [&done] {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            QFile::remove(it->dataPath);
-            if (it->movedToBackup)
-                QFile::rename(BackupPathOf(it->dataPath), it->dataPath);
-        }
-    };
-    for (TempFile* temp : files) {
-        const QString data = temp->DataPath();
-        const QString backup = BackupPathOf(data);
-        bool moved = false;
-        try {
-            if (QFile::exists(data)) {
-                QFile old(backup);
-                if (old.exists() && !old.remove())
-                    Fail(QStringLiteral("Smazání"), backup, old.errorString());
-                Rename(data, backup);
-                moved = true;
-            }
-            Rename(temp->Path(), data);
-            temp->Release();
-        } catch (const FileError&) {
-            if (moved)
-                QFile::rename(backup, data);
-            rollBack();
-            throw;
-        }
-        done.push_back({data, moved});
+            if (!visit(record, position)) return;
     }
 }
 

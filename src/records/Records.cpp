@@ -164,6 +164,11 @@ PersonId PersonIdOfPersonRecord(const char* b)
     return id;
 }
 
+void PutStoredMeasurementCount(char* b, std::uint16_t count)
+{
+    PutWord(b + kMeasurementCountAt, count);
+}
+
 PersonId PersonIdOfMeasurementRecord(const char* b)
 {
     PersonId id;

@@ -95,6 +95,8 @@ MeasurementRecord DecodeMeasurementRecord(const char* bytes);  // kMeasurementRe
 TPersIdent DecodePersIdent(const char* personRecord);
 PersonId PersonIdOfPersonRecord(const char* personRecord);
 PersonId PersonIdOfMeasurementRecord(const char* measurementRecord);
+// Changes only the MeasurementCount field of a person record's bytes.
+void PutStoredMeasurementCount(char* personRecord, std::uint16_t count);
 
 // RIPEMD-128 of the text's Windows-1250 bytes.
 PersonId MakePersonId(const QString& text);

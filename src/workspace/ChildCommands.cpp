@@ -22,13 +22,13 @@ bool Workspace::CreateChild(PersonRecord record)
 {
     record.MeasurementCount = 0;
     if (database_.FindPerson(record.DisplayName(), record.BirthDate) >= 0) return false;
-    Guarded([&] {
-        database_.WritePersonRecord(record, -1);
-        ClearSelection();
-        database_.SelectChildAt(database_.PersonList.back().Position);
-        database_.LoadMeasurements(database_.SelectedChild);
-        database_.ChildSelected = true;
-    });
+    Guarded([&] { database_.WritePersonRecord(record, -1); },
+            [&] {
+                ClearSelection();
+                database_.SelectChildAt(database_.PersonList.back().Position);
+                database_.LoadMeasurements(database_.SelectedChild);
+                database_.ChildSelected = true;
+            });
     return true;
 }
 
@@ -46,11 +46,12 @@ void Workspace::EditChild(const PersonRecord& changed)
 
 void Workspace::DeleteChildren(const std::vector<int>& positions)
 {
-    Guarded([&] {
-        if (!positions.empty()) database_.RemovePersons(positions);
-        // The positions of the children left have moved; the selection follows its PersonId.
-        Resync();
-    });
+    // The positions of the children left have moved; the selection follows its PersonId.
+    Guarded(
+        [&] {
+            if (!positions.empty()) database_.RemovePersons(positions);
+        },
+        [&] { Resync(); });
 }
 
 }  // namespace tavlin

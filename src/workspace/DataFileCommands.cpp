@@ -18,20 +18,14 @@ bool Workspace::CanRestoreFrom(const QString& folder)
 
 void Workspace::RestoreFrom(const QString& folder)
 {
-    Guarded([&] {
-        backupFolder_ = folder;
-        RestoreDataFiles(folder, ProgramFolder());
-        Reload();
-    });
+    backupFolder_ = folder;
+    Guarded([&] { RestoreDataFiles(folder, ProgramFolder()); }, [&] { Reload(); });
 }
 
 int Workspace::ReturnToPreviousFiles()
 {
     int swapped = 0;
-    Guarded([&] {
-        swapped = ReturnToPreviousData(ProgramFolder());
-        Reload();
-    });
+    Guarded([&] { swapped = ReturnToPreviousData(ProgramFolder()); }, [&] { Reload(); });
     return swapped;
 }
 

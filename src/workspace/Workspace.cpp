@@ -56,11 +56,10 @@ void Workspace::RequireMeasurementIndex(int index) const
         throw TavlinError(QStringLiteral("Měření č. %1 vybraného dítěte neexistuje.").arg(index + 1));
 }
 
-void Workspace::Guarded(const std::function<void()>& change)
+void Workspace::Guarded(const std::function<void()>& change, const std::function<void()>& reread)
 {
-    try {
-        change();
-    } catch (...) {
+    // Whatever failed, the state follows the files afterwards.
+    auto resync = [this] {
         try {
             Resync();
         } catch (...) {
@@ -68,7 +67,21 @@ void Workspace::Guarded(const std::function<void()>& change)
             // selection that cannot be read is no selection.
             ClearSelection();
         }
+    };
+    try {
+        change();
+    } catch (...) {
+        resync();
         throw;
+    }
+    if (!reread) return;
+    try {
+        reread();
+    } catch (const TavlinError& e) {
+        resync();
+        // The change itself has landed: it must not be made again.
+        throw ChangeSavedError(QStringLiteral("Změna je uložena, ale data se nepodařilo znovu načíst: ") +
+                               e.message());
     }
 }
 

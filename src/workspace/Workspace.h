@@ -21,7 +21,8 @@ namespace tavlin {
 // Every operation either completes, leaving the state consistent with the data files, or throws a
 // TavlinError (usually FileError or ConversionError). After a failure the workspace has reread its
 // state from the files, so it shows what they hold; the files themselves are left as they were
-// (a half-done change is undone where the files allow it, see each operation).
+// (each change is one transaction of the records layer). A ChangeSavedError says that the change
+// did land and only reading the files back afterwards failed.
 //
 // Nothing here shows a dialog, beeps or touches a widget: the caller asks the user first, then
 // calls the operation, then shows its result.
@@ -94,13 +95,14 @@ public:
 
     // --- Measurements of the selected child ---
     // Appends the measurement (its PersonId is the selected child's) and counts it in the child's
-    // record. When the record cannot be written, the appended measurement is taken back.
+    // record, both in one transaction.
     void AddMeasurement(MeasurementRecord record);
     // Overwrites entry `index` of Measurements() in place and sorts the list again.
     void CorrectMeasurement(int index, MeasurementRecord record);
     // Deletes the records of the chosen entries of Measurements() (by record position, so a
-    // second record on the same date stays unless it was chosen too); the previous measurement
-    // file becomes "meda.~tvl". The child's MeasurementCount drops by the number removed.
+    // second record on the same date stays unless it was chosen too); the previous pair of files
+    // becomes the automatic backups and goes into the history. The child's MeasurementCount drops
+    // by the number removed.
     void DeleteMeasurements(const std::vector<int>& indices);
 
     // --- Data files ---
@@ -125,7 +127,8 @@ public:
 
 private:
     // Runs one change; after a failure rereads the state from the files and rethrows.
-    void Guarded(const std::function<void()>& change);
+    // A failure of `reread`, after the change has landed, throws ChangeSavedError.
+    void Guarded(const std::function<void()>& change, const std::function<void()>& reread = {});
     // The state as the files hold it, keeping the selected child (by PersonId) when it is there.
     void Resync();
     void ClearSelection();

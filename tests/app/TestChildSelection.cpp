@@ -379,8 +379,11 @@ void TestChildSelection::deletingWithoutMeasurementFile()
     QCOMPARE(MessageBox::shown().size(), 0);
     QCOMPARE(t->window->Database().PersonCount, 1);
     QCOMPARE(t->window->Database().PersonList[0].Name, QStringLiteral("Bárta Eva"));
-    QVERIFY(!QFile::exists(dir.filePath("meda.tvl")));
-    QCOMPARE(FileBytes(dir.path(), "meda.~tvl"), QByteArray(kMeasurementRecordSize, 'x'));
+    // The backups are one pair from before the deletion, which had no measurement file; the
+    // older measurement backup is not part of it.
+    QCOMPARE(FileBytes(dir.path(), "meda.tvl"), QByteArray());
+    QVERIFY(!QFile::exists(dir.filePath("meda.~tvl")));
+    QVERIFY(QFile::exists(dir.filePath("peda.~tvl")));
     CheckAgreement(*t->window);
 }
 

@@ -232,9 +232,8 @@ void TestMainWindow::startupWithNormFile()
     QVERIFY(t.openDialogCalls.isEmpty());
     QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(MessageBox::shown().value(0).text));
     QCOMPARE(t.beeps, 1);
-    // First start: an empty person file, a maximised window.
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("peda.tvl"))));
-    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("peda.tvl"))).size(), 0);
+    // First start: no person file yet (starting writes nothing), a maximised window.
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("peda.tvl"))));
     QVERIFY(t.window->windowState() & Qt::WindowMaximized);
     QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
     for (const char* name : {"RGB1", "RGB6", "RGB10", "RGG12", "RGB_7", "RGB0"})

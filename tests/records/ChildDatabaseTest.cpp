@@ -1,16 +1,16 @@
 // The person and measurement files in a real folder: first start, appends over partial records,
 // lookups, measurement loading and sorting, and the rewrite with removal and its failures.
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
-#include "records/ChildDatabase.h"
-#include "support/TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "norms/Errors.h"
+#include "norms/TextConvert.h"
+#include "records/ChildDatabase.h"
+#include "support/TestSupport.h"
 
 using namespace tavlin;
 using tavlin::test::ReadFile;
@@ -59,15 +59,13 @@ protected:
     void WriteMeasurementFile(const std::vector<MeasurementRecord>& records)
     {
         QByteArray bytes;
-        for (const auto& m : records)
-            bytes += EncodeMeasurementRecord(m);
+        for (const auto& m : records) bytes += EncodeMeasurementRecord(m);
         ASSERT_TRUE(WriteFile(Path("meda.tvl"), bytes));
     }
     void WritePersonFile(const std::vector<PersonRecord>& records, const QByteArray& tail = {})
     {
         QByteArray bytes;
-        for (const auto& p : records)
-            bytes += EncodePersonRecord(p);
+        for (const auto& p : records) bytes += EncodePersonRecord(p);
         ASSERT_TRUE(WriteFile(Path("peda.tvl"), bytes + tail));
     }
 
@@ -81,14 +79,16 @@ const PersonRecord kCyril = Person(QStringLiteral("Dvořák"), QString(), 40600)
 
 }  // namespace
 
-TEST_F(ChildDatabaseTest, FirstStartCreatesAnEmptyPersonFile)
+TEST_F(ChildDatabaseTest, LoadingAnEmptyFolderCreatesNothingUntilTheFirstChild)
 {
     EXPECT_EQ(db_->LoadPersonList(), 0);
     EXPECT_EQ(db_->PersonCount, 0);
     EXPECT_TRUE(db_->PersonList.empty());
-    EXPECT_TRUE(QFileInfo(Path("peda.tvl")).isFile());
-    EXPECT_EQ(QFileInfo(Path("peda.tvl")).size(), 0);
-    EXPECT_FALSE(QFile::exists(Path("meda.tvl")));
+    EXPECT_TRUE(Files().isEmpty());
+
+    db_->WritePersonRecord(kAnna, -1);
+    EXPECT_EQ(Files(), QStringList{"peda.tvl"});
+    EXPECT_EQ(ReadFile(Path("peda.tvl")), EncodePersonRecord(kAnna));
 }
 
 TEST_F(ChildDatabaseTest, TrailingPartialRecordIsIgnoredAndOverwrittenByTheNextAppend)
@@ -100,8 +100,7 @@ TEST_F(ChildDatabaseTest, TrailingPartialRecordIsIgnoredAndOverwrittenByTheNextA
     EXPECT_EQ(QFileInfo(Path("peda.tvl")).size(), 3 * 397);
     EXPECT_EQ(db_->PersonCount, 3);
     ASSERT_EQ(db_->PersonList.size(), 3u);
-    for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(db_->PersonList[k].Position, k);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(db_->PersonList[k].Position, k);
     EXPECT_EQ(db_->PersonList[2].Name, QStringLiteral("Dvořák "));
     EXPECT_EQ(db_->PersonList[2].Id, kCyril.Id);
     EXPECT_EQ(db_->PersonList[0].BirthDate, 40179);
@@ -225,8 +224,7 @@ TEST_F(ChildDatabaseTest, ExchangeSortOrdersEqualDatesAsItAlwaysHas)
         db_->Measurements.push_back({position, Measurement(kAnna.Id, date)});
     db_->SortMeasurements();
     std::vector<int> order;
-    for (const auto& e : db_->Measurements)
-        order.push_back(e.Position);
+    for (const auto& e : db_->Measurements) order.push_back(e.Position);
     EXPECT_EQ(order, (std::vector<int>{3, 2, 1, 0}));
 }
 
@@ -294,28 +292,55 @@ TEST_F(ChildDatabaseTest, RemovingPersonsDropsTheirMeasurementsAndKeepsBackups)
         dates.push_back(DecodeMeasurementRecord(kept.constData() + at).Date);
     EXPECT_EQ(dates, (std::vector<double>{1, 3, 5}));
     EXPECT_EQ(db_->PersonCount, 2);
-    EXPECT_EQ(Files(), (QStringList{"meda.tvl", "meda.~tvl", "peda.tvl", "peda.~tvl"}));
+    EXPECT_EQ(Files(), (QStringList{"meda.tvl", "meda.~tvl", "peda.tvl", "peda.~tvl", "zálohy"}));
+    // The state before the removal is also in the history.
+    const QStringList history = QDir(Path("zálohy")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(ReadFile(Path("zálohy/" + history[0] + "/peda.tvl")), people);
+    EXPECT_EQ(ReadFile(Path("zálohy/" + history[0] + "/meda.tvl")), measurements);
 }
 
 TEST_F(ChildDatabaseTest, RemovingPersonsWithoutAMeasurementFileCreatesNone)
 {
     WritePersonFile({kAnna, kBohdan});
     db_->RemovePersons({0});
-    EXPECT_EQ(Files(), (QStringList{"peda.tvl", "peda.~tvl"}));
+    EXPECT_EQ(Files(), (QStringList{"peda.tvl", "peda.~tvl", "zálohy"}));
     EXPECT_EQ(db_->PersonList.at(0).Id, kBohdan.Id);
 }
 
-TEST_F(ChildDatabaseTest, RemovingMeasurementsByPosition)
+TEST_F(ChildDatabaseTest, RemovingMeasurementsByPositionStoresTheNewCountsAndBacksUpThePair)
 {
+    PersonRecord anna = kAnna, bohdan = kBohdan;
+    anna.MeasurementCount = 3;
+    bohdan.MeasurementCount = 1;
+    WritePersonFile({anna, bohdan});
     WriteMeasurementFile({Measurement(kAnna.Id, 1), Measurement(kAnna.Id, 2), Measurement(kBohdan.Id, 3),
                           Measurement(kAnna.Id, 4)});
     const QByteArray before = ReadFile(Path("meda.tvl"));
+    const QByteArray people = ReadFile(Path("peda.tvl"));
     db_->RemoveMeasurements({2, 0});
     EXPECT_EQ(ReadFile(Path("meda.tvl")), before.mid(68, 68) + before.mid(3 * 68, 68));
     EXPECT_EQ(ReadFile(Path("meda.~tvl")), before);
+    EXPECT_EQ(ReadFile(Path("peda.~tvl")), people);
+    anna.MeasurementCount = 2;
+    bohdan.MeasurementCount = 0;
+    EXPECT_EQ(ReadFile(Path("peda.tvl")), EncodePersonRecord(anna) + EncodePersonRecord(bohdan));
 
     EXPECT_THROW(db_->RemoveMeasurements({2}), FileError);  // only two records left
     EXPECT_EQ(ReadFile(Path("meda.~tvl")), before);
+}
+
+TEST_F(ChildDatabaseTest, AddingAMeasurementCountsItInTheChildsRecord)
+{
+    PersonRecord anna = kAnna;
+    WritePersonFile({kBohdan, anna});
+    db_->AddMeasurement(Measurement(kAnna.Id, 7), anna, 1);
+    EXPECT_EQ(anna.MeasurementCount, 1);
+    EXPECT_EQ(ReadFile(Path("meda.tvl")), EncodeMeasurementRecord(Measurement(kAnna.Id, 7)));
+    EXPECT_EQ(ReadFile(Path("peda.tvl")), EncodePersonRecord(kBohdan) + EncodePersonRecord(anna));
+    EXPECT_THROW(db_->AddMeasurement(Measurement(kAnna.Id, 8), anna, 2), FileError);
+    EXPECT_EQ(ReadFile(Path("meda.tvl")).size(), 68);
+    EXPECT_EQ(Files(), (QStringList{"meda.tvl", "peda.tvl"}));
 }
 
 // Each case spoils one step of the removal; the data files must stay exactly as they were and
@@ -328,8 +353,8 @@ TEST_F(ChildDatabaseTest, FailedRemovalLeavesTheDataFilesIntact)
     } cases[] = {
         {"peda.tvl.new", "new person file cannot be written"},
         {"meda.tvl.new", "new measurement file cannot be written"},
-        {"peda.~tvl", "old person backup cannot be deleted"},
-        {"meda.~tvl", "old measurement backup cannot be deleted, after the person file was replaced"},
+        {"tavlin.jnl", "journal cannot be read or written"},
+        {"zálohy", "history cannot be written"},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -339,19 +364,24 @@ TEST_F(ChildDatabaseTest, FailedRemovalLeavesTheDataFilesIntact)
                                   EncodeMeasurementRecord(Measurement(kBohdan.Id, 2));
         ASSERT_TRUE(WriteFile(dir.filePath("peda.tvl"), people));
         ASSERT_TRUE(WriteFile(dir.filePath("meda.tvl"), measurements));
-        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("%1/keep").arg(c.blocker)));
+        // A folder where a file is needed, or a file where a folder is needed.
+        if (QLatin1String(c.blocker) == QLatin1String("zálohy"))
+            ASSERT_TRUE(WriteFile(dir.filePath(QString::fromUtf8(c.blocker)), "x"));
+        else
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("%1/keep").arg(c.blocker)));
         db.LoadPersonList();
 
         try {
             db.RemovePersons({0});
             ADD_FAILURE() << c.what << ": no error";
         } catch (const FileError& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.blocker))) << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.blocker))) << e.what();
         }
         EXPECT_EQ(ReadFile(dir.filePath("peda.tvl")), people) << c.what;
         EXPECT_EQ(ReadFile(dir.filePath("meda.tvl")), measurements) << c.what;
         QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        files.removeOne(QLatin1String(c.blocker));
+        files.removeOne(QString::fromUtf8(c.blocker));
+        files.removeOne(QStringLiteral("zálohy"));  // the history may hold the state before
         EXPECT_EQ(files, (QStringList{"meda.tvl", "peda.tvl"})) << c.what;
         EXPECT_EQ(db.PersonCount, 2) << c.what;
     }

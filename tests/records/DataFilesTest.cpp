@@ -1,15 +1,18 @@
-// Backup copies in a chosen folder, restore from them, and the swap with the automatic backups.
-#include "norms/Errors.h"
-#include "records/DataFiles.h"
-#include "support/TestSupport.h"
+// Backup copies in a chosen folder, restore from them, and the swap with the automatic backups:
+// each changes both files of the pair or neither.
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <map>
+#include <memory>
+
+#include "norms/Errors.h"
+#include "records/DataFiles.h"
+#include "records/History.h"
+#include "records/Records.h"
+#include "support/TestSupport.h"
 
 using namespace tavlin;
 using tavlin::test::ReadFile;
@@ -18,6 +21,27 @@ using tavlin::test::WriteFile;
 namespace {
 
 using Contents = std::map<QString, QByteArray>;  // file name -> bytes; folders listed as "<dir>"
+
+// A consistent pair: one child named `name` with one measurement.
+PersonRecord Child(const char* name)
+{
+    PersonRecord p;
+    p.Surname = QString::fromLatin1(name);
+    p.MeasurementCount = 1;
+    p.Id = MakePersonId(p.Surname);
+    return p;
+}
+QByteArray P(const char* name)
+{
+    return EncodePersonRecord(Child(name));
+}
+QByteArray M(const char* name)
+{
+    MeasurementRecord m;
+    m.Id = Child(name).Id;
+    m.Date = 40000;
+    return EncodeMeasurementRecord(m);
+}
 
 class DataFilesTest : public ::testing::Test {
 protected:
@@ -32,15 +56,15 @@ protected:
 
     static void Put(const QString& folder, const Contents& files)
     {
-        for (const auto& [name, bytes] : files)
-            ASSERT_TRUE(WriteFile(QDir(folder).filePath(name), bytes));
+        for (const auto& [name, bytes] : files) ASSERT_TRUE(WriteFile(QDir(folder).filePath(name), bytes));
     }
     static Contents Get(const QString& folder)
     {
         Contents out;
         const QDir dir(folder);
         for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-            out[info.fileName()] = info.isDir() ? QByteArray("<dir>") : ReadFile(info.filePath());
+            if (info.fileName() != QStringLiteral("zálohy"))  // the history has tests of its own
+                out[info.fileName()] = info.isDir() ? QByteArray("<dir>") : ReadFile(info.filePath());
         return out;
     }
     static void Block(const QString& folder, const QString& name)
@@ -80,17 +104,17 @@ TEST_F(DataFilesTest, FailedBackupThrowsNamingTheFile)
         QString blocker;
         QString named;
     } cases[] = {
-        {{{"meda.tvl", "M1"}}, "store", {}, "peda.tvl"},                       // no person file
         {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, "missing", {}, "missing"},  // no folder
-        {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, "store", "peda.tvl", "peda.tvl"},
+        {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, "store", "peda.tvl.new", "peda.tvl.new"},
+        {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, "store", "meda.tvl.new", "meda.tvl.new"},
+        {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, "program", {}, "program"},  // onto itself
     };
     for (const auto& c : cases) {
         QTemporaryDir root;
         QDir(root.path()).mkdir("program");
         QDir(root.path()).mkdir("store");
         Put(root.filePath("program"), c.program);
-        if (!c.blocker.isEmpty())
-            Block(root.filePath("store"), c.blocker);
+        if (!c.blocker.isEmpty()) Block(root.filePath("store"), c.blocker);
         try {
             BackupDataFiles(root.filePath("program"), root.filePath(c.target));
             ADD_FAILURE() << "no error for " << c.named.toStdString();
@@ -103,48 +127,85 @@ TEST_F(DataFilesTest, FailedBackupThrowsNamingTheFile)
 
 TEST_F(DataFilesTest, RestoreKeepsTheCurrentFilesAsBackupsSoReturnUndoesIt)
 {
-    Put(program_, {{"peda.tvl", "P1"}, {"meda.tvl", "M1"}, {"peda.~tvl", "P0"}, {"meda.~tvl", "M0"}});
-    Put(store_, {{"peda.tvl", "P2"}, {"meda.tvl", "M2"}});
+    Put(program_, {{"peda.tvl", P("one")}, {"meda.tvl", M("one")}, {"peda.~tvl", "P0"}, {"meda.~tvl", "M0"}});
+    Put(store_, {{"peda.tvl", P("two")}, {"meda.tvl", M("two")}});
 
     RestoreDataFiles(store_, program_);
-    const Contents restored{{"peda.tvl", "P2"}, {"meda.tvl", "M2"}, {"peda.~tvl", "P1"}, {"meda.~tvl", "M1"}};
+    const Contents restored{
+        {"peda.tvl", P("two")}, {"meda.tvl", M("two")}, {"peda.~tvl", P("one")}, {"meda.~tvl", M("one")}};
     EXPECT_EQ(Get(program_), restored);
-    EXPECT_EQ(Get(store_), (Contents{{"peda.tvl", "P2"}, {"meda.tvl", "M2"}}));
+    EXPECT_EQ(Get(store_), (Contents{{"peda.tvl", P("two")}, {"meda.tvl", M("two")}}));
     EXPECT_TRUE(HasPreviousData(program_));
 
     EXPECT_EQ(ReturnToPreviousData(program_), 2);
-    EXPECT_EQ(Get(program_),
-              (Contents{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}, {"peda.~tvl", "P2"}, {"meda.~tvl", "M2"}}));
+    EXPECT_EQ(Get(program_), (Contents{{"peda.tvl", P("one")},
+                                       {"meda.tvl", M("one")},
+                                       {"peda.~tvl", P("two")},
+                                       {"meda.~tvl", M("two")}}));
     EXPECT_EQ(ReturnToPreviousData(program_), 2);
     EXPECT_EQ(Get(program_), restored);
+
+    // Each of the three changes kept the pair it replaced in the history.
+    const QStringList history = HistoryEntries(program_);
+    ASSERT_EQ(history.size(), 3);
+    const QByteArray before[][2] = {{P("one"), M("one")}, {P("two"), M("two")}, {P("one"), M("one")}};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Get(HistoryFolder(program_) + "/" + history[i]),
+                  (Contents{{"peda.tvl", before[i][0]}, {"meda.tvl", before[i][1]}}));
+}
+
+TEST_F(DataFilesTest, HistoryKeepsTheNewestThirtyPairs)
+{
+    for (int i = 0; i < kHistoryKept + 3; ++i) {
+        Put(program_, {{"peda.tvl", QByteArray::number(i)}});
+        HistoryCopy(program_).Keep();
+        // The newest copy holds this pair already: no second copy.
+        HistoryCopy(program_).Keep();
+        // A change that did not land: its copy goes again.
+        Put(program_, {{"peda.tvl", "never landed"}});
+        std::make_unique<HistoryCopy>(program_).reset();
+    }
+    const QStringList history = HistoryEntries(program_);
+    ASSERT_EQ(history.size(), kHistoryKept);
+    EXPECT_EQ(Get(HistoryFolder(program_) + "/" + history.first()),
+              (Contents{{"peda.tvl", "3"}, {"meda.tvl", ""}}));
+    EXPECT_EQ(ReadFile(HistoryFolder(program_) + "/" + history.last() + "/peda.tvl"),
+              QByteArray::number(kHistoryKept + 2));
+    EXPECT_EQ(QDir(HistoryFolder(program_)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), history);
 }
 
 TEST_F(DataFilesTest, RestoreIsRefusedWithoutChangingAnything)
 {
-    const Contents before{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}};
+    const Contents before{{"peda.tvl", P("one")}, {"meda.tvl", M("one")}};
     Put(program_, before);
     const struct {
         QString source;
         Contents sourceFiles;
         QString blocker;  // a folder in the program folder where the restore needs a file
+        QString named;    // in the message
     } cases[] = {
-        {"store", {{"peda.tvl", "P2"}}, {}},                                  // measurement file missing
-        {"store", {{"meda.tvl", "M2"}}, {}},                                  // person file missing
-        {"program", {}, {}},                                                  // the program folder itself
-        {"program/../program", {}, {}},                                       // the same, spelled otherwise
-        {"nowhere", {}, {}},                                                  // no such folder
-        {"store", {{"peda.tvl", "P2"}, {"meda.tvl", "M2"}}, "meda.tvl.new"},  // copy cannot be written
+        {"store", {{"peda.tvl", P("two")}}, {}, "meda.tvl"},  // measurement file missing
+        {"store", {{"meda.tvl", M("two")}}, {}, "peda.tvl"},  // person file missing
+        {"program", {}, {}, "program"},                       // the program folder itself
+        {"program/../program", {}, {}, "program"},            // the same, spelled otherwise
+        {"nowhere", {}, {}, "nowhere"},                       // no such folder
+        {"store", {{"peda.tvl", P("two")}, {"meda.tvl", M("two")}}, "meda.tvl.new", "meda.tvl.new"},
+        // Pairs that fail the consistency check: what is wrong is named.
+        {"store", {{"peda.tvl", P("two") + "x"}, {"meda.tvl", M("two")}}, {}, "neúplný záznam"},
+        {"store", {{"peda.tvl", P("two")}, {"meda.tvl", M("one")}}, {}, "nepatří žádné osobě"},
     };
     for (const auto& c : cases) {
         QDir(store_).removeRecursively();
         QDir(root_.path()).mkdir("store");
         Put(store_, c.sourceFiles);
-        if (!c.blocker.isEmpty())
-            Block(program_, c.blocker);
-        EXPECT_THROW(RestoreDataFiles(root_.filePath(c.source), program_), FileError)
-            << c.source.toStdString();
-        if (!c.blocker.isEmpty())
-            QDir(QDir(program_).filePath(c.blocker)).removeRecursively();
+        if (!c.blocker.isEmpty()) Block(program_, c.blocker);
+        try {
+            RestoreDataFiles(root_.filePath(c.source), program_);
+            ADD_FAILURE() << "no error for " << c.named.toStdString();
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(c.named)) << e.what();
+        }
+        if (!c.blocker.isEmpty()) QDir(QDir(program_).filePath(c.blocker)).removeRecursively();
         EXPECT_EQ(Get(program_), before) << c.source.toStdString();
     }
     EXPECT_FALSE(FolderHasDataFiles(store_ + "/missing"));
@@ -152,34 +213,39 @@ TEST_F(DataFilesTest, RestoreIsRefusedWithoutChangingAnything)
 
 TEST_F(DataFilesTest, RestoreFailingAtTheSecondFilePutsTheFirstBack)
 {
-    Put(program_, {{"peda.tvl", "P1"}, {"meda.tvl", "M1"}});
-    Put(store_, {{"peda.tvl", "P2"}, {"meda.tvl", "M2"}});
-    Block(program_, "meda.~tvl");  // the old measurement backup cannot be deleted
+    Put(program_, {{"peda.tvl", P("one")}, {"meda.tvl", M("one")}, {"meda.~tvl", "M0"}});
+    Put(store_, {{"peda.tvl", P("two")}, {"meda.tvl", M("two")}});
+    Block(program_, "meda.~tvl.old");  // the old measurement backup cannot step aside
     try {
         RestoreDataFiles(store_, program_);
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_TRUE(e.message().contains("meda.~tvl")) << e.what();
     }
-    EXPECT_EQ(Get(program_), (Contents{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}, {"meda.~tvl", "<dir>"}}));
+    EXPECT_EQ(Get(program_), (Contents{{"peda.tvl", P("one")},
+                                       {"meda.tvl", M("one")},
+                                       {"meda.~tvl", "M0"},
+                                       {"meda.~tvl.old", "<dir>"}}));
 }
 
-TEST_F(DataFilesTest, ReturnSwapsOnlyTheFilesThatHaveABackup)
+TEST_F(DataFilesTest, ReturnSwapsThePairWithItsBackups)
 {
     const struct {
         Contents before;
         int swapped;
         Contents after;
     } cases[] = {
-        {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}, {"meda.~tvl", "M0"}},
-         1,
-         {{"peda.tvl", "P1"}, {"meda.tvl", "M0"}, {"meda.~tvl", "M1"}}},
-        {{{"peda.~tvl", "P0"}, {"meda.tvl", "M1"}},  // no person file: the backup becomes it
-         1,
-         {{"peda.tvl", "P0"}, {"meda.tvl", "M1"}}},
         {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}, {"peda.~tvl", "P0"}, {"meda.~tvl", "M0"}},
          2,
          {{"peda.tvl", "P0"}, {"meda.tvl", "M0"}, {"peda.~tvl", "P1"}, {"meda.~tvl", "M1"}}},
+        // Left by older versions: the measurement file alone.
+        {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}, {"meda.~tvl", "M0"}},
+         1,
+         {{"peda.tvl", "P1"}, {"meda.tvl", "M0"}, {"meda.~tvl", "M1"}}},
+        // No measurement backup: the earlier state had no measurements.
+        {{{"peda.~tvl", "P0"}, {"peda.tvl", "P1"}, {"meda.tvl", "M1"}},
+         2,
+         {{"peda.tvl", "P0"}, {"meda.tvl", ""}, {"peda.~tvl", "P1"}, {"meda.~tvl", "M1"}}},
         {{{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}, 0, {{"peda.tvl", "P1"}, {"meda.tvl", "M1"}}},
     };
     for (const auto& c : cases) {
@@ -193,22 +259,22 @@ TEST_F(DataFilesTest, ReturnSwapsOnlyTheFilesThatHaveABackup)
 
 TEST_F(DataFilesTest, FailedReturnLeavesBothFilesAsTheyWere)
 {
-    // A leftover swap file blocks the person swap at once, or the measurement swap after the
+    // The person backup cannot step aside at once, or the measurement backup cannot after the
     // person file was already swapped: either way both files end as they started.
-    for (const char* leftover : {"peda.xxx", "meda.xxx"}) {
+    for (const char* blocker : {"peda.~tvl.old", "meda.~tvl.old"}) {
         QTemporaryDir dir;
-        const Contents before{{"peda.tvl", "P1"},
-                              {"peda.~tvl", "P0"},
-                              {"meda.tvl", "M1"},
-                              {"meda.~tvl", "M0"},
-                              {leftover, "stray"}};
+        const Contents before{
+            {"peda.tvl", "P1"}, {"peda.~tvl", "P0"}, {"meda.tvl", "M1"}, {"meda.~tvl", "M0"}};
         Put(dir.path(), before);
+        Block(dir.path(), blocker);
         try {
             ReturnToPreviousData(dir.path());
-            ADD_FAILURE() << "no error with " << leftover;
+            ADD_FAILURE() << "no error with " << blocker;
         } catch (const FileError& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(leftover))) << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String(blocker))) << e.what();
         }
-        EXPECT_EQ(Get(dir.path()), before) << leftover;
+        Contents after = Get(dir.path());
+        after.erase(blocker);
+        EXPECT_EQ(after, before) << blocker;
     }
 }

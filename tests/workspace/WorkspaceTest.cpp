@@ -108,9 +108,9 @@ protected:
     Workspace work_{dir_.path()};
 };
 
-TEST_F(WorkspaceTest, FirstStartCreatesAnEmptyPersonFile)
+TEST_F(WorkspaceTest, FirstStartWritesNothing)
 {
-    EXPECT_TRUE(QFileInfo::exists(Path("peda.tvl")));
+    EXPECT_FALSE(QFileInfo::exists(Path("peda.tvl")));
     EXPECT_EQ(work_.PersonCount(), 0);
     EXPECT_FALSE(work_.ChildSelected());
     EXPECT_FALSE(work_.PreviousDataExists());

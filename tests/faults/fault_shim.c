@@ -1,0 +1,202 @@
+/* Fault injection for file system calls, loaded with LD_PRELOAD into the fault driver.
+ *
+ * Counts the calls that touch a path under FAULT_ROOT, or a descriptor opened there, from the moment
+ * the driver calls fault_shim_begin, and makes
+ * call number FAULT_AT fail with FAULT_ERRNO (ENOSPC, EIO or EACCES) or kills the process before
+ * it runs (FAULT_ERRNO=kill). FAULT_AT=0 only counts. The count is written to FAULT_REPORT at exit.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+static const char* root;
+static size_t rootLength;
+static long faultAt;
+static int faultErrno; /* 0: kill */
+static long counted;
+static int armed;          /* calls count from fault_shim_begin on: the operation, not its preparation */
+static char tracked[4096]; /* descriptors opened under the root */
+
+__attribute__((constructor)) static void Setup(void)
+{
+    root = getenv("FAULT_ROOT");
+    rootLength = root ? strlen(root) : 0;
+    const char* at = getenv("FAULT_AT");
+    faultAt = at ? atol(at) : 0;
+    const char* kind = getenv("FAULT_ERRNO");
+    faultErrno = !kind || !strcmp(kind, "kill") ? 0
+                 : !strcmp(kind, "ENOSPC")      ? ENOSPC
+                 : !strcmp(kind, "EIO")         ? EIO
+                                                : EACCES;
+}
+
+__attribute__((destructor)) static void Report(void)
+{
+    const char* report = getenv("FAULT_REPORT");
+    if (!report) return;
+    char text[32];
+    const int n = snprintf(text, sizeof text, "%ld\n", counted);
+    /* Raw system calls: the report is not one of the counted calls. */
+    const long fd = syscall(SYS_openat, AT_FDCWD, report, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd >= 0) {
+        syscall(SYS_write, fd, text, (size_t)n);
+        syscall(SYS_close, fd);
+    }
+}
+
+static int UnderRoot(const char* path)
+{
+    return root && path && rootLength && strncmp(path, root, rootLength) == 0;
+}
+
+static int Tracked(int fd)
+{
+    return fd >= 0 && fd < (int)sizeof tracked && tracked[fd];
+}
+
+/* Nonzero when this call is to fail (errno set); does not return when it is to be killed. */
+void fault_shim_begin(void)
+{
+    armed = 1;
+    counted = 0;
+}
+
+static int Inject(void)
+{
+    if (!armed) return 0;
+    if (++counted != faultAt) return 0;
+    if (!faultErrno) kill(getpid(), SIGKILL);
+    errno = faultErrno;
+    return 1;
+}
+
+/* The next definition of a function; copied through memcpy, as ISO C has no cast from an object
+ * pointer to a function pointer. */
+#define REAL(name)                                  \
+    static __typeof__(name)* real_##name;           \
+    if (!real_##name) {                             \
+        void* found = dlsym(RTLD_NEXT, #name);      \
+        memcpy(&real_##name, &found, sizeof found); \
+    }
+
+static int TrackOpened(int fd)
+{
+    if (fd >= 0 && fd < (int)sizeof tracked) tracked[fd] = 1;
+    return fd;
+}
+
+#define OPEN_LIKE(name, ...)                                         \
+    int name(const char* path, int flags, ...)                       \
+    {                                                                \
+        REAL(name);                                                  \
+        mode_t mode = 0;                                             \
+        if (flags & (O_CREAT | __O_TMPFILE)) {                       \
+            va_list ap;                                              \
+            va_start(ap, flags);                                     \
+            mode = va_arg(ap, mode_t);                               \
+            va_end(ap);                                              \
+        }                                                            \
+        if (!UnderRoot(path)) return real_##name(path, flags, mode); \
+        if (Inject()) return -1;                                     \
+        return TrackOpened(real_##name(path, flags, mode));          \
+    }
+OPEN_LIKE(open)
+OPEN_LIKE(open64)
+
+#define OPENAT_LIKE(name)                                                   \
+    int name(int dirfd, const char* path, int flags, ...)                   \
+    {                                                                       \
+        REAL(name);                                                         \
+        mode_t mode = 0;                                                    \
+        if (flags & (O_CREAT | __O_TMPFILE)) {                              \
+            va_list ap;                                                     \
+            va_start(ap, flags);                                            \
+            mode = va_arg(ap, mode_t);                                      \
+            va_end(ap);                                                     \
+        }                                                                   \
+        if (!UnderRoot(path)) return real_##name(dirfd, path, flags, mode); \
+        if (Inject()) return -1;                                            \
+        return TrackOpened(real_##name(dirfd, path, flags, mode));          \
+    }
+OPENAT_LIKE(openat)
+OPENAT_LIKE(openat64)
+
+int close(int fd)
+{
+    REAL(close);
+    if (!Tracked(fd)) return real_close(fd);
+    tracked[fd] = 0;
+    if (Inject()) {
+        real_close(fd); /* a failed close still releases the descriptor */
+        errno = faultErrno;
+        return -1;
+    }
+    return real_close(fd);
+}
+
+#define FD_CALL(ret, name, params, args)        \
+    ret name params                             \
+    {                                           \
+        REAL(name);                             \
+        if (Tracked(fd) && Inject()) return -1; \
+        return real_##name args;                \
+    }
+FD_CALL(ssize_t, read, (int fd, void* buf, size_t n), (fd, buf, n))
+FD_CALL(ssize_t, write, (int fd, const void* buf, size_t n), (fd, buf, n))
+FD_CALL(ssize_t, pread, (int fd, void* buf, size_t n, off_t o), (fd, buf, n, o))
+FD_CALL(ssize_t, pread64, (int fd, void* buf, size_t n, off64_t o), (fd, buf, n, o))
+FD_CALL(ssize_t, pwrite, (int fd, const void* buf, size_t n, off_t o), (fd, buf, n, o))
+FD_CALL(ssize_t, pwrite64, (int fd, const void* buf, size_t n, off64_t o), (fd, buf, n, o))
+/* Syncs are counted and can fail, but are not carried out: the suite ends processes, it does not
+ * cut the power, and real syncs would only make it slow. */
+static int Synced(int fd)
+{
+    return Tracked(fd) && Inject() ? -1 : 0;
+}
+int fsync(int fd)
+{
+    return Synced(fd);
+}
+int fdatasync(int fd)
+{
+    return Synced(fd);
+}
+FD_CALL(int, ftruncate, (int fd, off_t n), (fd, n))
+FD_CALL(int, ftruncate64, (int fd, off64_t n), (fd, n))
+FD_CALL(int, fstat, (int fd, struct stat* st), (fd, st))
+FD_CALL(int, fstat64, (int fd, struct stat64* st), (fd, st))
+
+#define PATH_CALL(ret, name, params, path, args)    \
+    ret name params                                 \
+    {                                               \
+        REAL(name);                                 \
+        if (UnderRoot(path) && Inject()) return -1; \
+        return real_##name args;                    \
+    }
+PATH_CALL(int, stat, (const char* p, struct stat* st), p, (p, st))
+PATH_CALL(int, stat64, (const char* p, struct stat64* st), p, (p, st))
+PATH_CALL(int, lstat, (const char* p, struct stat* st), p, (p, st))
+PATH_CALL(int, lstat64, (const char* p, struct stat64* st), p, (p, st))
+PATH_CALL(int, fstatat, (int d, const char* p, struct stat* st, int f), p, (d, p, st, f))
+PATH_CALL(int, fstatat64, (int d, const char* p, struct stat64* st, int f), p, (d, p, st, f))
+PATH_CALL(int, statx, (int d, const char* p, int f, unsigned m, struct statx* st), p, (d, p, f, m, st))
+PATH_CALL(int, access, (const char* p, int m), p, (p, m))
+PATH_CALL(int, faccessat, (int d, const char* p, int m, int f), p, (d, p, m, f))
+PATH_CALL(int, unlink, (const char* p), p, (p))
+PATH_CALL(int, unlinkat, (int d, const char* p, int f), p, (d, p, f))
+PATH_CALL(int, mkdir, (const char* p, mode_t m), p, (p, m))
+PATH_CALL(int, rmdir, (const char* p), p, (p))
+PATH_CALL(int, truncate, (const char* p, off_t n), p, (p, n))
+PATH_CALL(int, rename, (const char* p, const char* q), p, (p, q))
+PATH_CALL(int, renameat, (int d, const char* p, int e, const char* q), p, (d, p, e, q))
+PATH_CALL(int, renameat2, (int d, const char* p, int e, const char* q, unsigned f), p, (d, p, e, q, f))
+PATH_CALL(int, link, (const char* p, const char* q), p, (p, q))

@@ -21,6 +21,10 @@ const std::vector<CommandOption>& CommandOptions()
         {"--print", "CO", "vytiskne do PDF: graf 0 až 11 (nebo název), charts, table nebo all"},
         {"--pdf", "SOUBOR.pdf", "soubor PDF pro --print"},
         {"--page-size", "FORMÁT", "velikost stránky pro --print (výchozí A4; A3, A5, Letter ...)"},
+        {"--evaluate", "VSTUP.csv", "vyhodnotí soubor externích dat (s --output) místo otevření okna"},
+        {"--output", "VÝSTUP.xlsx|.csv", "sešit nebo text CSV s výsledky, s --evaluate"},
+        {"--export", "VÝSTUP.xlsx", "exportuje databázi dětí do sešitu místo otevření okna"},
+        {"--sex", "boys|girls|both", "pohlaví exportovaných dětí (výchozí both), s --export"},
         {"--help", nullptr, "vypíše tuto nápovědu"},
         {"--version", nullptr, "vypíše verzi programu"},
         // Qt's own options, passed on to it.

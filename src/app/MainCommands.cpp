@@ -21,9 +21,6 @@ namespace tavlin {
 
 // --- Databáze ---
 
-void TTavlin_Main::ExportdatClick() {}
-void TTavlin_Main::ExtDataProcessingClick() {}
-
 void TTavlin_Main::DataBackupClick()
 {
     const QString folder =

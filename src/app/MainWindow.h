@@ -67,6 +67,12 @@ public:
     std::function<QString(const QString&, const QString&)> savePdfDialog;
     // Opens a written document with the desktop's viewer.
     std::function<void(const QString&)> openDocument;
+    // Save dialog of the export and the evaluation: (title, preset path, filter) -> chosen path or "".
+    std::function<QString(const QString&, const QString&, const QString&)> saveFileDialog;
+    // Opens a saved workbook with the desktop's program for it; false when there is none.
+    std::function<bool(const QString&)> openWorkbook;
+    // The export options dialog, created once so that its choices last for the run.
+    class TExp_form* ExpForm();
     void SetSplashInterval(int ms) { splashIntervalMs_ = ms; }
 
     // --- What the window shows: the workspace holds it and runs the commands' rules. ---
@@ -235,6 +241,7 @@ private:
     Controls ui_;
     TAboutForm* aboutForm_ = nullptr;
     TMeth_form* methForm_ = nullptr;
+    class TExp_form* expForm_ = nullptr;
     std::vector<Placement> placements_;
     std::vector<QAction*> actions_;
 

@@ -53,6 +53,12 @@ MessageBox::Button MessageBox::plain(QWidget* parent, const QString& text, int b
     return show(parent, Kind::Plain, text, buttons);
 }
 
+MessageBox::Button MessageBox::captioned(QWidget* parent, const QString& caption, const QString& text,
+                                         bool warningIcon)
+{
+    return show(parent, warningIcon ? Kind::Warning : Kind::Error, text, Ok, caption);
+}
+
 void MessageBox::setNextAnswer(Button answer)
 {
     g_nextAnswers.append(answer);
@@ -70,14 +76,17 @@ void MessageBox::clearShown()
     g_shown.clear();
 }
 
-MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& text, int buttons)
+MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& text, int buttons,
+                                    const QString& ownCaption)
 {
     static const char* const captions[] = {"Varování", "Chyba", "Informace", "Potvrzení", nullptr};
     static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::Information, QMessageBox::Question,
                                               QMessageBox::NoIcon};
     const int index = static_cast<int>(kind);
-    const QString caption = kind == Kind::Plain ? applicationTitle() : QString::fromUtf8(captions[index]);
+    const QString caption = !ownCaption.isEmpty() ? ownCaption
+                            : kind == Kind::Plain ? applicationTitle()
+                                                  : QString::fromUtf8(captions[index]);
     g_shown.append(Shown{caption, text, buttons, icons[index] != QMessageBox::NoIcon});
 
     if (!g_nextAnswers.isEmpty()) return g_nextAnswers.takeFirst();

@@ -30,6 +30,8 @@ public:
     static Button question(QWidget* parent, const QString& text, int buttons = Yes | No);
     // No icon, the program's title as caption.
     static Button plain(QWidget* parent, const QString& text, int buttons = Ok);
+    // An OK box with a caption of its own and the error or the warning icon.
+    static Button captioned(QWidget* parent, const QString& caption, const QString& text, bool warningIcon);
 
     // The next box returns this answer without being shown (answers queue up in order).
     static void setNextAnswer(Button answer);
@@ -40,7 +42,8 @@ public:
 
 private:
     enum class Kind { Warning, Error, Information, Question, Plain };
-    static Button show(QWidget* parent, Kind kind, const QString& text, int buttons);
+    static Button show(QWidget* parent, Kind kind, const QString& text, int buttons,
+                       const QString& caption = {});
 };
 
 }  // namespace tavlin

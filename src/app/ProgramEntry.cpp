@@ -20,6 +20,7 @@
 #include "app/SingleInstance.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
+#include "exchange/ExchangeJobs.h"
 #include "norms/Breastfed.h"
 #include "norms/Errors.h"
 #include "norms/Norms.h"
@@ -32,9 +33,18 @@ namespace {
 const QString kPng = QStringLiteral("--png");
 
 // The chart kinds by name, as a script may prefer them to numbers.
-const std::array<const char*, kChartKindCount> kChartKindNames{
-    "HeightTo18",           "LengthTo2",              "WeightTo18", "WeightTo2", "Bmi",      "WeightForHeightTo100",
-    "WeightForHeightOver100", "HeadTo3",              "HeadTo18",   "Arm",       "Abdomen", "Hip"};
+const std::array<const char*, kChartKindCount> kChartKindNames{"HeightTo18",
+                                                               "LengthTo2",
+                                                               "WeightTo18",
+                                                               "WeightTo2",
+                                                               "Bmi",
+                                                               "WeightForHeightTo100",
+                                                               "WeightForHeightOver100",
+                                                               "HeadTo3",
+                                                               "HeadTo18",
+                                                               "Arm",
+                                                               "Abdomen",
+                                                               "Hip"};
 
 int ParseChartKind(const QString& text)
 {
@@ -44,7 +54,8 @@ int ParseChartKind(const QString& text)
     for (int k = 0; k < kChartKindCount; ++k)
         if (text.compare(QLatin1String(kChartKindNames[k]), Qt::CaseInsensitive) == 0) return k;
     throw ConversionError(
-        QStringLiteral("Neznámý druh grafu „%1“: zadejte číslo 0 až 11 nebo název, např. HeightTo18.").arg(text));
+        QStringLiteral("Neznámý druh grafu „%1“: zadejte číslo 0 až 11 nebo název, např. HeightTo18.")
+            .arg(text));
 }
 
 int ParseSex(const QString& text)
@@ -54,7 +65,8 @@ int ParseSex(const QString& text)
         return 0;
     if (word == QLatin1String("1") || word == QStringLiteral("dívka") || word == QStringLiteral("dívky"))
         return 1;
-    throw ConversionError(QStringLiteral("Neznámé pohlaví „%1“: zadejte 0 (chlapec) nebo 1 (dívka).").arg(text));
+    throw ConversionError(
+        QStringLiteral("Neznámé pohlaví „%1“: zadejte 0 (chlapec) nebo 1 (dívka).").arg(text));
 }
 
 int ParsePosition(const QString& text)
@@ -62,7 +74,8 @@ int ParsePosition(const QString& text)
     bool ok = false;
     const int position = text.toInt(&ok);
     if (!ok || position < 0)
-        throw ConversionError(QStringLiteral("Neplatná pozice dítěte „%1“: zadejte celé číslo od 0.").arg(text));
+        throw ConversionError(
+            QStringLiteral("Neplatná pozice dítěte „%1“: zadejte celé číslo od 0.").arg(text));
     return position;
 }
 
@@ -80,7 +93,8 @@ QSize ParseSize(const QString& text)
             return {width, height};
     }
     throw ConversionError(
-        QStringLiteral("Neplatná velikost obrázku „%1“: zadejte šířku x výšku v pixelech (%2 až %3), např. 566x488.")
+        QStringLiteral(
+            "Neplatná velikost obrázku „%1“: zadejte šířku x výšku v pixelech (%2 až %3), např. 566x488.")
             .arg(text)
             .arg(kMinSide)
             .arg(kMaxSide));
@@ -120,8 +134,11 @@ ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const Q
     bool haveReference = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments.at(i);
-        static const QStringList withValue{QStringLiteral("--dir"),   QStringLiteral("--select"),
-                                           QStringLiteral("--reference"), QStringLiteral("--chart"), kPng,
+        static const QStringList withValue{QStringLiteral("--dir"),
+                                           QStringLiteral("--select"),
+                                           QStringLiteral("--reference"),
+                                           QStringLiteral("--chart"),
+                                           kPng,
                                            QStringLiteral("--size")};
         if (!withValue.contains(option))
             throw ConversionError(QStringLiteral("Neznámý argument „%1“.").arg(option));
@@ -143,8 +160,9 @@ ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const Q
         }
     }
     if (haveSelect == haveReference)
-        throw ConversionError(QStringLiteral("Zadejte buď --select POZICE (graf dítěte), nebo --reference POHLAVÍ "
-                                             "(referenční graf)."));
+        throw ConversionError(
+            QStringLiteral("Zadejte buď --select POZICE (graf dítěte), nebo --reference POHLAVÍ "
+                           "(referenční graf)."));
     if (request.kind < 0) throw ConversionError(QStringLiteral("Zadejte druh grafu volbou --chart."));
     return request;
 }
@@ -220,6 +238,13 @@ int RunProgram(int argc, char** argv)
         std::fputs(verdict.output.toLocal8Bit().constData(), stdout);
         std::fputs(verdict.error.toLocal8Bit().constData(), stderr);
         return verdict.status;
+    }
+    // The spreadsheet export and the batch evaluation need no display either.
+    if (WantsExchangeCommand(rawArguments)) {
+        QCoreApplication core(argc, argv);
+        const ProgramFolders folders = ResolveProgramFolders(
+            QCoreApplication::arguments(), QCoreApplication::applicationDirPath(), UserDataFolder());
+        return RunExchangeCommand(QCoreApplication::arguments(), folders.data, folders.reference);
     }
     const bool chartImage = WantsChartImage(rawArguments);
     const bool report = !chartImage && WantsReport(rawArguments);

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Speed and memory of the batch evaluation, end to end through the real program: generates the
+# input, runs each job under /usr/bin/time -v, prints lines per second and peak memory.
+# The database export is measured by exchange_bench (Google Benchmark).
+# Usage: benchmarks/exchange_bench.sh STAGE_DIR [LINES]
+set -euo pipefail
+stage=${1:?usage: exchange_bench.sh STAGE_DIR [LINES]}
+lines=${2:-1000000}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# 11 fields per line, every quantity present, ages 0 to 18 years, both sexes.
+awk -v n="$lines" 'BEGIN {
+    srand(12345);
+    print "Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL;OP;OBR;OBK";
+    for (i = 1; i <= n; i++) {
+        by = 2000 + int(rand() * 8); age = rand() * 17.5 + 0.3;
+        h = 50 + age * 7 + rand() * 6; w = 3.5 + age * 3 + rand() * 3;
+        printf "%d;Dítě %d;%d;%d.%d.%d;%d.%d.%d;%.1f;%.1f;%.1f;%.1f;%.1f;%.1f\r\n", i, i, 1 + (i % 2),
+            1 + int(rand() * 28), 1 + int(rand() * 12), by, 1 + int(rand() * 28), 1 + int(rand() * 12),
+            by + int(age) + 1, h, w, 35 + age, 12 + age / 2, 40 + age * 2, 45 + age * 2.5;
+    }
+}' | iconv -f UTF-8 -t CP1250 > "$work/in.csv"
+
+run() {  # label, then the command
+    local label=$1; shift
+    /usr/bin/time -v "$@" 2> "$work/time.txt" > /dev/null || { cat "$work/time.txt"; exit 1; }
+    local wall user rss
+    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$work/time.txt")
+    user=$(awk -F': ' '/User time/ {print $2}' "$work/time.txt")
+    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2 / 1024}' "$work/time.txt")
+    printf '%-40s wall %7.2f s  user %7.2f s  peak %6s MB' "$label" "$wall" "$user" "$rss"
+    [ -n "${per:-}" ] && awk -v n="$per" -v t="$wall" 'BEGIN { printf "  %.0f lines/s", n / t }'
+    echo
+}
+
+per=$lines run "evaluate $lines lines -> CSV" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
+[ "${CSV_ONLY:-}" ] && exit 0
+per=$lines run "evaluate $lines lines -> xlsx" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.xlsx" --dir "$stage"
+

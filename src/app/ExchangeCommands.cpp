@@ -1,0 +1,148 @@
+// "Export dat" and "Zpracování externích dat": the options dialog, the file dialogs, a progress
+// dialog for long evaluations, and opening the saved workbook with the desktop's program.
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QUrl>
+
+#include "app/ErrorReport.h"
+#include "app/ExpForm.h"
+#include "app/MainWindow.h"
+#include "app/MessageBox.h"
+#include "exchange/ExchangeJobs.h"
+
+namespace tavlin {
+
+namespace {
+
+const QString kExchangeSection = QStringLiteral("Exchange");
+const QString kExchangeFolder = QStringLiteral("Folder");
+const QString kWorkbookFilter = QStringLiteral("Sešit (*.xlsx)");
+const QString kTableFilter = QStringLiteral("Sešit (*.xlsx);;Text CSV (*.csv)");
+
+// Progress of a long job: the dialog appears only after half a second.
+class JobProgress {
+public:
+    JobProgress(QWidget* parent, const QString& text)
+        : dialog_(text, QStringLiteral("Storno"), 0, 1000, parent)
+    {
+        dialog_.setWindowTitle(QStringLiteral("Zpracování externích dat"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0);
+    }
+    bool Report(qint64 done, qint64 total)
+    {
+        dialog_.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+}  // namespace
+
+TExp_form* TTavlin_Main::ExpForm()
+{
+    if (!expForm_) expForm_ = new TExp_form(this);
+    return expForm_;
+}
+
+// Asks where to save, starting in the folder used last; "" when the user cancels.
+static QString AskSavePath(TTavlin_Main& window, const QString& name, const QString& filter, QString& folder)
+{
+    const QString preset = QDir(folder).filePath(name);
+    const QString path =
+        window.saveFileDialog
+            ? window.saveFileDialog(QStringLiteral("Uložit jako"), preset, filter)
+            : QFileDialog::getSaveFileName(&window, QStringLiteral("Uložit jako"), preset, filter);
+    if (!path.isEmpty()) folder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+static void OpenSaved(TTavlin_Main& window, const QString& path)
+{
+    const bool opened = window.openWorkbook ? window.openWorkbook(path)
+                                            : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!opened)
+        MessageBox::information(&window,
+                                QStringLiteral("Data byla uložena do souboru „%1“. Program, který by jej "
+                                               "otevřel, není nastaven.")
+                                    .arg(QDir::toNativeSeparators(path)));
+}
+
+void TTavlin_Main::ExportdatClick()
+{
+    if (ExpForm()->exec() != QDialog::Accepted) return;
+    QString folder = settings_.ReadString(kExchangeSection, kExchangeFolder, QDir::homePath());
+    RunCommand([&] {
+        // The measurements of the selected child are read again even when the export fails.
+        struct Reload {
+            TTavlin_Main& window;
+            ~Reload()
+            {
+                if (window.Work().ChildSelected())
+                    RunCommand([this] {
+                        window.Apply(
+                            [this] { window.Work().SelectChild(window.Work().SelectedChildPosition()); });
+                    });
+            }
+        } reload{*this};
+        const DatabaseExport plan(ProgramFolder(), workspace_.PersonList(), expForm_->Options());
+        if (plan.Empty()) {
+            MessageBox::information(this, QString::fromUtf8(kEmptyExportMessage));
+            return;
+        }
+        const QString name =
+            QStringLiteral("Tavlin export %1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate));
+        const QString path = AskSavePath(*this, name, kWorkbookFilter, folder);
+        if (path.isEmpty()) return;
+        settings_.WriteString(kExchangeSection, kExchangeFolder, folder);
+        ExportToFile(plan, path, workspace_.Norms());
+        OpenSaved(*this, path);
+    });
+}
+
+void TTavlin_Main::ExtDataProcessingClick()
+{
+    QString folder = settings_.ReadString(kExchangeSection, kExchangeFolder, QDir::homePath());
+    const QString input = openFileDialog(QString(), folder, QString(), QString());
+    if (input.isEmpty() || !QFileInfo(input).isFile()) return;
+    RunCommand([&] {
+        ExternalFileCheck check;
+        {
+            JobProgress progress(this, QStringLiteral("Kontrola souboru…"));
+            try {
+                check = CheckExternalFile(
+                    input, [&](qint64 done, qint64 total) { return progress.Report(done, total); });
+            } catch (const ExternalCheckError& error) {
+                MessageBox::captioned(this, error.caption(), error.message(), error.warning());
+                return;
+            } catch (const EvaluationCancelled&) {
+                return;
+            }
+        }
+        if (check.dataLines == 0) return;
+        const QString path = AskSavePath(*this, QFileInfo(input).completeBaseName() + QStringLiteral(".xlsx"),
+                                         kTableFilter, folder);
+        if (path.isEmpty()) return;
+        settings_.WriteString(kExchangeSection, kExchangeFolder, folder);
+        JobProgress progress(this, QStringLiteral("Vyhodnocení měření…"));
+        try {
+            EvaluateCheckedToFile(input, check, path, workspace_.Norms(),
+                                  [&](qint64 done, qint64 total) { return progress.Report(done, total); });
+        } catch (const EvaluationCancelled&) {
+            return;
+        }
+        OpenSaved(*this, path);
+    });
+}
+
+}  // namespace tavlin

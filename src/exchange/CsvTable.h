@@ -1,0 +1,30 @@
+// One table as ';'-separated UTF-8 text: the cells' texts exactly as handed over, quoted only
+// where a text holds a separator, a quote or a line break. Written whole or not at all.
+#pragma once
+
+#include <QSaveFile>
+#include <string>
+
+#include "exchange/Table.h"
+
+namespace tavlin {
+
+class CsvTable : public TableSink {
+public:
+    // Throws FileError when the file cannot be created.
+    explicit CsvTable(const QString& path);
+    ~CsvTable() override;
+
+    void BeginSheet(const QString& name, int columns) override;
+    void WriteRow(std::span<const Cell> cells) override;
+    void Finish() override;
+
+private:
+    void Flush();
+
+    QSaveFile file_;
+    std::string buffer_;
+    int sheets_ = 0;
+};
+
+}  // namespace tavlin

@@ -1,0 +1,69 @@
+// Batch evaluation of external measurement files: a ';'-separated text file with a header line
+// and one measurement per line in, a table of ages, values, percentiles and Z-scores out.
+// Two passes over the file: the first only counts and checks, the second evaluates line by
+// line, so memory does not grow with the number of lines.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <exception>
+#include <functional>
+
+#include "exchange/TextInput.h"
+#include "norms/Errors.h"
+#include "norms/Norms.h"
+
+namespace tavlin {
+
+class TableSink;
+
+inline const char* const kExternalSheetName = "Data a výsledky";
+extern const std::array<const char*, 30> kExternalColumnNames;
+
+// The two errors of the checking pass that have message boxes of their own.
+class ExternalCheckError : public TavlinError {
+public:
+    ExternalCheckError(QString caption, QString text, bool warning, qint64 line)
+        : TavlinError(std::move(text)), caption_(std::move(caption)), warning_(warning), line_(line)
+    {
+    }
+    const QString& caption() const { return caption_; }
+    bool warning() const { return warning_; }
+    qint64 line() const { return line_; }  // line of the file, the header being line 1
+
+private:
+    QString caption_;
+    bool warning_;
+    qint64 line_;
+};
+
+// Thrown when the progress callback asks to stop.
+class EvaluationCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// (work done, total work), in bytes over both passes; returning false cancels.
+using ExternalProgress = std::function<bool(qint64 done, qint64 total)>;
+
+struct ExternalFileCheck {
+    qint64 dataLines = 0;
+    int maxFields = 0;
+    int columns = 18;
+    TextEncoding encoding = TextEncoding::Windows1250;
+};
+
+// Columns of the result table for the widest line's field count.
+int ExternalColumnCount(int maxFields);
+
+// The checking pass. Throws ExternalCheckError (a date that does not convert, a measurement
+// before birth), FileError (missing or unreadable file, a binary file, an overlong line).
+ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress = {});
+
+// The evaluation pass: one sheet, a row of column names and one row per data line. Throws
+// ConversionError or ArithmeticError naming the line and the field, FileError when the file has
+// changed since the check, EvaluationCancelled.
+void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
+                          TableSink& sink, const ExternalProgress& progress = {});
+
+}  // namespace tavlin

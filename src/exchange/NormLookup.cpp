@@ -1,0 +1,97 @@
+// Index and thresholds behind the batch Z-scores and percentiles; built once per run.
+#include "exchange/NormLookup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "norms/DerivedMeasures.h"
+#include "norms/Errors.h"
+#include "norms/Stat.h"
+
+namespace tavlin {
+
+namespace {
+
+// A Z-score this close to a threshold is decided by the exact computation. The integration
+// behind the percentiles is smooth far below this scale.
+constexpr double kNearThreshold = 1e-9;
+
+// The point the backward search from `start` stops at, as NormParametersAt searches.
+int ScanDown(const std::array<NormRecord, kNormPoints>& points, int start, double x)
+{
+    int j = start;
+    while (j > 0 && x < points[j].X) --j;
+    return j;
+}
+
+}  // namespace
+
+NormLookup::NormLookup(const NormTables& norms) : norms_(norms)
+{
+    for (int sex = 0; sex < 2; ++sex) {
+        const auto& points = norms.Graph(sex, WeightForHeight);
+        int last = 0;
+        for (int i = kNormPoints - 1; i >= 1; --i) {
+            if (points[i].X != 0) {
+                last = i;
+                break;
+            }
+        }
+        lastPoint_[sex] = last;
+        // For a height in bucket b every point above the start found for the end of bucket b + 1
+        // lies above the height, so the search may begin there and ends where the full one does.
+        auto& start = scanStart_[sex];
+        start.resize(kHeightBuckets);
+        for (int b = 0; b < kHeightBuckets; ++b)
+            start[b] = static_cast<short>(ScanDown(points, last, (b + 2) / 10.0));
+    }
+
+    for (int k = 0; k < 100; ++k) {
+        double low = -40;  // percentile 0
+        double high = 40;  // percentile 100
+        while (true) {
+            const double middle = low + (high - low) / 2;
+            if (middle == low || middle == high) break;
+            (ExactPercentileFromZ(middle) >= k + 1 ? high : low) = middle;
+        }
+        thresholds_[k] = high;
+    }
+}
+
+LmsParameters NormLookup::ParametersAt(int sex, int graph, double x) const
+{
+    if (graph != WeightForHeight || !(x >= 0 && x < kHeightBuckets / 10.0 - 0.2))
+        return NormParametersAt(norms_, sex, graph, x);
+    const auto& points = norms_.Graph(sex, graph);
+    const int last = lastPoint_[sex];
+    if (last > 0 && x >= points[last].X) return {points[last].L, points[last].M, points[last].S};
+    const int j = ScanDown(points, scanStart_[sex][static_cast<int>(x * 10)], x);
+    if (j >= kNormPoints - 1)
+        return {points[kNormPoints - 1].L, points[kNormPoints - 1].M, points[kNormPoints - 1].S};
+    const NormRecord& a = points[j];
+    const NormRecord& b = points[j + 1];
+    auto interpolate = [&](float pa, float pb) {
+        return static_cast<float>(LinearInterpolate(a.X, pa, b.X, pb, x));
+    };
+    return {interpolate(a.L, b.L), interpolate(a.M, b.M), interpolate(a.S, b.S)};
+}
+
+double NormLookup::ZScore(int sex, int graph, double value, double x) const
+{
+    const LmsParameters p = ParametersAt(sex, graph, x);
+    const double l = p.L;
+    return (LmsPower(value / static_cast<double>(p.M), l) - 1.0) / l / static_cast<double>(p.S);
+}
+
+int NormLookup::PercentileOfZ(double z) const
+{
+    if (std::isnan(z)) return PercentileFromZ(z);  // throws
+    const auto above = std::upper_bound(thresholds_.begin(), thresholds_.end(), z);
+    const int candidate = static_cast<int>(above - thresholds_.begin());
+    if ((above != thresholds_.end() && *above - z < kNearThreshold) ||
+        (above != thresholds_.begin() && z - *(above - 1) < kNearThreshold))
+        return ExactPercentileFromZ(z);
+    return candidate;
+}
+
+}  // namespace tavlin

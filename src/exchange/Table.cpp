@@ -1,0 +1,43 @@
+// A1 cell names and the reading of number texts as a spreadsheet does.
+#include "exchange/Table.h"
+
+#include <charconv>
+
+namespace tavlin {
+
+QString CellReference(int row, int column)
+{
+    QString name;
+    if (column <= 26) {
+        name += QChar(64 + column);
+    } else {
+        name += QChar((column - 1) / 26 + 64);
+        name += QChar((column - 1) % 26 + 65);
+    }
+    return name + QString::number(row);
+}
+
+bool NumberTextValue(std::string_view text, double& value)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty() || text.size() > 64) return false;
+    char buffer[64];
+    std::size_t n = 0;
+    bool mark = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == ',' || c == '.') {
+            if (mark) return false;
+            mark = true;
+            c = '.';
+        } else if (!(c >= '0' && c <= '9') && !(i == 0 && c == '-')) {
+            return false;
+        }
+        buffer[n++] = c;
+    }
+    const auto [end, ec] = std::from_chars(buffer, buffer + n, value);
+    return ec == std::errc() && end == buffer + n;
+}
+
+}  // namespace tavlin

@@ -1,0 +1,211 @@
+// "Export dat" and "Zpracování externích dat" through the menu: the options dialog and its
+// lasting choices, the save dialog, opening the result, the empty set, the checking messages,
+// and the selected child's measurements read again after an export, even a failed one.
+#include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "PersonTestSupport.h"
+#include "app/ExpForm.h"
+
+using namespace tavlin;
+using namespace tavlin::apptest;
+
+class TestExchangeCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ApplyTestLocale(); }
+    void init();
+    void cleanup()
+    {
+        t_.reset();
+        program_.reset();
+        out_.reset();
+    }
+
+    void exportSavesOpensAndKeepsTheChoices();
+    void exportOfAnEmptySetOnlyTellsSo();
+    void failedExportStillReloadsTheSelectedChild();
+    void evaluationChecksWithItsOwnMessages();
+    void evaluationSavesAndOpens();
+
+private:
+    // Answers the options dialog once it is shown: `change` runs on it, then `button` is clicked.
+    void AnswerOptions(std::function<void(TExp_form&)> change, bool confirm = true)
+    {
+        QTimer::singleShot(0, t_->window.get(), [this, change, confirm] {
+            TExp_form* form = t_->window->ExpForm();
+            QVERIFY(QTest::qWaitFor([form] { return form->isVisible(); }, 5000));
+            if (change) change(*form);
+            (confirm ? form->BitBtn2 : form->BitBtn1)->click();
+        });
+    }
+
+    std::unique_ptr<QTemporaryDir> program_;
+    std::unique_ptr<QTemporaryDir> out_;
+    std::unique_ptr<WindowUnderTest> t_;
+    QList<QStringList> saveCalls_;
+    QStringList saveAnswers_;
+    QStringList opened_;
+    bool openWorks_ = false;
+};
+
+void TestExchangeCommands::init()
+{
+    QuietMessageBoxes();
+    program_ = std::make_unique<QTemporaryDir>();
+    out_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(CopyStagedNorms(program_->path()));
+    AddChild(program_->path(), QStringLiteral("Novák"), QStringLiteral("Jan"), 42000, {42500, 43000});
+    AddChild(program_->path(), QStringLiteral("Svoboda"), QStringLiteral("Petr"), 41000, {42600});
+    t_ = std::make_unique<WindowUnderTest>(program_->path());
+    saveCalls_.clear();
+    saveAnswers_.clear();
+    opened_.clear();
+    t_->window->saveFileDialog = [this](const QString& title, const QString& preset, const QString& filter) {
+        saveCalls_ << QStringList{title, preset, filter};
+        return saveAnswers_.isEmpty() ? QString() : saveAnswers_.takeFirst();
+    };
+    t_->window->openWorkbook = [this](const QString& path) {
+        opened_ << path;
+        return openWorks_;
+    };
+    QVERIFY(t_->Start());
+}
+
+void TestExchangeCommands::exportSavesOpensAndKeepsTheChoices()
+{
+    const QString path = out_->filePath(QStringLiteral("export.xlsx"));
+    saveAnswers_ << path;
+    openWorks_ = false;
+    AnswerOptions([](TExp_form& form) {
+        QCOMPARE(form.windowTitle(), QStringLiteral("Export personálních a metrických dat"));
+        QCOMPARE(form.size(), QSize(563, 344));
+        for (QCheckBox* box : form.findChildren<QCheckBox*>())
+            QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+        QVERIFY(form.RadioItems[2]->isChecked());
+        form.findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->setChecked(false);
+    });
+    t_->Action("Exportdat")->trigger();
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(saveCalls_.size(), 1);
+    // Starts in the home folder the first time, named after today.
+    QCOMPARE(
+        saveCalls_[0][1],
+        QDir(QDir::homePath())
+            .filePath(
+                QStringLiteral("Tavlin export %1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate))));
+    QCOMPARE(opened_, QStringList{path});
+    // No program for the file: the box names it.
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY(MessageBox::shown()[0].text.contains(QDir::toNativeSeparators(path)));
+
+    // The second time the dialog shows the last choices and the save dialog the last folder.
+    saveAnswers_ << QString();  // cancelled
+    AnswerOptions([](TExp_form& form) {
+        QVERIFY(!form.findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->isChecked());
+        QVERIFY(form.findChild<QCheckBox*>(QStringLiteral("CheckBox7"))->isChecked());
+    });
+    t_->Action("Exportdat")->trigger();
+    QCOMPARE(saveCalls_.size(), 2);
+    QCOMPARE(QFileInfo(saveCalls_[1][1]).absolutePath(), out_->path());
+
+    // "Zruš" does nothing at all.
+    AnswerOptions({}, false);
+    t_->Action("Exportdat")->trigger();
+    QCOMPARE(saveCalls_.size(), 2);
+}
+
+void TestExchangeCommands::exportOfAnEmptySetOnlyTellsSo()
+{
+    AnswerOptions(
+        [](TExp_form& form) { form.RadioItems[1]->setChecked(true); });  // girls; both children are boys
+    t_->Action("Exportdat")->trigger();
+    QCOMPARE(saveCalls_.size(), 0);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Informace"));
+    QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Exportovaná množina dat je prázdná!"));
+}
+
+void TestExchangeCommands::failedExportStillReloadsTheSelectedChild()
+{
+    t_->window->Work().SelectChild(0);
+    QCOMPARE(t_->window->Work().Measurements().size(), std::size_t(2));
+    // A measurement stored meanwhile shows up once the measurements are read again.
+    {
+        ChildDatabase other(program_->path());
+        MeasurementRecord m;
+        m.Id = t_->window->Work().SelectedChild().Id;
+        m.Date = 43100;
+        m.SetValue(MeasureWeight, 12);
+        other.WriteMeasurementRecord(m, -1);
+    }
+    saveAnswers_ << out_->filePath(QStringLiteral("no such folder/export.xlsx"));
+    AnswerOptions({});
+    t_->Action("Exportdat")->trigger();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
+    QVERIFY(t_->window->Work().ChildSelected());
+    QCOMPARE(t_->window->Work().Measurements().size(), std::size_t(3));
+    QCOMPARE(opened_.size(), 0);
+}
+
+void TestExchangeCommands::evaluationChecksWithItsOwnMessages()
+{
+    const struct {
+        QByteArray bytes;
+        QString caption;
+        QString text;
+    } cases[] = {
+        {"h\r\n1;a;1;1.1.2010;1.1.2015\r\n2;b;1;2.1.2015;1.1.2015\r\n", QStringLiteral("Chyba věku"),
+         QStringLiteral("Špatný věk v řádce 3")},
+        {"h\r\n\r\n", QStringLiteral("Chyba data"), QStringLiteral("Chybné datum na řádce 2")},
+    };
+    for (const auto& c : cases) {
+        MessageBox::clearShown();
+        const QString input = out_->filePath(QStringLiteral("in.csv"));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        t_->openAnswers.push_back(input);
+        t_->window->ExtDataProcessingClick();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].caption, c.caption);
+        QCOMPARE(MessageBox::shown()[0].text, c.text);
+        QCOMPARE(saveCalls_.size(), 0);
+    }
+    // A name that is no file ends silently.
+    MessageBox::clearShown();
+    t_->openAnswers.push_back(out_->filePath(QStringLiteral("none.csv")));
+    t_->window->ExtDataProcessingClick();
+    QCOMPARE(MessageBox::shown().size(), 0);
+}
+
+void TestExchangeCommands::evaluationSavesAndOpens()
+{
+    QVERIFY(!t_->Action("ExtDataProcessing")->isVisible());
+    const QString input = out_->filePath(QStringLiteral("mereni.csv"));
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("h\r\n1;a;1;1.1.2010;1.1.2015;110;18\r\n");
+    file.close();
+    const QString output = out_->filePath(QStringLiteral("vysledky.csv"));
+    t_->openAnswers.push_back(input);
+    saveAnswers_ << output;
+    openWorks_ = true;
+    t_->window->ExtDataProcessingClick();
+    QCOMPARE(MessageBox::shown().size(), 0);
+    QCOMPARE(saveCalls_.size(), 1);
+    QCOMPARE(QFileInfo(saveCalls_[0][1]).fileName(), QStringLiteral("mereni.xlsx"));
+    QVERIFY(QFile::exists(output));
+    QCOMPARE(opened_, QStringList{output});
+}
+
+QTEST_MAIN(TestExchangeCommands)
+#include "TestExchangeCommands.moc"

@@ -1,0 +1,124 @@
+// Shared pieces of the exchange tests: a sink that keeps the table, the staged norms, and the
+// reading of a written workbook (its sheet XML, and LibreOffice's view of it).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/Table.h"
+#include "norms/Norms.h"
+#include "support/TestSupport.h"
+
+namespace tavlin::test {
+
+struct StoredCell {
+    CellKind kind = CellKind::Empty;
+    std::string text;
+    double date = 0;
+    int decimals = 0;
+};
+
+struct StoredSheet {
+    QString name;
+    int columns = 0;
+    std::vector<std::vector<StoredCell>> rows;
+
+    // Row and column from 1, as the spreadsheet counts them.
+    const StoredCell& At(int row, int column) const { return rows.at(row - 1).at(column - 1); }
+    std::string Text(int row, int column) const { return At(row, column).text; }
+};
+
+class RecordingSink : public TableSink {
+public:
+    void BeginSheet(const QString& name, int columns) override { sheets.push_back({name, columns, {}}); }
+    void WriteRow(std::span<const Cell> cells) override
+    {
+        std::vector<StoredCell> row;
+        for (const Cell& c : cells) row.push_back({c.kind, std::string(c.text), c.date, c.decimals});
+        sheets.back().rows.push_back(std::move(row));
+    }
+    void Finish() override { finished = true; }
+
+    std::vector<StoredSheet> sheets;
+    bool finished = false;
+};
+
+inline std::unique_ptr<NormTables> StagedNorms()
+{
+    auto norms = std::make_unique<NormTables>();
+    const QString stage = StageDir();
+    if (stage.isEmpty() || !LoadNorms(*norms, stage)) return nullptr;
+    return norms;
+}
+
+// One file of a zip archive, through the unzip program; empty when it cannot be read.
+inline QByteArray ZipEntry(const QString& archive, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
+    if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0) return {};
+    return unzip.readAllStandardOutput();
+}
+
+// The cells of a sheet XML by A1 name: a string cell gives "s:<text>", a number "n:<value>",
+// with "@<style>" appended when the cell has a style.
+inline std::map<QString, QString> SheetCells(const QByteArray& xml)
+{
+    std::map<QString, QString> cells;
+    static const QRegularExpression cell(QStringLiteral(
+        R"re(<c r="([A-Z]+[0-9]+)"( s="([0-9]+)")?( t="inlineStr")?>(<is><t[^>]*>(.*?)</t></is>|<v>(.*?)</v>)</c>)re"));
+    const QString text = QString::fromUtf8(xml);
+    for (auto it = cell.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        QString value = m.captured(4).isEmpty() ? QStringLiteral("n:") + m.captured(7)
+                                                : QStringLiteral("s:") + m.captured(6);
+        value.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        if (!m.captured(3).isEmpty()) value += QStringLiteral("@") + m.captured(3);
+        cells[m.captured(1)] = value;
+    }
+    return cells;
+}
+
+// LibreOffice's CSV of the first sheet (UTF-8, ';', text cells quoted), or why there is none.
+inline bool LibreOfficeCsv(const QString& workbook, QString& csv, QString& why)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        why = QStringLiteral(
+            "LibreOffice (soffice) is not installed; the workbook is checked by reading it back only");
+        return false;
+    }
+    QTemporaryDir out;
+    QTemporaryDir profile;
+    QProcess process;
+    process.start(soffice,
+                  {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                   QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"), QStringLiteral("--outdir"),
+                   out.path(), workbook});
+    if (!process.waitForFinished(180000)) {
+        why = QStringLiteral("LibreOffice did not finish");
+        return false;
+    }
+    const QString name = QFileInfo(workbook).completeBaseName() + QStringLiteral(".csv");
+    csv = QString::fromUtf8(ReadFile(QDir(out.path()).filePath(name)));
+    if (csv.isEmpty())
+        why = QStringLiteral("LibreOffice wrote nothing: ") +
+              QString::fromLocal8Bit(process.readAllStandardError());
+    return !csv.isEmpty();
+}
+
+}  // namespace tavlin::test

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# --evaluate and --export of tavlin through the real binary: outputs, exit codes, and that a
+# failed run leaves no file behind. Argument: the stage folder holding tavlin and normy.bin.
+set -u
+stage=${1:?usage: tavlin_exchange.sh STAGE_DIR}
+tavlin="$stage/tavlin"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# run WHAT EXPECTED_EXIT STDERR_FRAGMENT COMMAND...
+run() {
+    local what=$1 code=$2 fragment=$3 rc
+    shift 3
+    "$@" >"$work/stdout" 2>"$work/stderr"; rc=$?
+    [ "$rc" -eq "$code" ] || fail "$what: exit code $rc, expected $code ($(cat "$work/stderr"))"
+    [ -z "$fragment" ] || grep -qF -- "$fragment" "$work/stderr" || fail "$what: no '$fragment' in: $(cat "$work/stderr")"
+}
+
+printf 'Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot\r\n1;Nov\xe1k;1;1.2.2015;3.4.2020;110,5;18.2\r\n' >"$work/in.csv"
+run "evaluate to CSV" 0 "" env LC_ALL=C.UTF-8 "$tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
+[ "$(sed -n 2p "$work/out.csv")" = "1;Novák;1;42036;43924; 5.17; 62.03;110.5; 47;-0.07; 18.2; 36;-0.36; 14.9; 39;-0.28; 38;-0.31" ] ||
+    fail "evaluate to CSV: $(sed -n 2p "$work/out.csv")"
+run "evaluate to a workbook" 0 "" "$tavlin" --evaluate "$work/in.csv" --output "$work/out.xlsx" --dir "$stage"
+[ "$(head -c 2 "$work/out.xlsx")" = "PK" ] || fail "evaluate to a workbook: not a zip file"
+
+printf 'h\r\n1;a;1;1.1.2010;1.1.2015\r\n2;b;1;1.1.2015;1.1.2010\r\n' >"$work/age.csv"
+printf 'h\r\n1;a;1;1.1.2010;1.1.2015\0\r\n' >"$work/binary.csv"
+printf 'h\r\n' >"$work/header.csv"
+run "measurement before birth" 1 "Špatný věk v řádce 3" "$tavlin" --evaluate "$work/age.csv" --output "$work/e1.csv" --dir "$stage"
+run "binary file" 1 "není textový soubor" "$tavlin" --evaluate "$work/binary.csv" --output "$work/e2.xlsx" --dir "$stage"
+run "missing file" 1 "neexistuje" "$tavlin" --evaluate "$work/none.csv" --output "$work/e3.csv" --dir "$stage"
+run "unwritable target" 1 "nelze vytvořit" "$tavlin" --evaluate "$work/in.csv" --output "$work/no/e4.xlsx" --dir "$stage"
+run "wrong extension" 1 ".xlsx nebo .csv" "$tavlin" --evaluate "$work/in.csv" --output "$work/e5.txt" --dir "$stage"
+run "no norms" 1 "normy.bin" "$tavlin" --evaluate "$work/in.csv" --output "$work/e6.csv" --dir "$work"
+run "header only" 0 "nemá žádné datové řádky" "$tavlin" --evaluate "$work/header.csv" --output "$work/e7.csv" --dir "$stage"
+for f in e1.csv e2.xlsx e3.csv e5.txt e6.csv e7.csv; do [ -e "$work/$f" ] && fail "$f was written"; done
+
+# A database of one boy with one measurement, written record by record.
+mkdir -p "$work/db"
+cp "$stage/normy.bin" "$work/db/"
+python3 - "$work/db" <<'PY'
+import struct, sys
+folder = sys.argv[1]
+def text(s, cap):
+    b = s.encode("cp1250")
+    return bytes([len(b)]) + b + bytes(cap - len(b))
+pid = bytes(range(16))
+person = bytes([0]) + text("+420 123", 30) + text("Jan", 20) + bytes([0]) + struct.pack("<dHf", 42036, 505, 3.25)
+person += bytes(16) + bytes(5 * 59) + struct.pack("<H", 1) + pid
+assert len(person) == 397
+measurement = pid + struct.pack("<d6f", 43924, 110.5, 18.2, 51, 52, 58, 17) + bytes(20)
+open(folder + "/peda.tvl", "wb").write(person)
+open(folder + "/meda.tvl", "wb").write(measurement)
+PY
+run "export" 0 "" "$tavlin" --dir "$work/db" --export "$work/export.xlsx"
+[ "$(head -c 2 "$work/export.xlsx")" = "PK" ] || fail "export: not a zip file"
+run "export of girls from a database of boys" 0 "Exportovaná množina dat je prázdná!" \
+    "$tavlin" --dir "$work/db" --export "$work/girls.xlsx" --sex girls
+run "bad sex" 1 "boys, girls nebo both" "$tavlin" --dir "$work/db" --export "$work/x.xlsx" --sex all
+run "export as CSV" 1 "příponu .xlsx" "$tavlin" --dir "$work/db" --export "$work/x.csv"
+for f in girls.xlsx x.xlsx x.csv; do [ -e "$work/$f" ] && fail "$f was written"; done
+ls -A "$work/db" | grep -q '^\.' && fail "temporary files left in the database folder: $(ls -A "$work/db")"
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit "$failures"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Speed and memory of the batch evaluation, end to end through the real program: generates the
 # input, runs each job under /usr/bin/time -v, prints lines per second and peak memory.
-# The database export is measured by exchange_bench (Google Benchmark).
-# Usage: benchmarks/exchange_bench.sh STAGE_DIR [LINES]
+# Then the database export of CHILDREN children with 20 measurements each.
+# Usage: benchmarks/exchange_bench.sh STAGE_DIR [LINES] [CHILDREN]
 set -euo pipefail
-stage=${1:?usage: exchange_bench.sh STAGE_DIR [LINES]}
+stage=${1:?usage: exchange_bench.sh STAGE_DIR [LINES] [CHILDREN]}
 lines=${2:-1000000}
+children=${3:-10000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -35,6 +36,28 @@ run() {  # label, then the command
 }
 
 per=$lines run "evaluate $lines lines -> CSV" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
-[ "${CSV_ONLY:-}" ] && exit 0
 per=$lines run "evaluate $lines lines -> xlsx" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.xlsx" --dir "$stage"
 
+# Children with 20 measurements each, written in the data files' record layouts.
+mkdir -p "$work/db"
+cp "$stage/normy.bin" "$work/db/"
+python3 - "$work/db" "$children" <<'PY'
+import random, struct, sys
+folder, n = sys.argv[1], int(sys.argv[2])
+random.seed(7)
+def text(s, cap):
+    b = s.encode("cp1250")
+    return bytes([len(b)]) + b + bytes(cap - len(b))
+with open(folder + "/peda.tvl", "wb") as persons, open(folder + "/meda.tvl", "wb") as measurements:
+    for i in range(n):
+        pid = struct.pack("<QQ", i, 0x5441564c494e)
+        birth = 40000 + random.randrange(3000)
+        parents = struct.pack("<HHf", 1980, 180, 80.5) + struct.pack("<HHf", 1982, 165, 60.5)
+        p = bytes([0]) + text("Dítě%d" % i, 30) + text("Jméno", 20) + bytes([i % 2]) + struct.pack("<dHf", birth, 500, 3.3)
+        persons.write(p + parents + bytes(5 * 59) + struct.pack("<H", 20) + pid)
+        for k in range(20):
+            age = 0.2 + k * 0.8
+            measurements.write(pid + struct.pack("<d6f", birth + int(age * 365.25), 60 + age * 6, 6 + age * 2.5,
+                                                 40 + age, 70 + age * 3, 80 + age * 3, 14 + age / 2) + bytes(20))
+PY
+per= run "export $children children x 20 -> xlsx" "$stage/tavlin" --dir "$work/db" --export "$work/export.xlsx"

@@ -23,6 +23,7 @@ const std::vector<CommandOption>& CommandOptions()
         {"--page-size", "FORMÁT", "velikost stránky pro --print (výchozí A4; A3, A5, Letter ...)"},
         {"--evaluate", "VSTUP.csv", "vyhodnotí soubor externích dat (s --output) místo otevření okna"},
         {"--output", "VÝSTUP.xlsx|.csv", "sešit nebo text CSV s výsledky, s --evaluate"},
+        {"--flags", nullptr, "ke každému Z-skóre sloupec příznaku nepravděpodobné hodnoty, s --evaluate"},
         {"--export", "VÝSTUP.xlsx", "exportuje databázi dětí do sešitu místo otevření okna"},
         {"--sex", "boys|girls|both", "pohlaví exportovaných dětí (výchozí both), s --export"},
         {"--help", nullptr, "vypíše tuto nápovědu"},

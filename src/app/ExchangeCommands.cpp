@@ -95,7 +95,9 @@ void TTavlin_Main::ExportdatClick()
                     });
             }
         } reload{*this};
-        const DatabaseExport plan(ProgramFolder(), workspace_.PersonList(), expForm_->Options());
+        ExportOptions options = expForm_->Options();
+        options.correctAge = CorrectAge();
+        const DatabaseExport plan(ProgramFolder(), workspace_.PersonList(), options);
         if (plan.Empty()) {
             MessageBox::information(this, QString::fromUtf8(kEmptyExportMessage));
             return;

@@ -9,8 +9,10 @@
 #include "exchange/NormLookup.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
+#include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/TextConvert.h"
+#include "records/ChildAge.h"
 #include "records/FileOps.h"
 
 namespace tavlin {
@@ -139,7 +141,9 @@ DatabaseExport::DatabaseExport(const QString& folder, const std::vector<TPersIde
 
     const bool* personal = options.personal.data();
     const int parents = CountChecked(personal + 4, personal + 7);
-    personalColumns_ = 1 + CountChecked(personal, personal + 4) + 2 * parents + 10 * int(personal[7]);
+    for (const Person& p : persons_) gestation_ = gestation_ || IsKnownGestation(p.record.GestationWeeks);
+    personalColumns_ =
+        1 + CountChecked(personal, personal + 4) + int(gestation_) + 2 * parents + 10 * int(personal[7]);
     personalRows_ = 2 + static_cast<int>(persons_.size());
     growthColumns_ = 2 + kinds * growthColumnsChosen;
     growthRows_ = static_cast<int>(std::min<qint64>(2 + measurementRows, std::numeric_limits<int>::max()));
@@ -166,8 +170,10 @@ void DatabaseExport::WritePersonal(TableSink& sink) const
     int c = 2;
     const char* const personalCaptions[4] = {"Pohlaví", "Datum narození", "Porodní délka",
                                              "Porodní hmotnost"};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         if (chosen[static_cast<std::size_t>(i)]) row.Text(c++, personalCaptions[i]);
+        if (i == 1 && gestation_) row.Text(c++, "Gestační týden");
+    }
     const int b = c;
     if (parentsChecked > 0) {
         int d = b;
@@ -197,6 +203,10 @@ void DatabaseExport::WritePersonal(TableSink& sink) const
         c = 2;
         if (chosen[0]) row.NumberText(c++, r.Sex == 0 ? "1" : "2", 0);
         if (chosen[1]) row.Date(c++, Utf8(DateToText(r.BirthDate)), r.BirthDate);
+        if (gestation_) {
+            if (IsKnownGestation(r.GestationWeeks)) row.Integer(c, r.GestationWeeks, 0, 0);
+            ++c;
+        }
         if (chosen[2]) {
             if (r.BirthLength != 0) row.Fixed(c, r.BirthLength / 10.0, 5, 1, 1);
             ++c;
@@ -262,7 +272,7 @@ void DatabaseExport::WriteGrowth(TableSink& sink, const NormTables& norms) const
         const int sex = p.record.Sex;
         for (const MeasurementEntry& entry : p.measurements) {
             const MeasurementRecord& m = entry.Record;
-            const double age = AgeInYears(p.record.BirthDate, m.Date);
+            const double age = AssessmentAgeOf(p.record, m.Date, options_.correctAge);
             row.Clear();
             row.Text(1, name);
             row.Fixed(2, age, 6, 3, 3);

@@ -26,6 +26,8 @@ struct ExportOptions {
     bool percentile = true;                                                        // CheckBox16
     bool zScore = true;                                                            // CheckBox17
     std::array<bool, 8> quantities{true, true, true, true, true, true, true, true};  // CB1 ... CB8
+    // A preterm child's ages and values at corrected age (the "Corrected age" setting).
+    bool correctAge = true;
 
     bool Exports(std::uint8_t sex) const;
 };
@@ -64,6 +66,7 @@ private:
     int personalRows_ = 0;
     int growthColumns_ = 0;
     int growthRows_ = 0;
+    bool gestation_ = false;  // some exported child has a gestational age: its column is there
 };
 
 }  // namespace tavlin

@@ -51,8 +51,13 @@ int RunEvaluate(const QStringList& arguments, const QString& referenceFolder)
 {
     QString input;
     QString output;
+    bool flags = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments.at(i);
+        if (option == QLatin1String("--flags")) {
+            flags = true;
+            continue;
+        }
         if (option != kEvaluate && option != QLatin1String("--output") && option != QLatin1String("--dir"))
             throw ConversionError(QStringLiteral("Neznámý argument „%1“.").arg(option));
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
@@ -70,7 +75,7 @@ int RunEvaluate(const QStringList& arguments, const QString& referenceFolder)
     if (QFileInfo(input).canonicalFilePath() == QFileInfo(output).canonicalFilePath())
         throw ConversionError(QStringLiteral("Výstupní soubor nesmí být vstupním souborem."));
     const NormTables norms = LoadFolderNorms(referenceFolder);
-    if (!EvaluateToFile(input, output, norms))
+    if (!EvaluateToFile(input, output, norms, {}, flags))
         PrintMessage(
             QStringLiteral("Soubor „%1“ nemá žádné datové řádky; nic nebylo zapsáno.").arg(Shown(input)));
     return 0;
@@ -134,16 +139,16 @@ std::unique_ptr<TableSink> CreateTableFile(const QString& path)
 }
 
 bool EvaluateToFile(const QString& input, const QString& output, const NormTables& norms,
-                    const ExternalProgress& progress)
+                    const ExternalProgress& progress, bool flags)
 {
     const ExternalFileCheck check = CheckExternalFile(input, progress);
     if (check.dataLines == 0) return false;
-    EvaluateCheckedToFile(input, check, output, norms, progress);
+    EvaluateCheckedToFile(input, check, output, norms, progress, flags);
     return true;
 }
 
 void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check, const QString& output,
-                           const NormTables& norms, const ExternalProgress& progress)
+                           const NormTables& norms, const ExternalProgress& progress, bool flags)
 {
     if (!IsCsvPath(output) && check.dataLines >= XlsxWorkbook::kMaxRows)
         throw FileError(QStringLiteral("Soubor „%1“ má %2 datových řádek; list sešitu jich pojme nejvýše %3. "
@@ -152,7 +157,7 @@ void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check,
                             .arg(check.dataLines)
                             .arg(XlsxWorkbook::kMaxRows - 1));
     const std::unique_ptr<TableSink> sink = CreateTableFile(output);
-    EvaluateExternalFile(input, check, norms, *sink, progress);
+    EvaluateExternalFile(input, check, norms, *sink, progress, flags);
     sink->Finish();
 }
 

@@ -20,16 +20,17 @@ bool IsCsvPath(const QString& path);
 // Checks `input`, then evaluates it into `output`. Returns false, writing nothing, when the
 // file has no data lines. Throws as CheckExternalFile and EvaluateExternalFile do.
 bool EvaluateToFile(const QString& input, const QString& output, const NormTables& norms,
-                    const ExternalProgress& progress = {});
+                    const ExternalProgress& progress = {}, bool flags = false);
 
 // The evaluation of a checked file with data lines into `output`.
 void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check, const QString& output,
-                           const NormTables& norms, const ExternalProgress& progress = {});
+                           const NormTables& norms, const ExternalProgress& progress = {},
+                           bool flags = false);
 
 // Writes the planned export into `output` (a workbook).
 void ExportToFile(const DatabaseExport& plan, const QString& output, const NormTables& norms);
 
-// tavlin --evaluate IN --output OUT [--dir DIR]
+// tavlin --evaluate IN --output OUT [--dir DIR] [--flags]
 // tavlin --dir DIR --export OUT.xlsx [--sex boys|girls|both]
 bool WantsExchangeCommand(const QStringList& arguments);
 // Runs the command on the data folder (children) and the reference folder (norms) and returns

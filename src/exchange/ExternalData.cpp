@@ -18,6 +18,7 @@
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "norms/DerivedMeasures.h"
+#include "norms/ImplausibleValues.h"
 #include "norms/TextConvert.h"
 
 namespace tavlin {
@@ -230,7 +231,28 @@ constexpr std::array<Evaluated, 8> kEvaluationTable = {{{5, HeightForAge, 8},
                               .arg(QString::fromUtf8(kFieldNames[field]), DecodeText(text, encoding)));
 }
 
+// The Z-score columns, in order (1-based), and the graph each belongs to.
+struct ZColumn {
+    int column;
+    int graph;
+};
+constexpr std::array<ZColumn, 8> kZColumns = {{{10, HeightForAge},
+                                               {13, WeightForAge},
+                                               {16, BmiForAge},
+                                               {18, WeightForHeight},
+                                               {21, HeadForAge},
+                                               {24, ArmForAge},
+                                               {27, AbdomenForAge},
+                                               {30, HipForAge}}};
+
 }  // namespace
+
+int FlaggedColumnCount(int columns)
+{
+    int n = 0;
+    for (const ZColumn& z : kZColumns) n += z.column <= columns;
+    return n;
+}
 
 int ExternalColumnCount(int maxFields)
 {
@@ -280,7 +302,7 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
 }
 
 void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                          TableSink& sink, const ExternalProgress& progress)
+                          TableSink& sink, const ExternalProgress& progress, bool flags)
 {
     const NormLookup lookup(norms);
     const TextEncoding encoding = check.encoding;
@@ -292,15 +314,30 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
             QStringLiteral("Soubor „%1“ se během zpracování změnil; zpracujte jej znovu.").arg(Shown(path)));
     };
 
-    sink.BeginSheet(QString::fromUtf8(kExternalSheetName), columns);
+    const int flagged = flags ? FlaggedColumnCount(columns) : 0;
+    sink.BeginSheet(QString::fromUtf8(kExternalSheetName), columns + flagged);
+    std::vector<std::string> flagNames;
     {
         std::vector<Cell> header;
         for (int c = 0; c < columns; ++c)
             header.push_back(Cell::Text(kExternalColumnNames[static_cast<std::size_t>(c)]));
+        for (int f = 0; f < flagged; ++f) {
+            // "VyskaZ" -> "VyskaF"
+            std::string name = kExternalColumnNames[static_cast<std::size_t>(kZColumns[f].column - 1)];
+            name.back() = 'F';
+            flagNames.push_back(std::move(name));
+        }
+        for (const std::string& name : flagNames) header.push_back(Cell::Text(name));
         sink.WriteRow(header);
     }
 
-    RowBuilder row(columns, QString(DecimalSeparator()).toStdString());
+    RowBuilder row(columns + flagged, QString(DecimalSeparator()).toStdString());
+    // The Z-score of each flagged column in the current row; NaN where none was computed.
+    std::array<double, kZColumns.size()> zOfRow{};
+    const auto noteZ = [&](int column, double z) {
+        for (int f = 0; f < flagged; ++f)
+            if (kZColumns[f].column == column) zOfRow[f] = z;
+    };
     std::string_view line;
     std::array<std::string_view, kFieldCount> fields;
     std::array<float, kFieldCount> values{};
@@ -339,6 +376,7 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
         row.Fixed(6, age, 5, 2, 2);
         row.Fixed(7, age * 12, 6, 2, 2);
         for (int c = 8; c <= columns; ++c) row.Constant(c, CellKind::Number, "-99", 2);
+        zOfRow.fill(std::numeric_limits<double>::quiet_NaN());
 
         for (int f = 5; f < kFieldCount; ++f) {
             double value = 0;
@@ -364,16 +402,19 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
                     row.Fixed(c, bmi, 5, 1, 2);
                     row.Integer(c + 1, lookup.PercentileOfZ(z), 3, 2);
                     row.Fixed(c + 2, z, 5, 2, 2);
+                    noteZ(c + 2, z);
                 } else if (e.graph == WeightForHeight) {
                     if (!(height > 0)) continue;
                     const double z = lookup.ZScore(sex, e.graph, v, height);
                     row.Integer(c, lookup.PercentileOfZ(z), 3, 2);
                     row.Fixed(c + 1, z, 5, 2, 2);
+                    noteZ(c + 1, z);
                 } else {
                     const double z = lookup.ZScore(sex, e.graph, v, age);
                     row.Fixed(c, v, 5, 1, 2);
                     row.Integer(c + 1, lookup.PercentileOfZ(z), 3, 2);
                     row.Fixed(c + 2, z, 5, 2, 2);
+                    noteZ(c + 2, z);
                 }
             } catch (const ArithmeticError& error) {
                 throw ArithmeticError(QStringLiteral("Řádka %1, pole %2 (%3): %4")
@@ -382,6 +423,10 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
                                           .arg(QString::fromUtf8(kFieldNames[e.field]), error.message()));
             }
         }
+        for (int f = 0; f < flagged; ++f)
+            if (!std::isnan(zOfRow[f]))
+                row.Integer(columns + 1 + f, IsImplausibleZScore(kZColumns[f].graph, zOfRow[f]) ? 1 : 0, 0,
+                            0);
         sink.WriteRow(row.Cells());
     }
     if (k != check.dataLines) throw changed();

@@ -60,10 +60,15 @@ int ExternalColumnCount(int maxFields);
 // before birth), FileError (missing or unreadable file, a binary file, an overlong line).
 ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress = {});
 
+// With flags, one column per Z-score column follows the others ("VyskaF" for "VyskaZ", ...):
+// 1 where the Z-score lies outside the limits of implausible values, 0 inside, empty where
+// there is no Z-score.
+int FlaggedColumnCount(int columns);
+
 // The evaluation pass: one sheet, a row of column names and one row per data line. Throws
 // ConversionError or ArithmeticError naming the line and the field, FileError when the file has
 // changed since the check, EvaluationCancelled.
 void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                          TableSink& sink, const ExternalProgress& progress = {});
+                          TableSink& sink, const ExternalProgress& progress = {}, bool flags = false);
 
 }  // namespace tavlin

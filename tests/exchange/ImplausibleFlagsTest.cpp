@@ -1,0 +1,80 @@
+// Flags of implausible Z-scores after the evaluation table's own columns.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "exchange/ExchangeTestSupport.h"
+#include "exchange/ExternalData.h"
+#include "norms/Win1250.h"
+
+namespace tavlin {
+namespace {
+
+using test::RecordingSink;
+using test::StoredSheet;
+
+class ImplausibleFlags : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        norms = test::StagedNorms();
+        if (!norms) GTEST_SKIP() << "no staged normy.bin";
+    }
+    StoredSheet Evaluate(const QStringList& lines, bool flags)
+    {
+        const QString path = dir.filePath(QStringLiteral("in.csv"));
+        EXPECT_TRUE(
+            test::WriteFile(path, ToWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
+        RecordingSink sink;
+        EvaluateExternalFile(path, CheckExternalFile(path), *norms, sink, {}, flags);
+        EXPECT_EQ(sink.sheets.size(), 1u);
+        return sink.sheets.at(0);
+    }
+    std::unique_ptr<NormTables> norms;
+    QTemporaryDir dir;
+};
+
+const QString kHeader = QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL;OP;OBR;OBK");
+
+TEST_F(ImplausibleFlags, OneFlagPerZScoreColumnEmptyWhereNoneWasComputed)
+{
+    const QStringList narrow = {
+        kHeader,
+        QStringLiteral("A1;Těžký;1;1.1.2010;1.1.2020;140;300"),  // weight far above: z > 5
+        QStringLiteral("A2;Malý;1;1.1.2010;1.1.2020;20"),        // height far below: z < -6
+        QStringLiteral("A3;Běžný;2;1.1.2010;1.1.2020;140;32"),
+    };
+    const StoredSheet plain = Evaluate(narrow, false);
+    const StoredSheet flagged = Evaluate(narrow, true);
+    ASSERT_EQ(flagged.columns, plain.columns + 4);
+    const std::vector<std::string> names = {"VyskaF", "HmotF", "BMIF", "HmvyskF"};
+    const std::vector<std::vector<std::string>> flags = {
+        {"0", "1", "1", "1"}, {"1", "", "", ""}, {"0", "0", "0", "0"}};
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(flagged.Text(1, plain.columns + 1 + c), names[c]);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        // The table's own columns stay as they were without the option.
+        for (int c = 1; c <= plain.columns; ++c) EXPECT_EQ(flagged.Text(r + 2, c), plain.Text(r + 2, c));
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(flagged.Text(r + 2, plain.columns + 1 + c), flags[r][c]) << names[c];
+            if (!flags[r][c].empty()) {
+                EXPECT_EQ(flagged.At(r + 2, plain.columns + 1 + c).kind, CellKind::Number);
+            }
+        }
+    }
+
+    // All eleven fields: eight Z-score columns, eight flags.
+    const StoredSheet wide =
+        Evaluate({kHeader, QStringLiteral("A4;Svobodová Eva;2;5.6.2012;7.8.2020;130;25;52;18;55;65"),
+                  QStringLiteral("A5;Obvody;2;5.6.2012;7.8.2020;;;90;60;20;20")},
+                 true);
+    ASSERT_EQ(wide.columns, 38);
+    EXPECT_EQ(wide.Text(1, 35), "OHLF");
+    EXPECT_EQ(wide.Text(1, 38), "OBKF");
+    for (int c = 31; c <= 38; ++c) EXPECT_EQ(wide.Text(2, c), "0") << c;
+    const std::vector<std::string> circumferences = {"", "", "", "", "1", "1", "1", "1"};
+    for (int c = 31; c <= 38; ++c) EXPECT_EQ(wide.Text(3, c), circumferences[c - 31]) << c;
+}
+
+}  // namespace
+}  // namespace tavlin

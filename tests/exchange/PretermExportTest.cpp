@@ -1,0 +1,102 @@
+// The export of a preterm child: the gestational age column after the birth date, present only
+// when an exported child has one, and the growth rows at corrected age.
+#include <QDate>
+#include <QTemporaryDir>
+
+#include "exchange/DatabaseExport.h"
+#include "exchange/ExchangeTestSupport.h"
+#include "norms/DerivedMeasures.h"
+#include "norms/TextConvert.h"
+
+namespace tavlin {
+namespace {
+
+using test::RecordingSink;
+using test::StoredSheet;
+
+class PretermExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        norms = test::StagedNorms();
+        if (!norms) GTEST_SKIP() << "no staged normy.bin";
+        db = std::make_unique<ChildDatabase>(dir.path());
+        db->LoadPersonList();
+        for (const int weeks : {30, 0}) {
+            PersonRecord child;
+            child.Surname = weeks ? QStringLiteral("Předčasná") : QStringLiteral("Včasná");
+            child.FirstName = QStringLiteral("Eva");
+            child.Sex = 1;
+            child.BirthDate = kBirth;
+            child.GestationWeeks = std::uint8_t(weeks);
+            child.Id = MakePersonId(child.Surname);
+            db->WritePersonRecord(child, -1);
+            MeasurementRecord m;
+            m.Id = child.Id;
+            m.Date = kBirth + 183;
+            m.SetValue(MeasureWeight, 6.5f);
+            db->WriteMeasurementRecord(m, -1);
+        }
+        db->LoadPersonList();
+    }
+    RecordingSink Export(const ExportOptions& options)
+    {
+        RecordingSink sink;
+        DatabaseExport(dir.path(), db->PersonList, options).Write(sink, *norms);
+        return sink;
+    }
+    // The row of a child in a sheet (names are unique here).
+    static int RowOf(const StoredSheet& sheet, const std::string& name)
+    {
+        for (int r = 1; r <= static_cast<int>(sheet.rows.size()); ++r)
+            if (sheet.Text(r, 1) == name) return r;
+        return -1;
+    }
+
+    const double kBirth = DayNumber(QDate(2020, 1, 1));
+    std::unique_ptr<NormTables> norms;
+    QTemporaryDir dir;
+    std::unique_ptr<ChildDatabase> db;
+};
+
+TEST_F(PretermExport, GestationColumnAndCorrectedAges)
+{
+    const RecordingSink sink = Export(ExportOptions{});
+    const StoredSheet& personal = sink.sheets.at(0);
+    EXPECT_EQ(personal.columns, 22);  // one more than without gestational ages
+    EXPECT_EQ(personal.Text(1, 3), "Datum narození");
+    EXPECT_EQ(personal.Text(1, 4), "Gestační týden");
+    EXPECT_EQ(personal.Text(1, 5), "Porodní délka");
+    const int preterm = RowOf(personal, "Předčasná Eva");
+    EXPECT_EQ(personal.Text(preterm, 4), "30");
+    EXPECT_EQ(personal.At(preterm, 4).kind, CellKind::Number);
+    EXPECT_EQ(personal.Text(RowOf(personal, "Včasná Eva"), 4), "");
+
+    // 183 days old, ten weeks early: 113 days of corrected age.
+    const double corrected = 113 / 365.25;
+    const double real = 183 / 365.25;
+    for (const bool correct : {true, false}) {
+        SCOPED_TRACE(correct);
+        ExportOptions options;
+        options.correctAge = correct;
+        const RecordingSink both = Export(options);
+        const StoredSheet& growth = both.sheets.at(1);
+        const int row = RowOf(growth, "Předčasná Eva");
+        const double age = correct ? corrected : real;
+        EXPECT_EQ(growth.Text(row, 2), FormatNumber("%6.3f", age).toStdString());
+        // Weight: value, percentile, Z-score in columns 6 to 8.
+        EXPECT_EQ(growth.Text(row, 8),
+                  FormatNumber("%5.2f", ZScore(*norms, 1, WeightForAge, 6.5, age)).toStdString());
+        const int other = RowOf(growth, "Včasná Eva");
+        EXPECT_EQ(growth.Text(other, 2), FormatNumber("%6.3f", real).toStdString());
+    }
+
+    // The column belongs to the exported children: the girls without weeks alone have none.
+    PersonRecord first = db->ReadPersonRecord(0);
+    first.GestationWeeks = 0;
+    db->WritePersonRecord(first, 0);
+    EXPECT_EQ(Export(ExportOptions{}).sheets.at(0).columns, 21);
+}
+
+}  // namespace
+}  // namespace tavlin

@@ -14,6 +14,7 @@
 
 #include "norms/DerivedMeasures.h"
 #include "norms/Errors.h"
+#include "norms/LittleEndian.h"
 #include "norms/Norms.h"
 #include "norms/Stat.h"
 #include "tools/NormsTool.h"
@@ -59,10 +60,9 @@ int IntArgument(const QString& text, const char* what, int low, int high)
 
 void AppendFloat(QByteArray& out, double value)
 {
-    const float f = static_cast<float>(value);
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    for (int i = 0; i < 4; ++i) out.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    char bytes[4];
+    PutLittleEndian(bytes, static_cast<float>(value));
+    out.append(bytes, 4);
 }
 
 [[noreturn]] void CsvError(const QString& path, int line, const QString& what)

@@ -9,22 +9,13 @@
 #include <limits>
 
 #include "norms/Errors.h"
+#include "norms/LittleEndian.h"
 #include "norms/Stat.h"
 
 namespace tavlin {
 namespace {
 
 constexpr int kRecordSize = 16;
-
-float LittleEndianFloat(const char* bytes)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    const std::uint32_t bits = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                               std::uint32_t(b[3]) << 24;
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 [[noreturn]] void ThrowShort(const QString& path, qint64 bytesRead)
 {
@@ -83,10 +74,10 @@ void ReadNormFile(NormTables& norms, const QString& path)
             for (int i = 0; i < kNormPoints; ++i) {
                 readRecord();
                 NormRecord& r = norms.tables[sex][graph][i];
-                r.X = LittleEndianFloat(buffer);
-                r.L = LittleEndianFloat(buffer + 4);
-                r.M = LittleEndianFloat(buffer + 8);
-                r.S = LittleEndianFloat(buffer + 12);
+                r.X = GetLittleEndian<float>(buffer);
+                r.L = GetLittleEndian<float>(buffer + 4);
+                r.M = GetLittleEndian<float>(buffer + 8);
+                r.S = GetLittleEndian<float>(buffer + 12);
             }
         }
     }

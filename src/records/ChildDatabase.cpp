@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QTime>
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -24,30 +23,7 @@ namespace {
 
 constexpr qint64 kMaxPersons = 65536;  // Position is 16 bits wide
 
-// The index entry straight from the record bytes: loading the list must not decode the
-// life events of every child.
-TPersIdent IdentFromBytes(const char* b)
-{
-    TPersIdent ident;
-    ident.Name = DecodeShortString(b + 1, 30) + QLatin1Char(' ') + DecodeShortString(b + 32, 20);
-    ident.Sex = static_cast<std::uint8_t>(b[53]);
-    const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(b + 54);
-    std::memcpy(&ident.BirthDate, &bits, sizeof bits);
-    std::memcpy(ident.Id.data(), b + 381, ident.Id.size());
-    return ident;
-}
-
 }  // namespace
-
-TPersIdent MakePersIdent(const PersonRecord& record)
-{
-    TPersIdent ident;
-    ident.Name = record.DisplayName();
-    ident.BirthDate = record.BirthDate;
-    ident.Sex = record.Sex;
-    ident.Id = record.Id;
-    return ident;
-}
 
 ChildDatabase::ChildDatabase(QString folder) : folder_(std::move(folder)) {}
 
@@ -69,7 +45,8 @@ int ChildDatabase::LoadPersonList()
     PersonList.reserve(static_cast<size_t>(std::min(RecordCount(path, kPersonRecordSize), kMaxPersons)));
     ScanRecords(path, kPersonRecordSize, [this](const char* record, qint64 position) {
         if (position >= kMaxPersons) return false;
-        TPersIdent ident = IdentFromBytes(record);
+        // Straight from the bytes: loading the list must not decode every child's life events.
+        TPersIdent ident = DecodePersIdent(record);
         ident.Position = static_cast<std::uint16_t>(position);
         PersonList.push_back(std::move(ident));
         return true;
@@ -165,9 +142,7 @@ void ChildDatabase::RemovePersons(const std::vector<int>& positions)
     safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
     ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64 position) {
         if (dropped.count(static_cast<int>(position))) {
-            PersonId id;
-            std::memcpy(id.data(), record + 381, id.size());
-            droppedIds.insert(id);
+            droppedIds.insert(PersonIdOfPersonRecord(record));
         } else {
             persons.Append(record, kPersonRecordSize);
         }
@@ -175,14 +150,11 @@ void ChildDatabase::RemovePersons(const std::vector<int>& positions)
     });
     safefile::FileTransaction::NewVersion& measurements = change.Replace(MeasurementFilePath(), true);
     ScanRecords(MeasurementFilePath(), kMeasurementRecordSize, [&](const char* record, qint64) {
-        PersonId id;
-        std::memcpy(id.data(), record, id.size());
-        if (!droppedIds.count(id)) measurements.Append(record, kMeasurementRecordSize);
+        if (!droppedIds.count(PersonIdOfMeasurementRecord(record))) measurements.Append(record, kMeasurementRecordSize);
         return true;
     });
     change.Commit();
     history.Keep();
-    if (onBackupMade) onBackupMade();
     ReloadAfterChange();
 }
 

@@ -5,28 +5,12 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <vector>
 
 #include "norms/Errors.h"
 #include "records/Records.h"
 
 namespace tavlin {
-
-struct TPersIdent {
-    QString Name;  // DisplayName
-    double BirthDate = 0;
-    std::uint8_t Sex = 0;
-    std::uint16_t Position = 0;
-    PersonId Id{};
-};
-
-struct MeasurementEntry {
-    std::int32_t Position = -1;  // record position in "meda.tvl" when loaded
-    MeasurementRecord Record;
-};
-
-TPersIdent MakePersIdent(const PersonRecord& record);
 
 // A change that is in the files, after which reading them back failed: the in-memory lists may be
 // stale, but the change must not be made again.
@@ -43,9 +27,6 @@ public:
     QString PersonFilePath() const;
     QString MeasurementFilePath() const;
 
-    // Called whenever a change has made the automatic backups (the main window enables
-    // "Návrat k předchozím datovým souborům").
-    std::function<void()> onBackupMade;
 
     // Rebuilds PersonList and sets PersonCount. Reads only: a missing person file has no persons
     // (the first new child creates it).

@@ -1,6 +1,5 @@
 // The measurement file and the selected child's Measurements.
 #include <QFile>
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -21,7 +20,6 @@ using namespace fileops;
 namespace {
 
 constexpr int kMaxMeasurementsPerChild = 65535;  // MeasurementCount is 16 bits wide
-constexpr int kMeasurementCountOffset = 379;     // in a person record
 
 bool HasId(const char* record, const PersonId& id)
 {
@@ -139,8 +137,7 @@ void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
     std::map<PersonId, int> kept;
     safefile::FileTransaction::NewVersion& measurements = change.Replace(path, true);
     ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
-        PersonId id;
-        std::memcpy(id.data(), record, id.size());
+        const PersonId id = PersonIdOfMeasurementRecord(record);
         if (dropped.count(static_cast<int>(position)))
             kept.emplace(id, 0);
         else
@@ -148,33 +145,27 @@ void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
         return true;
     });
     ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
-        PersonId id;
-        std::memcpy(id.data(), record, id.size());
-        const auto it = kept.find(id);
+        const auto it = kept.find(PersonIdOfMeasurementRecord(record));
         if (it != kept.end() && !dropped.count(static_cast<int>(position))) ++it->second;
         return true;
     });
     const QString personPath = PersonFilePath();
     safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
     ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64) {
-        PersonId id;
-        std::memcpy(id.data(), record + 381, id.size());
-        const auto it = kept.find(id);
+        const auto it = kept.find(PersonIdOfPersonRecord(record));
         if (it == kept.end()) {
             persons.Append(record, kPersonRecordSize);
         } else {
             // Only the count changes; every other byte stays as it was.
             QByteArray changed(record, kPersonRecordSize);
-            qToLittleEndian<std::uint16_t>(
-                static_cast<std::uint16_t>(std::min(it->second, kMaxMeasurementsPerChild)),
-                changed.data() + kMeasurementCountOffset);
+            PutStoredMeasurementCount(changed.data(),
+                                      static_cast<std::uint16_t>(std::min(it->second, kMaxMeasurementsPerChild)));
             persons.Append(changed);
         }
         return true;
     });
     change.Commit();
     history.Keep();
-    if (onBackupMade) onBackupMade();
 }
 
 }  // namespace tavlin

@@ -9,11 +9,6 @@
 #include "records/FileTransaction.h"
 
 namespace tavlin::fileops {
-namespace {
-
-constexpr qint64 kBlockBytes = 1 << 20;
-
-}  // namespace
 
 QString BackupPathOf(const QString& path)
 {

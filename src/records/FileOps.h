@@ -10,6 +10,9 @@
 
 namespace tavlin::fileops {
 
+// Files are read and written in blocks of this size, not record by record.
+inline constexpr qint64 kBlockBytes = 1 << 20;
+
 // "peda.tvl" -> "peda.~tvl".
 QString BackupPathOf(const QString& path);
 // The name a new version of a file is written under before it takes the file's name.

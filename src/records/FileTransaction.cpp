@@ -27,7 +27,7 @@ using fileops::FailRename;
 
 namespace {
 
-constexpr qint64 kBlockBytes = 1 << 20;
+using fileops::kBlockBytes;
 const QByteArray kMagic = "tavlin-journal 1";
 
 QString Reason(int error)

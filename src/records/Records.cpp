@@ -1,18 +1,16 @@
 // Byte-exact encoding of the person and measurement records, and the child identifier digest.
 #include "records/Records.h"
 
-#include "norms/Errors.h"
-#include "norms/Win1250.h"
-
-#include <QtEndian>
-
 #include <cryptopp/ripemd.h>
 
-#include <bit>
+#include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <type_traits>
+
+#include "norms/Errors.h"
+#include "norms/LittleEndian.h"
+#include "norms/Win1250.h"
 
 namespace tavlin {
 namespace {
@@ -31,6 +29,7 @@ constexpr int kMeasurementCountAt = 379;
 constexpr int kPersonIdAt = 381;
 
 // Field offsets of a measurement record.
+constexpr int kMeasurementIdAt = 0;
 constexpr int kMeasurementDateAt = 16;
 constexpr int kValuesAt = 24;
 
@@ -43,25 +42,22 @@ std::uint16_t GetWord(const char* at)
     return qFromLittleEndian<std::uint16_t>(at);
 }
 
-// IEEE 754 numbers, little-endian whatever the machine.
-template <typename Real>
-void PutReal(char* at, Real v)
+void PutSingle(char* at, float v)
 {
-    using Bits = std::conditional_t<sizeof(Real) == 4, std::uint32_t, std::uint64_t>;
-    qToLittleEndian(std::bit_cast<Bits>(v), at);
+    PutLittleEndian(at, v);
 }
-
-template <typename Real>
-Real GetReal(const char* at)
+float GetSingle(const char* at)
 {
-    using Bits = std::conditional_t<sizeof(Real) == 4, std::uint32_t, std::uint64_t>;
-    return std::bit_cast<Real>(qFromLittleEndian<Bits>(at));
+    return GetLittleEndian<float>(at);
 }
-
-void PutSingle(char* at, float v) { PutReal(at, v); }
-float GetSingle(const char* at) { return GetReal<float>(at); }
-void PutDouble(char* at, double v) { PutReal(at, v); }
-double GetDouble(const char* at) { return GetReal<double>(at); }
+void PutDouble(char* at, double v)
+{
+    PutLittleEndian(at, v);
+}
+double GetDouble(const char* at)
+{
+    return GetLittleEndian<double>(at);
+}
 
 // The buffer is zero-filled, so the bytes after the text stay zero.
 void PutShortString(char* at, const QString& text, int capacity)
@@ -136,15 +132,55 @@ PersonRecord DecodePersonRecord(const char* b)
         r.LifeEvents[i].Text = DecodeShortString(p + 8, kEventTextCapacity);
     }
     r.MeasurementCount = GetWord(b + kMeasurementCountAt);
-    std::memcpy(r.Id.data(), b + kPersonIdAt, r.Id.size());
+    r.Id = PersonIdOfPersonRecord(b);
     return r;
+}
+
+TPersIdent MakePersIdent(const PersonRecord& record)
+{
+    TPersIdent ident;
+    ident.Name = record.DisplayName();
+    ident.BirthDate = record.BirthDate;
+    ident.Sex = record.Sex;
+    ident.Id = record.Id;
+    return ident;
+}
+
+TPersIdent DecodePersIdent(const char* b)
+{
+    TPersIdent ident;
+    ident.Name = DecodeShortString(b + kSurnameAt, kSurnameCapacity) + QLatin1Char(' ') +
+                 DecodeShortString(b + kFirstNameAt, kFirstNameCapacity);
+    ident.Sex = static_cast<std::uint8_t>(b[kSexAt]);
+    ident.BirthDate = GetDouble(b + kBirthDateAt);
+    ident.Id = PersonIdOfPersonRecord(b);
+    return ident;
+}
+
+PersonId PersonIdOfPersonRecord(const char* b)
+{
+    PersonId id;
+    std::memcpy(id.data(), b + kPersonIdAt, id.size());
+    return id;
+}
+
+void PutStoredMeasurementCount(char* b, std::uint16_t count)
+{
+    PutWord(b + kMeasurementCountAt, count);
+}
+
+PersonId PersonIdOfMeasurementRecord(const char* b)
+{
+    PersonId id;
+    std::memcpy(id.data(), b + kMeasurementIdAt, id.size());
+    return id;
 }
 
 QByteArray EncodeMeasurementRecord(const MeasurementRecord& record)
 {
     QByteArray out(kMeasurementRecordSize, '\0');
     char* b = out.data();
-    std::memcpy(b, record.Id.data(), record.Id.size());
+    std::memcpy(b + kMeasurementIdAt, record.Id.data(), record.Id.size());
     PutDouble(b + kMeasurementDateAt, record.Date);
     for (int slot = 0; slot < 6; ++slot)
         PutSingle(b + kValuesAt + 4 * slot, record.Values[slot]);
@@ -154,7 +190,7 @@ QByteArray EncodeMeasurementRecord(const MeasurementRecord& record)
 MeasurementRecord DecodeMeasurementRecord(const char* b)
 {
     MeasurementRecord r;
-    std::memcpy(r.Id.data(), b, r.Id.size());
+    r.Id = PersonIdOfMeasurementRecord(b);
     r.Date = GetDouble(b + kMeasurementDateAt);
     for (int slot = 0; slot < 6; ++slot)
         r.Values[slot] = GetSingle(b + kValuesAt + 4 * slot);

@@ -67,11 +67,36 @@ struct MeasurementRecord {
     void SetValue(int kind, float v) { Values[MeasureSlot(kind)] = v; }
 };
 
+// The in-memory index entry of one person record.
+struct TPersIdent {
+    QString Name;  // DisplayName
+    double BirthDate = 0;
+    std::uint8_t Sex = 0;
+    std::uint16_t Position = 0;
+    PersonId Id{};
+};
+
+// One of the selected child's measurements.
+struct MeasurementEntry {
+    std::int32_t Position = -1;  // record position in "meda.tvl" when loaded
+    MeasurementRecord Record;
+};
+
+// Position is left for the caller to set.
+TPersIdent MakePersIdent(const PersonRecord& record);
+
 // Byte-exact layouts. Texts longer than their capacity are cut (the dialogs never allow it).
 QByteArray EncodePersonRecord(const PersonRecord& record);
 PersonRecord DecodePersonRecord(const char* bytes);  // kPersonRecordSize bytes
 QByteArray EncodeMeasurementRecord(const MeasurementRecord& record);
 MeasurementRecord DecodeMeasurementRecord(const char* bytes);  // kMeasurementRecordSize bytes
+// The index entry straight from a person record's bytes, without decoding its life events
+// (Position left 0), and the PersonId stored in a person or a measurement record.
+TPersIdent DecodePersIdent(const char* personRecord);
+PersonId PersonIdOfPersonRecord(const char* personRecord);
+PersonId PersonIdOfMeasurementRecord(const char* measurementRecord);
+// Changes only the MeasurementCount field of a person record's bytes.
+void PutStoredMeasurementCount(char* personRecord, std::uint16_t count);
 
 // RIPEMD-128 of the text's Windows-1250 bytes.
 PersonId MakePersonId(const QString& text);

@@ -48,7 +48,6 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         db_ = std::make_unique<ChildDatabase>(dir_.path());
-        db_->onBackupMade = [this] { ++backups_; };
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
     QStringList Files() const
@@ -72,7 +71,6 @@ protected:
 
     QTemporaryDir dir_;
     std::unique_ptr<ChildDatabase> db_;
-    int backups_ = 0;
 };
 
 const PersonRecord kAnna = Person(QStringLiteral("Čermáková"), QStringLiteral("Žaneta"), 40179);
@@ -294,7 +292,6 @@ TEST_F(ChildDatabaseTest, RemovingPersonsDropsTheirMeasurementsAndKeepsBackups)
         dates.push_back(DecodeMeasurementRecord(kept.constData() + at).Date);
     EXPECT_EQ(dates, (std::vector<double>{1, 3, 5}));
     EXPECT_EQ(db_->PersonCount, 2);
-    EXPECT_GE(backups_, 1);
     EXPECT_EQ(Files(), (QStringList{"meda.tvl", "meda.~tvl", "peda.tvl", "peda.~tvl", "zálohy"}));
     // The state before the removal is also in the history.
     const QStringList history = QDir(Path("zálohy")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -328,7 +325,6 @@ TEST_F(ChildDatabaseTest, RemovingMeasurementsByPositionStoresTheNewCountsAndBac
     anna.MeasurementCount = 2;
     bohdan.MeasurementCount = 0;
     EXPECT_EQ(ReadFile(Path("peda.tvl")), EncodePersonRecord(anna) + EncodePersonRecord(bohdan));
-    EXPECT_EQ(backups_, 1);
 
     EXPECT_THROW(db_->RemoveMeasurements({2}), FileError);  // only two records left
     EXPECT_EQ(ReadFile(Path("meda.~tvl")), before);

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The captions a real desktop shows: the program runs on its own X server with a window manager,
 # and the window manager's title (_NET_WM_NAME) of each window must read exactly as the window's
-# own caption, with nothing appended. Skipped where Xvfb, openbox, xdotool or xprop is missing.
-# Argument: the stage folder holding tavlin.
+# own caption, with nothing appended. Skips itself (status 77) where Xvfb, openbox, xdotool or
+# xprop is missing. Argument: the stage folder holding tavlin.
+# TAVLIN_TEST_DISPLAY=N uses display :N instead of letting Xvfb pick a free one.
 set -u
 stage=${1:?usage: tavlin_captions.sh STAGE_DIR}
 for tool in Xvfb openbox xdotool xprop; do
     if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 0
+        echo "SKIP: $tool is not installed; the captions need a real display with a window manager"
+        exit 77
     fi
 done
 
@@ -23,16 +24,9 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# A display of our own: the server picks a free number and reports it.
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM
-openbox >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+source "$(dirname "$0")/../support/x_display.sh"
+start_x_display "${TAVLIN_TEST_DISPLAY:-}" 1280x900x24 "$work"
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "SKIP: Xvfb did not start"; exit 77; }
 
 mkdir "$work/program"
 cp "$stage/normy.bin" "$work/program/"

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -16,8 +18,27 @@
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/Methodic.h"
+#include "records/DataFiles.h"
+#include "records/History.h"
 
 namespace tavlin {
+
+namespace {
+
+// "uloženo 14.12.2026 8:30, 3 děti, 12 měření"
+QString DescribePair(const PairSummary& pair)
+{
+    if (!pair.exists) return QStringLiteral("žádná data");
+    const int n = pair.children;
+    const QString children = n == 1             ? QStringLiteral("1 dítě")
+                             : n >= 2 && n <= 4 ? QStringLiteral("%1 děti").arg(n)
+                                                : QStringLiteral("%1 dětí").arg(n);
+    return QStringLiteral("uloženo %1, %2, %3 měření")
+        .arg(QLocale(QLocale::Czech).toString(pair.saved, QStringLiteral("d.M.yyyy H:mm")), children)
+        .arg(pair.measurements);
+}
+
+}  // namespace
 
 // --- Databáze ---
 
@@ -34,8 +55,10 @@ void TTavlin_Main::DataRestorationClick()
 {
     QString folder;
     for (;;) {
+        // The dated copies made before every removal are the first place to look.
+        const QString history = HistoryFolder(workspace_.ProgramFolder());
         folder = folderDialog(QStringLiteral("Vyhledéní adresáře se zálohovanými daty"),
-                              workspace_.BackupFolder(), false);
+                              QFileInfo(history).isDir() ? history : workspace_.BackupFolder(), false);
         if (folder.isEmpty()) return;
         if (Workspace::CanRestoreFrom(folder)) break;
         if (MessageBox::error(this, QStringLiteral("Soubory dat nebyly nalezeny!"),
@@ -55,6 +78,13 @@ void TTavlin_Main::DataRestorationClick()
 void TTavlin_Main::ReturnToPreviousDataClick()
 {
     int swapped = 0;
+    QString question;
+    Apply([&] {
+        question = QStringLiteral("Vrátit se k předchozím datovým souborům?\n\nNyní: %1\nPředchozí: %2")
+                       .arg(DescribePair(SummarizePair(workspace_.ProgramFolder(), false)),
+                            DescribePair(SummarizePair(workspace_.ProgramFolder(), true)));
+    });
+    if (MessageBox::question(this, question) != MessageBox::Yes) return;
     ClearChart();
     Apply([&] { swapped = workspace_.ReturnToPreviousFiles(); });
     // One beep for every file that changed places with its backup.

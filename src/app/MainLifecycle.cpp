@@ -14,9 +14,11 @@
 #include "app/AboutForm.h"
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
+#include "app/MessageBox.h"
 #include "app/Methodic.h"
 #include "app/Version.h"
 #include "app/WindowPlacement.h"
+#include "workspace/StartupCheck.h"
 
 namespace tavlin {
 
@@ -151,7 +153,16 @@ void TTavlin_Main::MsgStartupLoad()
     // 5.-8. A load error is reported and ends the sequence.
     RunCommand([this] {
         workspace_.LoadReferences([this] { return ChooseNormFile(); }, BreastfedPassPhrase(settings_));
+        // Look before working with the data: nothing is created or rewritten here.
+        const StartupFindings found = CheckAtStart(workspace_.ProgramFolder(), workspace_.Norms());
+        if (found.personFileMissing && found.automaticBackups &&
+            MessageBox::question(
+                this, QStringLiteral("Soubor „peda.tvl“ s daty dětí chybí, jeho automatická záloha "
+                                     "„peda.~tvl“ existuje.\n\nVrátit se k datům ze zálohy?")) ==
+                MessageBox::Yes)
+            workspace_.ReturnToPreviousFiles();
         ReloadData();
+        if (!found.Empty()) MessageBox::warning(this, StartupWarning(found, workspace_.ProgramFolder()));
         beep();
     });
     // The printer's name is asked for once the window is painted and loaded: the print system

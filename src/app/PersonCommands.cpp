@@ -1,5 +1,6 @@
 // Choosing, creating, editing and deleting children: the dialogs ask, the workspace acts.
 #include <QAction>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -78,12 +79,27 @@ void TTavlin_Main::DeletePersRecordClick()
     std::vector<int> positions;
     {
         TSelectChild list(this);
+        list.setWindowTitle(QStringLiteral("Smazání záznamů dětí"));
         list.FillChildList(workspace_.PersonList());
         list.SetMultiSelect(true);
         if (list.exec() == QDialog::Accepted)
             for (int row : list.SelectedRows()) positions.push_back(list.RowPosition(row));
     }
-    Apply([&] { workspace_.DeleteChildren(positions); });
+    // Every child is confirmed on its own, with what goes with it.
+    std::vector<int> confirmed;
+    for (int position : positions) {
+        const auto& list = workspace_.PersonList();
+        const auto child = std::find_if(list.begin(), list.end(),
+                                        [&](const TPersIdent& p) { return p.Position == position; });
+        if (child == list.end()) continue;
+        int count = 0;
+        Apply([&] { count = workspace_.Database().CountMeasurements(child->Id); });
+        if (MessageBox::question(this, QStringLiteral("Smazat záznam dítěte %1 a jeho %2 měření?")
+                                           .arg(child->Name.trimmed())
+                                           .arg(count)) == MessageBox::Yes)
+            confirmed.push_back(position);
+    }
+    Apply([&] { workspace_.DeleteChildren(confirmed); });
 }
 
 int TTavlin_Main::ShowMeasurementList(bool multiple, std::vector<int>& chosen)

@@ -129,16 +129,32 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
     QCOMPARE(t_->window->BackupFolder(), source.path());
     QVERIFY(t_->Action("ReturnToPreviousData")->isEnabled());
 
+    // The return asks first, naming both states; "Ne" changes nothing.
+    MessageBox::clearShown();
+    MessageBox::setNextAnswer(MessageBox::No);
+    t_->Action("ReturnToPreviousData")->trigger();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));
+    const QString question = MessageBox::shown()[0].text;
+    QVERIFY2(question.startsWith(QStringLiteral("Vrátit se k předchozím datovým souborům?\n\nNyní: uloženo ")) &&
+                 question.contains(QStringLiteral(", 2 děti, 0 měření\nPředchozí: uloženo ")) &&
+                 question.contains(QStringLiteral(", 1 dítě, ")),
+             qPrintable(question));
+    QCOMPARE(t_->window->Database().PersonCount, 2);
+    QCOMPARE(t_->beeps, 1);
+
     // The data the restore replaced come back, and a second return goes forward again; each
     // return beeps once for each of the two files it swapped.
+    MessageBox::setNextAnswer(MessageBox::Yes);
     t_->Action("ReturnToPreviousData")->trigger();
     QCOMPARE(t_->window->Database().PersonCount, 1);
     QCOMPARE(t_->window->Database().PersonList[0].Name, QStringLiteral("Malá Jana"));
     QCOMPARE(t_->beeps, 3);
+    MessageBox::setNextAnswer(MessageBox::Yes);
     t_->Action("ReturnToPreviousData")->trigger();
     QCOMPARE(t_->window->Database().PersonCount, 2);
     QCOMPARE(t_->beeps, 5);
-    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().size(), 3);  // the three questions, and no error
 }
 
 void TestBackupRestore::restoreDeclinedChangesNothing()
@@ -206,6 +222,7 @@ void TestBackupRestore::returnWithOnlyMeasurementBackup()
     backup.close();
     WritePersons(program_->path(), {QStringLiteral("Nový")});  // written behind the window's back
 
+    MessageBox::setNextAnswer(MessageBox::Yes);
     t_->window->ReturnToPreviousDataClick();
     QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.tvl"))), previous);
     QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.~tvl"))), QByteArray());

@@ -323,10 +323,20 @@ void TestChildSelection::deletingTwoChildrenKeepsBackups()
     WhenModal([](QDialog* d) {
         ClickRow(List(d), 0);
         ClickRow(List(d), 1, Qt::ControlModifier);
+        QCOMPARE(d->windowTitle(), QStringLiteral("Smazání záznamů dětí"));
         Confirm(d);
     });
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::setNextAnswer(MessageBox::Yes);
     f.t->Action("DeletePersRecord")->trigger();
-    QCOMPARE(MessageBox::shown().size(), 0);
+    // Each chosen child is confirmed with the number of its measurements.
+    QCOMPARE(MessageBox::shown().size(), 2);
+    for (const auto& box : MessageBox::shown()) {
+        QCOMPARE(box.caption, QStringLiteral("Potvrzení"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Smazat záznam dítěte ")) &&
+                     box.text.endsWith(QStringLiteral(" měření?")),
+                 qPrintable(box.text));
+    }
     QCOMPARE(FileBytes(f.folder(), "peda.~tvl"), persons);
     QCOMPARE(FileBytes(f.folder(), "meda.~tvl"), measurements);
     QVERIFY(f.t->Action("ReturnToPreviousData")->isEnabled());
@@ -351,6 +361,7 @@ void TestChildSelection::deletingTheSelectedChildDropsIt()
         ClickRow(List(d), RowOf(List(d), QStringLiteral("Bárta Eva")));
         Confirm(d);
     });
+    MessageBox::setNextAnswer(MessageBox::Yes);
     f.t->Action("DeletePersRecord")->trigger();
     QVERIFY(!f.w().Database().ChildSelected);
     QCOMPARE(f.w().Database().PersonCount, 2);
@@ -375,8 +386,10 @@ void TestChildSelection::deletingWithoutMeasurementFile()
         ClickRow(List(d), 0);
         Confirm(d);
     });
+    MessageBox::setNextAnswer(MessageBox::Yes);
     t->Action("DeletePersRecord")->trigger();
-    QCOMPARE(MessageBox::shown().size(), 0);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Smazat záznam dítěte Adam Jan a jeho 0 měření?"));
     QCOMPARE(t->window->Database().PersonCount, 1);
     QCOMPARE(t->window->Database().PersonList[0].Name, QStringLiteral("Bárta Eva"));
     // The backups are one pair from before the deletion, which had no measurement file; the

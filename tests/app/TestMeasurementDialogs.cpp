@@ -988,6 +988,13 @@ void TestMeasurementDialogs::measurementLimitReachesTheErrorReport()
     WindowUnderTest t(folder.Path());
     QVERIFY(t.Start());
     AwaitSplashEnd(*t.window);
+    // The stored count stays 0 on purpose (it shows below that the record is not rewritten), so
+    // the start-up check warns about it once, naming the child and both counts.
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Varování"));
+    QVERIFY2(MessageBox::shown().front().text.contains(QStringLiteral("uložený počet měření 0, v meda.tvl 65535")),
+             qPrintable(MessageBox::shown().front().text));
+    MessageBox::clearShown();
     const ChildDatabase& db = t.window->Database();
     t.window->Work().SelectChild(0);
     t.window->UpdateChartCommands();

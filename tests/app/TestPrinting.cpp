@@ -34,9 +34,10 @@ int WriteChild(const QString& folder)
     child.Parents[0] = {1980, 181, 82.5f};
     child.LifeEvents[0] = {kBirth + 200, QStringLiteral("Očkování {MMR} \\ 1. dávka")};
     child.Id = MakePersonId(QStringLiteral("Nový %1").arg(position));
-    db.WritePersonRecord(child, -1);
     const double rows[][4] = {
         {0.5, 67, 7.8, 43}, {1, 76, 10.1, 46}, {2.5, 92, 13.6, 49}, {4, 104, 17, 50.5}, {6, 118, 21.5, 51.5}};
+    child.MeasurementCount = std::uint16_t(std::size(rows));
+    db.WritePersonRecord(child, -1);
     for (const auto& r : rows) {
         MeasurementRecord m;
         m.Id = child.Id;

@@ -1,12 +1,10 @@
 // tavlin-norms: builds, seals and inspects the reference files the program ships.
-#include "tools/NormsTool.h"
-
-#include "norms/Errors.h"
-
 #include <QCoreApplication>
 #include <QStringList>
-
 #include <cstdio>
+
+#include "norms/Errors.h"
+#include "tools/NormsTool.h"
 
 int main(int argc, char** argv)
 {
@@ -22,8 +20,7 @@ int main(int argc, char** argv)
         if (command == "build" || command == "show" || command == "zscore" || command == "normal" ||
             command == "quantile")
             return tavlin::tool::RunLmsCommand(command, args);
-        if (command == "seal" || command == "open")
-            return tavlin::tool::RunTvkCommand(command, args);
+        if (command == "seal" || command == "open") return tavlin::tool::RunTvkCommand(command, args);
     } catch (const tavlin::TavlinError& e) {
         std::fprintf(stderr, "tavlin-norms: %s\n", e.what());
         return 1;

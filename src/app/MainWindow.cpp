@@ -395,7 +395,4 @@ int TTavlin_Main::DownChartButton() const
     return -1;
 }
 
-
-
-
 }  // namespace tavlin

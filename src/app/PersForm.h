@@ -49,11 +49,11 @@ public:
     QLineEdit* LabeledEdit2 = nullptr;  // surname
     QGroupBox* RadioGroup1 = nullptr;
     std::array<QRadioButton*, 2> SexButtons{};
-    QLineEdit* Edit1 = nullptr;  // birth date
-    QLineEdit* Edit2 = nullptr;  // birth length
-    QLineEdit* Edit3 = nullptr;  // birth weight
+    QLineEdit* Edit1 = nullptr;          // birth date
+    QLineEdit* Edit2 = nullptr;          // birth length
+    QLineEdit* Edit3 = nullptr;          // birth weight
     QLineEdit* EditGestation = nullptr;  // completed weeks at birth, empty = unknown
-    QLineEdit* Edit4 = nullptr;  // mother: year, height, weight, BMI
+    QLineEdit* Edit4 = nullptr;          // mother: year, height, weight, BMI
     QLineEdit* Edit5 = nullptr;
     QLineEdit* Edit6 = nullptr;
     QLineEdit* Edit10 = nullptr;

@@ -1,9 +1,9 @@
 // Choosing, creating, editing and deleting children: the dialogs ask, the workspace acts.
 #include <QAction>
-#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"

@@ -107,9 +107,18 @@ void PrintError(const QString& message)
 
 }  // namespace
 
-int ParseChartKindArgument(const QString& text) { return ParseChartKind(text); }
-int ParseSexArgument(const QString& text) { return ParseSex(text); }
-int ParsePositionArgument(const QString& text) { return ParsePosition(text); }
+int ParseChartKindArgument(const QString& text)
+{
+    return ParseChartKind(text);
+}
+int ParseSexArgument(const QString& text)
+{
+    return ParseSex(text);
+}
+int ParsePositionArgument(const QString& text)
+{
+    return ParsePosition(text);
+}
 
 QString ProgramFolderFromArguments(const QStringList& arguments, const QString& executableFolder)
 {
@@ -259,7 +268,8 @@ int RunProgram(int argc, char** argv)
     if (chartImage || report) {
         try {
             if (report)
-                WriteReport(ParseReportArguments(QApplication::arguments(), QApplication::applicationDirPath()));
+                WriteReport(
+                    ParseReportArguments(QApplication::arguments(), QApplication::applicationDirPath()));
             else
                 WriteChartImage(
                     ParseChartImageArguments(QApplication::arguments(), QApplication::applicationDirPath()));

@@ -15,9 +15,9 @@ QString ProgramFolderFromArguments(const QStringList& arguments, const QString& 
 struct ChartImageRequest {
     QString folder;
     QString referenceFolder;  // norms and breastfed tables; empty: `folder`
-    int position = -1;      // person-file position of the child (from 0); -1 for a reference chart
-    int referenceSex = -1;  // 0 boys, 1 girls; -1 for a child's chart
-    int kind = -1;          // ChartKind
+    int position = -1;        // person-file position of the child (from 0); -1 for a reference chart
+    int referenceSex = -1;    // 0 boys, 1 girls; -1 for a child's chart
+    int kind = -1;            // ChartKind
     QString output;
     QSize size{566, 488};  // the chart area of the window as designed
 };

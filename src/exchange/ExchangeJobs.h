@@ -35,6 +35,7 @@ void ExportToFile(const DatabaseExport& plan, const QString& output, const NormT
 bool WantsExchangeCommand(const QStringList& arguments);
 // Runs the command on the data folder (children) and the reference folder (norms) and returns
 // the exit status; messages go to the standard error.
-int RunExchangeCommand(const QStringList& arguments, const QString& dataFolder, const QString& referenceFolder);
+int RunExchangeCommand(const QStringList& arguments, const QString& dataFolder,
+                       const QString& referenceFolder);
 
 }  // namespace tavlin

@@ -4,11 +4,11 @@
 // floating-point contraction).
 #include "norms/Stat.h"
 
-#include "norms/TextConvert.h"
-
 #include <array>
 #include <cmath>
 #include <limits>
+
+#include "norms/TextConvert.h"
 
 namespace tavlin {
 namespace {

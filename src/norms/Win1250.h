@@ -10,6 +10,9 @@ namespace tavlin {
 // Characters that Windows-1250 cannot hold become '?'.
 QByteArray ToWin1250(const QString& text);
 QString FromWin1250(const char* bytes, qsizetype length);
-inline QString FromWin1250(const QByteArray& bytes) { return FromWin1250(bytes.constData(), bytes.size()); }
+inline QString FromWin1250(const QByteArray& bytes)
+{
+    return FromWin1250(bytes.constData(), bytes.size());
+}
 
 }  // namespace tavlin

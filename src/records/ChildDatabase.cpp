@@ -150,7 +150,8 @@ void ChildDatabase::RemovePersons(const std::vector<int>& positions)
     });
     safefile::FileTransaction::NewVersion& measurements = change.Replace(MeasurementFilePath(), true);
     ScanRecords(MeasurementFilePath(), kMeasurementRecordSize, [&](const char* record, qint64) {
-        if (!droppedIds.count(PersonIdOfMeasurementRecord(record))) measurements.Append(record, kMeasurementRecordSize);
+        if (!droppedIds.count(PersonIdOfMeasurementRecord(record)))
+            measurements.Append(record, kMeasurementRecordSize);
         return true;
     });
     change.Commit();

@@ -27,7 +27,6 @@ public:
     QString PersonFilePath() const;
     QString MeasurementFilePath() const;
 
-
     // Rebuilds PersonList and sets PersonCount. Reads only: a missing person file has no persons
     // (the first new child creates it).
     int LoadPersonList();

@@ -158,8 +158,8 @@ void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
         } else {
             // Only the count changes; every other byte stays as it was.
             QByteArray changed(record, kPersonRecordSize);
-            PutStoredMeasurementCount(changed.data(),
-                                      static_cast<std::uint16_t>(std::min(it->second, kMaxMeasurementsPerChild)));
+            PutStoredMeasurementCount(
+                changed.data(), static_cast<std::uint16_t>(std::min(it->second, kMaxMeasurementsPerChild)));
             persons.Append(changed);
         }
         return true;

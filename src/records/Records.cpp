@@ -72,8 +72,7 @@ void PutShortString(char* at, const QString& text, int capacity)
 int MeasureSlot(int kind)
 {
     static constexpr int kSlots[kMeasureKindCount] = {0, 1, 2, 5, 3, 4};
-    if (kind < 0 || kind >= kMeasureKindCount)
-        throw std::out_of_range("MeasureSlot: kind out of range");
+    if (kind < 0 || kind >= kMeasureKindCount) throw std::out_of_range("MeasureSlot: kind out of range");
     return kSlots[kind];
 }
 
@@ -182,8 +181,7 @@ QByteArray EncodeMeasurementRecord(const MeasurementRecord& record)
     char* b = out.data();
     std::memcpy(b + kMeasurementIdAt, record.Id.data(), record.Id.size());
     PutDouble(b + kMeasurementDateAt, record.Date);
-    for (int slot = 0; slot < 6; ++slot)
-        PutSingle(b + kValuesAt + 4 * slot, record.Values[slot]);
+    for (int slot = 0; slot < 6; ++slot) PutSingle(b + kValuesAt + 4 * slot, record.Values[slot]);
     return out;
 }
 
@@ -192,8 +190,7 @@ MeasurementRecord DecodeMeasurementRecord(const char* b)
     MeasurementRecord r;
     r.Id = PersonIdOfMeasurementRecord(b);
     r.Date = GetDouble(b + kMeasurementDateAt);
-    for (int slot = 0; slot < 6; ++slot)
-        r.Values[slot] = GetSingle(b + kValuesAt + 4 * slot);
+    for (int slot = 0; slot < 6; ++slot) r.Values[slot] = GetSingle(b + kValuesAt + 4 * slot);
     return r;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -34,12 +33,12 @@ struct PersonRecord {
     // Gestational age at birth in completed weeks (byte 0, once reserved and always written as 0,
     // so 0 means unknown); kept byte for byte, IsKnownGestation() says whether it counts.
     std::uint8_t GestationWeeks = 0;
-    QString Surname;    // at most 30 characters
-    QString FirstName;  // at most 20 characters
+    QString Surname;       // at most 30 characters
+    QString FirstName;     // at most 20 characters
     std::uint8_t Sex = 0;  // 0 boy, 1 girl
     double BirthDate = 0;
-    std::uint16_t BirthLength = 0;  // tenths of a cm
-    float BirthWeight = 0;          // kg
+    std::uint16_t BirthLength = 0;        // tenths of a cm
+    float BirthWeight = 0;                // kg
     std::array<ParentData, 2> Parents{};  // 0 father, 1 mother
     std::array<LifeEvent, kLifeEventCount> LifeEvents{};
     std::uint16_t MeasurementCount = 0;  // cache, recounted on every read
@@ -53,7 +52,14 @@ struct PersonRecord {
 inline const char* const ParentLabels[2] = {"Otec", "Matka"};
 
 // MeasureKind order: height, weight, head, arm, abdomen, hip.
-enum MeasureKind : int { MeasureHeight = 0, MeasureWeight, MeasureHead, MeasureArm, MeasureAbdomen, MeasureHip };
+enum MeasureKind : int {
+    MeasureHeight = 0,
+    MeasureWeight,
+    MeasureHead,
+    MeasureArm,
+    MeasureAbdomen,
+    MeasureHip
+};
 constexpr int kMeasureKindCount = 6;
 // Slot of a MeasureKind in MeasurementRecord::Values (slots: height, weight, head, abdomen, hip, arm).
 int MeasureSlot(int kind);
@@ -100,7 +106,10 @@ void PutStoredMeasurementCount(char* personRecord, std::uint16_t count);
 
 // RIPEMD-128 of the text's Windows-1250 bytes.
 PersonId MakePersonId(const QString& text);
-inline bool IdsEqual(const PersonId& a, const PersonId& b) { return a == b; }
+inline bool IdsEqual(const PersonId& a, const PersonId& b)
+{
+    return a == b;
+}
 QString PersonIdToHex(const PersonId& id);
 
 // A ShortString field: length byte, then `capacity` Windows-1250 bytes. A length byte larger

@@ -136,10 +136,11 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));
     const QString question = MessageBox::shown()[0].text;
-    QVERIFY2(question.startsWith(QStringLiteral("Vrátit se k předchozím datovým souborům?\n\nNyní: uloženo ")) &&
-                 question.contains(QStringLiteral(", 2 děti, 0 měření\nPředchozí: uloženo ")) &&
-                 question.contains(QStringLiteral(", 1 dítě, ")),
-             qPrintable(question));
+    QVERIFY2(
+        question.startsWith(QStringLiteral("Vrátit se k předchozím datovým souborům?\n\nNyní: uloženo ")) &&
+            question.contains(QStringLiteral(", 2 děti, 0 měření\nPředchozí: uloženo ")) &&
+            question.contains(QStringLiteral(", 1 dítě, ")),
+        qPrintable(question));
     QCOMPARE(t_->window->Database().PersonCount, 2);
     QCOMPARE(t_->beeps, 1);
 

@@ -209,8 +209,7 @@ void TestChartWindow::commandStateFollowsTheMeasurements_data()
         << QList<Sample>{{6.0, 0, 0, 0, 55.0f}, {7.0, 0, 0, 0, 57.0f}} << "SB11" << true;
     QTest::newRow("height and weight of an infant")
         << QList<Sample>{{1.5, 82.0f, 11.0f, 0, 0}} << "SB1 SB3 SB4 SB5" << true;
-    QTest::newRow("height just under 2 years")
-        << QList<Sample>{{1.99, 86.0f, 0, 0, 0}} << "SB1" << true;
+    QTest::newRow("height just under 2 years") << QList<Sample>{{1.99, 86.0f, 0, 0, 0}} << "SB1" << true;
     QTest::newRow("weight without height")
         << QList<Sample>{{1.5, 0, 11.0f, 0, 0}, {4.0, 0, 16.0f, 0, 0}} << "SB2 SB3" << true;
     QTest::newRow("height and weight of a schoolboy")
@@ -247,7 +246,8 @@ void TestChartWindow::commandStateFollowsTheMeasurements()
 
 void TestChartWindow::losingTheLastFittingMeasurementReleasesTheChart()
 {
-    const int child = WriteChild(folder, {{5.0, 110.0f, 0, 0, 0}, {6.0, 0, 0, 0, 58.0f}, {7.0, 0, 0, 0, 60.0f}});
+    const int child =
+        WriteChild(folder, {{5.0, 110.0f, 0, 0, 0}, {6.0, 0, 0, 0, 58.0f}, {7.0, 0, 0, 0, 60.0f}});
     TTavlin_Main& window = *StartWindow().window;
     window.Work().SetPrinterAvailable(true);
     SelectChild(window, child);
@@ -305,7 +305,9 @@ void TestChartWindow::hintOfAPointShowsBothWindows()
 
     // Months with one decimal and "M" on the month charts, lines broken where "\n\r" stood.
     const QString sep = QLocale().decimalPoint();
-    QVERIFY2(main->text().startsWith(QStringLiteral("Věk: 15") + sep + QStringLiteral("0 M\nDélka: 78") + sep + QStringLiteral("0")), qPrintable(main->text()));
+    QVERIFY2(main->text().startsWith(QStringLiteral("Věk: 15") + sep + QStringLiteral("0 M\nDélka: 78") +
+                                     sep + QStringLiteral("0")),
+             qPrintable(main->text()));
     QVERIFY(main->text().contains(QStringLiteral("\nPerc: ")));
     QVERIFY(!main->text().contains(QLatin1Char('\r')));
     QVERIFY2(heightAge->text().startsWith(QStringLiteral("Výšk.věk: ")), qPrintable(heightAge->text()));
@@ -353,8 +355,8 @@ void TestChartWindow::lifeEventShowsOneWindow()
 {
     // 50 characters: wider than a hint may be, so the text wraps.
     const QString text = QStringLiteral("Nástup do jeslí <po nemoci>, stěhování k babičce");
-    const int child = WriteChild(folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}, {1.5, 82.0f, 11.0f, 47.0f, 0}}, 1,
-                                 {{1.0, text}});
+    const int child =
+        WriteChild(folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}, {1.5, 82.0f, 11.0f, 47.0f, 0}}, 1, {{1.0, text}});
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(LengthTo2);
@@ -421,11 +423,12 @@ void TestChartWindow::hintHides()
 
 void TestChartWindow::pngMatchesTheWindowsChart()
 {
-    WriteSettings(folder, "[Basic]\r\nLines=1\r\n[Window sizes]\r\nNormal size=1\r\nWidth=690\r\nHeight=580\r\n");
+    WriteSettings(folder,
+                  "[Basic]\r\nLines=1\r\n[Window sizes]\r\nNormal size=1\r\nWidth=690\r\nHeight=580\r\n");
     WriteChild(folder, {{0.5, 68.0f, 7.9f, 43.0f, 0}});
-    const int child = WriteChild(folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}, {1.0, 75.0f, 9.6f, 46.0f, 0},
-                                          {1.5, 82.0f, 11.0f, 47.0f, 0}},
-                                 1, {{1.2, QStringLiteral("Nemoc")}});
+    const int child = WriteChild(
+        folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}, {1.0, 75.0f, 9.6f, 46.0f, 0}, {1.5, 82.0f, 11.0f, 47.0f, 0}},
+        1, {{1.2, QStringLiteral("Nemoc")}});
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(WeightTo2);
@@ -479,8 +482,8 @@ void TestChartWindow::pngErrorsLeaveNoFile_data()
     QTest::newRow("negative position") << QStringList{"--select", "-1", "--chart", "0"} << "pozice";
     QTest::newRow("chart kind 12") << QStringList{"--select", "0", "--chart", "12"} << "druh grafu";
     QTest::newRow("unknown chart name") << QStringList{"--select", "0", "--chart", "Vyska"} << "druh grafu";
-    QTest::newRow("child and reference") << QStringList{"--select", "0", "--reference", "0", "--chart", "0"}
-                                         << "--reference";
+    QTest::newRow("child and reference")
+        << QStringList{"--select", "0", "--reference", "0", "--chart", "0"} << "--reference";
     QTest::newRow("bad size") << QStringList{"--select", "0", "--chart", "0", "--size", "566"} << "velikost";
     QTest::newRow("no norm file") << QStringList{"--select", "0", "--chart", "0", "nonorms"} << "normy.bin";
     QTest::newRow("unwritable output") << QStringList{"--select", "0", "--chart", "0", "unwritable"} << "";
@@ -492,7 +495,8 @@ void TestChartWindow::pngErrorsLeaveNoFile()
     QFETCH(QString, message);
     WriteChild(folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}});
     QString out = QDir(folder).filePath(QStringLiteral("graf.png"));
-    if (arguments.removeAll(QStringLiteral("nonorms"))) QVERIFY(QFile::remove(QDir(folder).filePath("normy.bin")));
+    if (arguments.removeAll(QStringLiteral("nonorms")))
+        QVERIFY(QFile::remove(QDir(folder).filePath("normy.bin")));
     if (arguments.removeAll(QStringLiteral("unwritable")))
         out = QDir(folder).filePath(QStringLiteral("chybí/graf.png"));
 

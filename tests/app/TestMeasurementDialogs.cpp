@@ -16,7 +16,6 @@
 #include <functional>
 
 #include "AppTestSupport.h"
-#include "support/RecordingCanvas.h"
 #include "app/AboutForm.h"
 #include "app/MeasForm.h"
 #include "app/SelectChild.h"
@@ -25,6 +24,7 @@
 #include "charts/ChartRenderer.h"
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
+#include "support/RecordingCanvas.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -992,8 +992,9 @@ void TestMeasurementDialogs::measurementLimitReachesTheErrorReport()
     // the start-up check warns about it once, naming the child and both counts.
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Varování"));
-    QVERIFY2(MessageBox::shown().front().text.contains(QStringLiteral("uložený počet měření 0, v meda.tvl 65535")),
-             qPrintable(MessageBox::shown().front().text));
+    QVERIFY2(
+        MessageBox::shown().front().text.contains(QStringLiteral("uložený počet měření 0, v meda.tvl 65535")),
+        qPrintable(MessageBox::shown().front().text));
     MessageBox::clearShown();
     const ChildDatabase& db = t.window->Database();
     t.window->Work().SelectChild(0);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ChartTestData.h"
-#include "support/RecordingCanvas.h"
 #include "charts/ChartRenderer.h"
 #include "norms/Stat.h"
+#include "support/RecordingCanvas.h"
 #include "support/TestSupport.h"
 
 namespace tavlin {

@@ -1,13 +1,13 @@
 // The byte layouts of the person and measurement records, built here by hand from the
 // offsets of the file format, so an encoder that drifts from the files other programs read fails.
-#include "norms/Errors.h"
-#include "records/Records.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "norms/Errors.h"
+#include "records/Records.h"
 
 using namespace tavlin;
 
@@ -15,8 +15,7 @@ namespace {
 
 void PutLe(QByteArray& b, int at, std::uint64_t v, int size)
 {
-    for (int i = 0; i < size; ++i)
-        b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < size; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 void PutWordLe(QByteArray& b, int at, std::uint16_t v)
 {
@@ -37,15 +36,13 @@ void PutDoubleLe(QByteArray& b, int at, double v)
 void PutText(QByteArray& b, int at, const QByteArray& win1250)
 {
     b[at] = static_cast<char>(win1250.size());
-    for (int i = 0; i < win1250.size(); ++i)
-        b[at + 1 + i] = win1250[i];
+    for (int i = 0; i < win1250.size(); ++i) b[at + 1 + i] = win1250[i];
 }
 
 PersonId IdFrom(int seed)
 {
     PersonId id;
-    for (int i = 0; i < 16; ++i)
-        id[i] = static_cast<std::uint8_t>(seed * 16 + i);
+    for (int i = 0; i < 16; ++i) id[i] = static_cast<std::uint8_t>(seed * 16 + i);
     return id;
 }
 
@@ -88,8 +85,7 @@ QByteArray SamplePersonBytes()
     PutDoubleLe(b, 84 + 59 * 4, 41000);  // event 5
     PutText(b, 84 + 59 * 4 + 8, QByteArray("\x8Akola"));
     PutWordLe(b, 379, 3);
-    for (int i = 0; i < 16; ++i)
-        b[381 + i] = static_cast<char>(16 + i);
+    for (int i = 0; i < 16; ++i) b[381 + i] = static_cast<char>(16 + i);
     return b;
 }
 
@@ -187,8 +183,7 @@ TEST(MeasurementRecordLayout, EncodesToTheHandBuiltBytesAndBack)
     m.SetValue(MeasureHip, 55.5f);
 
     QByteArray b(68, '\0');
-    for (int i = 0; i < 16; ++i)
-        b[i] = static_cast<char>(32 + i);
+    for (int i = 0; i < 16; ++i) b[i] = static_cast<char>(32 + i);
     PutDoubleLe(b, 16, 40300);
     PutSingleLe(b, 24, 101.5f);  // height
     PutSingleLe(b, 28, 16.25f);  // weight
@@ -209,8 +204,7 @@ TEST(MeasurementRecordLayout, EncodesToTheHandBuiltBytesAndBack)
 TEST(MeasurementRecordLayout, MeasureSlotMapsKindsToTheStoredOrder)
 {
     const int expected[kMeasureKindCount] = {0, 1, 2, 5, 3, 4};
-    for (int kind = 0; kind < kMeasureKindCount; ++kind)
-        EXPECT_EQ(MeasureSlot(kind), expected[kind]) << kind;
+    for (int kind = 0; kind < kMeasureKindCount; ++kind) EXPECT_EQ(MeasureSlot(kind), expected[kind]) << kind;
     EXPECT_THROW(MeasureSlot(6), std::out_of_range);
     EXPECT_THROW(MeasureSlot(-1), std::out_of_range);
 }

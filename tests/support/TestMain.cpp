@@ -1,9 +1,9 @@
 // Shared main of the GoogleTest binaries: a QCoreApplication for Qt's services, and the
 // locale the run asks for (TAVLIN_TEST_LOCALE=cs_CZ gives ',' as the decimal mark).
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QLocale>
-
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

@@ -1,15 +1,21 @@
 // Helpers shared by the GoogleTest binaries.
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 
-#include <gtest/gtest.h>
-
 namespace tavlin::test {
 
-QString SourceDir() { return QString::fromLocal8Bit(qgetenv("TAVLIN_SOURCE_DIR")); }
-QString StageDir() { return QString::fromLocal8Bit(qgetenv("TAVLIN_STAGE_DIR")); }
+QString SourceDir()
+{
+    return QString::fromLocal8Bit(qgetenv("TAVLIN_SOURCE_DIR"));
+}
+QString StageDir()
+{
+    return QString::fromLocal8Bit(qgetenv("TAVLIN_STAGE_DIR"));
+}
 
 QString StagedFile(const QString& name)
 {

@@ -19,8 +19,14 @@ private:
     QLocale previous_;
 };
 
-inline QLocale CommaLocale() { return QLocale(QLocale::Czech, QLocale::Czechia); }
-inline QLocale DotLocale() { return QLocale::c(); }
+inline QLocale CommaLocale()
+{
+    return QLocale(QLocale::Czech, QLocale::Czechia);
+}
+inline QLocale DotLocale()
+{
+    return QLocale::c();
+}
 
 // The repository root (for data/reference) and the staged program folder.
 QString SourceDir();

@@ -133,27 +133,27 @@ struct CurveSpec {
     QString xLabel, yLabel, title;
 };
 
-QImage PercentileCurves(const NormTables& norms, const CurveSpec& spec, QSize size)
+QImage PercentileCurves(const NormTables& norms, const CurveSpec& curve, QSize size)
 {
     QImage image = Blank(size.width(), size.height());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const Plot plot{QRectF(40, 18, size.width() - 72, size.height() - 50), spec.x0, spec.x1, spec.y0,
-                    spec.y1};
-    DrawFrame(p, plot, spec.xStep, spec.yStep, spec.xLabel, spec.yLabel);
+    const Plot plot{QRectF(40, 18, size.width() - 72, size.height() - 50), curve.x0, curve.x1, curve.y0,
+                    curve.y1};
+    DrawFrame(p, plot, curve.xStep, curve.yStep, curve.xLabel, curve.yLabel);
     QList<std::pair<double, double>> ends;
     for (double percentile : kPercentiles) {
         DrawCurve(
-            p, plot, [&](double x) { return NormValue(norms, spec.sex, spec.graph, x, percentile); },
+            p, plot, [&](double x) { return NormValue(norms, curve.sex, curve.graph, x, percentile); },
             QPen(CurveColour(percentile), percentile == 50 ? 2.0 : 1.2));
-        ends.append(
-            {plot.At(spec.x1, NormValue(norms, spec.sex, spec.graph, spec.x1, percentile)).y(), percentile});
+        ends.append({plot.At(curve.x1, NormValue(norms, curve.sex, curve.graph, curve.x1, percentile)).y(),
+                     percentile});
     }
     DrawEndLabels(p, plot.area.right(), ends);
     p.setPen(Qt::black);
     p.setFont(Sans(11, true));
     p.drawText(QRectF(plot.area.left() + 6, plot.area.top() + 2, plot.area.width() - 12, 14), Qt::AlignLeft,
-               spec.title);
+               curve.title);
     return image;
 }
 
@@ -248,22 +248,22 @@ QImage LmsDensity(const NormTables& norms, int sex, int graph, double age, doubl
 // A child whose weight drifts from the median down across two lines (an invented example).
 QImage CrossingExample(const NormTables& norms, QSize size)
 {
-    const CurveSpec spec{0,
-                         WeightForAge,
-                         0,
-                         3,
-                         0.5,
-                         2,
-                         18,
-                         2,
-                         QStringLiteral("věk (roky)"),
-                         QStringLiteral("hmotnost (kg)"),
-                         QStringLiteral("Chlapec: pokles přes dvě čáry")};
-    QImage image = PercentileCurves(norms, spec, size);
+    const CurveSpec curve{0,
+                          WeightForAge,
+                          0,
+                          3,
+                          0.5,
+                          2,
+                          18,
+                          2,
+                          QStringLiteral("věk (roky)"),
+                          QStringLiteral("hmotnost (kg)"),
+                          QStringLiteral("Chlapec: pokles přes dvě čáry")};
+    QImage image = PercentileCurves(norms, curve, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const Plot plot{QRectF(40, 18, size.width() - 72, size.height() - 50), spec.x0, spec.x1, spec.y0,
-                    spec.y1};
+    const Plot plot{QRectF(40, 18, size.width() - 72, size.height() - 50), curve.x0, curve.x1, curve.y0,
+                    curve.y1};
     const double ages[] = {0.0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 2.5};
     const double percentiles[] = {50, 50, 48, 40, 28, 18, 11, 7, 6};
     QPolygonF points;

@@ -120,6 +120,19 @@ int ParsePositionArgument(const QString& text)
     return ParsePosition(text);
 }
 
+void ForEachOptionValue(const QStringList& arguments, const QStringList& allowed,
+                        const std::function<void(const QString& option, const QString& value)>& take)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& option = arguments.at(i);
+        if (!allowed.contains(option))
+            throw ConversionError(QStringLiteral("Neznámý argument „%1“.").arg(option));
+        if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
+            throw ConversionError(QStringLiteral("Volbě %1 chybí hodnota.").arg(option));
+        take(option, arguments.at(++i));
+    }
+}
+
 QString ProgramFolderFromArguments(const QStringList& arguments, const QString& executableFolder)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--dir"));
@@ -141,19 +154,13 @@ ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const Q
     request.referenceFolder = folders.reference;
     bool haveSelect = false;
     bool haveReference = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& option = arguments.at(i);
-        static const QStringList withValue{QStringLiteral("--dir"),
-                                           QStringLiteral("--select"),
-                                           QStringLiteral("--reference"),
-                                           QStringLiteral("--chart"),
-                                           kPng,
-                                           QStringLiteral("--size")};
-        if (!withValue.contains(option))
-            throw ConversionError(QStringLiteral("Neznámý argument „%1“.").arg(option));
-        if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
-            throw ConversionError(QStringLiteral("Volbě %1 chybí hodnota.").arg(option));
-        const QString value = arguments.at(++i);
+    static const QStringList withValue{QStringLiteral("--dir"),
+                                       QStringLiteral("--select"),
+                                       QStringLiteral("--reference"),
+                                       QStringLiteral("--chart"),
+                                       kPng,
+                                       QStringLiteral("--size")};
+    ForEachOptionValue(arguments, withValue, [&](const QString& option, const QString& value) {
         if (option == QLatin1String("--select")) {
             request.position = ParsePosition(value);
             haveSelect = true;
@@ -167,7 +174,7 @@ ChartImageRequest ParseChartImageArguments(const QStringList& arguments, const Q
         } else if (option == QLatin1String("--size")) {
             request.size = ParseSize(value);
         }
-    }
+    });
     if (haveSelect == haveReference)
         throw ConversionError(
             QStringLiteral("Zadejte buď --select POZICE (graf dítěte), nebo --reference POHLAVÍ "

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tavlin {
 
@@ -26,6 +27,10 @@ struct ChartImageRequest {
 int ParseChartKindArgument(const QString& text);
 int ParseSexArgument(const QString& text);
 int ParsePositionArgument(const QString& text);
+// Walks arguments[1..] as "--option value" pairs and hands each to `take`. An option not in
+// `allowed`, or one without its value, throws ConversionError naming it.
+void ForEachOptionValue(const QStringList& arguments, const QStringList& allowed,
+                        const std::function<void(const QString& option, const QString& value)>& take);
 
 // Whether the arguments ask for a chart picture instead of the window.
 bool WantsChartImage(const QStringList& arguments);

@@ -71,13 +71,7 @@ ReportRequest ParseReportArguments(const QStringList& arguments, const QString& 
                                        QStringLiteral("--reference"), QStringLiteral("--table"),
                                        QStringLiteral("--print"),     QStringLiteral("--pdf"),
                                        QStringLiteral("--page-size")};
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& option = arguments.at(i);
-        if (!withValue.contains(option))
-            throw ConversionError(QStringLiteral("Neznámý argument „%1“.").arg(option));
-        if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
-            throw ConversionError(QStringLiteral("Volbě %1 chybí hodnota.").arg(option));
-        const QString value = arguments.at(++i);
+    ForEachOptionValue(arguments, withValue, [&](const QString& option, const QString& value) {
         if (option == QLatin1String("--select")) {
             request.position = ParsePositionArgument(value);
             haveSelect = true;
@@ -97,7 +91,7 @@ ReportRequest ParseReportArguments(const QStringList& arguments, const QString& 
                     QStringLiteral("Neznámá velikost stránky „%1“: zadejte např. A4, A5, A3 nebo Letter.")
                         .arg(value));
         }
-    }
+    });
     if (haveSelect == haveReference)
         throw ConversionError(
             QStringLiteral("Zadejte buď --select POZICE (dítě), nebo --reference POHLAVÍ "

@@ -2,13 +2,18 @@
 // and a main window whose dialogs and beep are answered and counted by the test.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <memory>
 
@@ -17,6 +22,24 @@
 #include "records/ChildDatabase.h"
 
 namespace tavlin::apptest {
+
+// The tests' scratch folders go to the RAM disk when the system has one with room to spare. Every
+// data change syncs its files to the disk, which costs milliseconds a call on a real disk and
+// proves nothing the window tests look at; the fault-injection suite tests the syncing. A TMPDIR
+// the runner sets stays as it is.
+inline bool UseMemoryForScratchFolders()
+{
+    if (qEnvironmentVariableIsSet("TMPDIR")) return false;
+    const QString memory = QStringLiteral("/dev/shm");
+    const QFileInfo folder(memory);
+    if (!folder.isDir() || !folder.isWritable()) return false;
+    const QStorageInfo storage(memory);
+    if (!storage.isValid() || storage.bytesAvailable() < (qint64(256) << 20)) return false;
+    return qputenv("TMPDIR", memory.toLocal8Bit());
+}
+
+// Set before main, so every temporary folder of the test binary is made there.
+inline const bool kScratchInMemory = UseMemoryForScratchFolders();
 
 inline QString StageFile(const QString& name)
 {
@@ -27,6 +50,22 @@ inline bool CopyStagedNorms(const QString& folder)
 {
     return QFile::copy(StageFile(QStringLiteral("normy.bin")),
                        QDir(folder).filePath(QStringLiteral("normy.bin")));
+}
+
+// Runs the event loop until the condition holds. QTest::qWaitFor sleeps 10 ms between its passes;
+// this goes on as soon as the next event arrives, so a wait costs only the work it waits for.
+template <typename Condition>
+bool WaitUntil(Condition done, int timeoutMs = 5000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;  // wakes the loop when the condition changes without an event of its own
+    tick.start(5);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 // Appends persons with the given surnames to the person file of the folder.
@@ -62,7 +101,9 @@ inline int PersonsInFile(const QString& folder)
 struct WindowUnderTest {
     explicit WindowUnderTest(const QString& folder) : window(std::make_unique<TTavlin_Main>(folder))
     {
-        window->SetSplashInterval(50);
+        // The splash closes at the first pass of the event loop; the splash's own tests set a
+        // longer interval.
+        window->SetSplashInterval(0);
         window->beep = [this] { ++beeps; };
         window->openFileDialog = [this](const QString& title, const QString& dir, const QString& preset,
                                         const QString& filter) {
@@ -79,7 +120,7 @@ struct WindowUnderTest {
     bool Start()
     {
         window->show();
-        return QTest::qWaitFor([this] { return window->StartupLoaded(); }, 5000);
+        return WaitUntil([this] { return window->StartupLoaded(); });
     }
 
     QAction* Action(const char* name) const { return window->Action(QString::fromLatin1(name)); }

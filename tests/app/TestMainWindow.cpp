@@ -398,7 +398,7 @@ void TestMainWindow::splashClickRevealsExternalData()
 
     about->Timer1->setInterval(10);
     about->Timer1->start();
-    QTRY_VERIFY(!about->isVisible());
+    QVERIFY(WaitUntil([about] { return !about->isVisible(); }));
 }
 
 void TestMainWindow::aboutFromMenuDoesNotReveal()

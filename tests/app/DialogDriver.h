@@ -25,16 +25,23 @@ inline void CancelPendingSteps()
     ++StepGeneration();
 }
 
-// Runs `step` on the next modal dialog. A dialog that a failed step leaves open is hidden after
-// a while, so a failure never hangs the test.
-inline void WhenModal(std::function<void(QDialog*)> step, int triesLeft = 500)
+// Runs `step` on the next modal dialog as soon as it is up (looked for every millisecond, for
+// five seconds). A dialog that a failed step leaves open is hidden after a while, so a failure
+// never hangs the test.
+inline void WhenModal(std::function<void(QDialog*)> step, int triesLeft = 5000)
 {
-    QTimer::singleShot(10, [step = std::move(step), triesLeft, generation = StepGeneration()]() mutable {
+    QTimer::singleShot(1, [step = std::move(step), triesLeft, generation = StepGeneration()]() mutable {
         if (generation != StepGeneration()) return;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog && dialog->isVisible()) {
-            dialog->activateWindow();
-            (void)QTest::qWaitForWindowActive(dialog, 2000);
+            // An activation still on its way (from a window that closed just before) must not
+            // take the keys from the dialog: it is active, and stays so once the events are in.
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                dialog->activateWindow();
+                (void)QTest::qWaitForWindowActive(dialog, 2000);
+                QCoreApplication::processEvents();
+                if (dialog->isActiveWindow()) break;
+            }
             QTimer::singleShot(20000, dialog, [dialog] { dialog->hide(); });
             step(dialog);
         } else if (triesLeft > 0) {

@@ -50,18 +50,28 @@ void RowBuilder::AppendDigits(const char* begin, const char* end, int width)
 
 namespace {
 
-// printf's "%.<precision>f" for precision 0 ... 3 and |value| < 1e15: the value times 10^precision
-// is exact in extended precision (53 + 7 significant bits), and rounding it to the nearest
-// integer, halves to even, is exactly what printf does with the decimal expansion.
-// Returns the end of the text, or nullptr when the value is outside that range.
+// printf's "%.<precision>f" for precision 0 ... 3 while |value| * 10^precision < 2^51: the
+// product is held exactly as hi + lo (fma gives the rounding error of the multiplication), and
+// rounding it to the nearest integer, halves to even, is exactly what printf does with the
+// decimal expansion. All in double arithmetic: the x87 unit's long double conversions cost more
+// than the rest of the row. Returns the end of the text, or nullptr outside that range.
 char* FastFixed(char* out, double value, int precision, std::string_view separator)
 {
-    static constexpr long double kScale[4] = {1.0L, 10.0L, 100.0L, 1000.0L};
-    if (precision < 0 || precision > 3 || !(std::fabs(value) < 1e15)) return nullptr;
-    const long double scaled = std::fabs(static_cast<long double>(value) * kScale[precision]);
-    auto units = static_cast<unsigned long long>(scaled);                   // below 2^63, truncated
-    const long double fraction = scaled - static_cast<long double>(units);  // exact
-    if (fraction > 0.5L || (fraction == 0.5L && (units & 1))) ++units;
+    static constexpr double kScale[4] = {1.0, 10.0, 100.0, 1000.0};
+    if (precision < 0 || precision > 3) return nullptr;
+    const double magnitude = std::fabs(value);
+    const double hi = magnitude * kScale[precision];
+    if (!(hi < 0x1p51)) return nullptr;
+    const double lo = std::fma(magnitude, kScale[precision], -hi);  // |lo| <= ulp(hi) / 2 <= 1/4
+    const double whole = std::floor(hi);
+    const double fraction = hi - whole;  // exact
+    auto units = static_cast<unsigned long long>(whole);
+    // Below 1/4 the exact fraction stays under 1/2. Above, fraction - 1/2 is exact and the sum's
+    // sign is the sign of the exact difference from the half.
+    if (fraction >= 0.25) {
+        const double beyondHalf = (fraction - 0.5) + lo;
+        if (beyondHalf > 0 || (beyondHalf == 0 && (units & 1))) ++units;
+    }
     char digits[32];
     char* d = digits + sizeof digits;
     int written = 0;
@@ -72,11 +82,11 @@ char* FastFixed(char* out, double value, int precision, std::string_view separat
     } while (units != 0 || written <= precision);
     if (std::signbit(value)) *out++ = '-';
     char* const end = digits + sizeof digits;
-    const long long whole = (end - d) - precision;
-    out = std::copy(d, d + whole, out);
+    const long long integerDigits = (end - d) - precision;
+    out = std::copy(d, d + integerDigits, out);
     if (precision > 0) {
         out = std::copy(separator.begin(), separator.end(), out);
-        out = std::copy(d + whole, end, out);
+        out = std::copy(d + integerDigits, end, out);
     }
     return out;
 }
@@ -108,10 +118,11 @@ void RowBuilder::Fixed(int column, double value, int width, int precision, int d
 {
     Slot& s = Begin(column, CellKind::Number, decimals);
     char digits[400];  // the longest double in fixed notation fits
-    if (char* end = FastFixed(digits, value, precision, separator_)) {
-        const int padding = width - static_cast<int>(end - digits);
-        if (padding > 0) text_.append(static_cast<std::size_t>(padding), ' ');
-        text_.append(digits, end);
+    char* begin = digits + 64;
+    if (char* end = FastFixed(begin, value, precision, separator_)) {
+        // Padded in place, so that the text goes over in one append.
+        while (end - begin < width && begin != digits) *--begin = ' ';
+        text_.append(begin, end);
     } else {
         end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
         AppendDigits(digits, end, width);

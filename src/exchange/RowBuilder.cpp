@@ -40,12 +40,12 @@ void RowBuilder::AppendDigits(const char* begin, const char* end, int width)
     const char* point =
         static_cast<const char*>(std::memchr(begin, '.', static_cast<std::size_t>(end - begin)));
     if (!point || separator_ == ".") {
-        text_.append(begin, end);
+        text_.append(begin, static_cast<std::size_t>(end - begin));
         return;
     }
-    text_.append(begin, point);
+    text_.append(begin, static_cast<std::size_t>(point - begin));
     text_.append(separator_);
-    text_.append(point + 1, end);
+    text_.append(point + 1, static_cast<std::size_t>(end - (point + 1)));
 }
 
 namespace {
@@ -122,7 +122,7 @@ void RowBuilder::Fixed(int column, double value, int width, int precision, int d
     if (char* end = FastFixed(begin, value, precision, separator_)) {
         // Padded in place, so that the text goes over in one append.
         while (end - begin < width && begin != digits) *--begin = ' ';
-        text_.append(begin, end);
+        text_.append(begin, static_cast<std::size_t>(end - begin));
     } else {
         end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
         AppendDigits(digits, end, width);
@@ -154,7 +154,7 @@ void RowBuilder::DayCount(int column, double day)
     s.date = static_cast<double>(whole);
     char digits[32];
     const auto r = std::to_chars(digits, digits + sizeof digits, whole);
-    text_.append(digits, r.ptr);
+    text_.append(digits, static_cast<std::size_t>(r.ptr - digits));
     End(s);
 }
 

@@ -11,41 +11,62 @@ namespace tavlin {
 RowBuilder::RowBuilder(int columns, std::string separator)
     : separator_(std::move(separator)), slots_(static_cast<std::size_t>(columns)), cells_(slots_.size())
 {
-    text_.reserve(static_cast<std::size_t>(LineReader::kMaxLineLength) * 3 + 4096);
+    text_.resize(static_cast<std::size_t>(LineReader::kMaxLineLength) * 3 + 4096);
 }
 
 void RowBuilder::Clear()
 {
-    text_.clear();
+    used_ = 0;
     for (Slot& s : slots_) s = Slot{};
 }
 
 RowBuilder::Slot& RowBuilder::Begin(int column, CellKind kind, int decimals)
 {
     Slot& s = slots_[static_cast<std::size_t>(column - 1)];
-    s = Slot{kind,   static_cast<std::int8_t>(decimals), 0, static_cast<std::uint32_t>(text_.size()), 0,
-             nullptr};
+    s = Slot{kind, static_cast<std::int8_t>(decimals), 0, static_cast<std::uint32_t>(used_), 0, nullptr};
     return s;
 }
 
 void RowBuilder::End(Slot& slot)
 {
-    slot.length = static_cast<std::uint32_t>(text_.size()) - slot.offset;
+    slot.length = static_cast<std::uint32_t>(used_) - slot.offset;
+}
+
+// Room for `bytes` more bytes of text. The buffer only grows (a row's texts are views into it
+// until the next Clear()), and it is sized at the start for the longest line, so normally never.
+char* RowBuilder::Room(std::size_t bytes)
+{
+    if (used_ + bytes > text_.size()) text_.resize(std::max(text_.size() * 2, used_ + bytes));
+    return text_.data() + used_;
+}
+
+// Most texts are a few bytes: a plain loop beats a call to memcpy.
+void RowBuilder::Put(const char* bytes, std::size_t size)
+{
+    char* out = Room(size);
+    if (size <= 16)
+        for (std::size_t i = 0; i < size; ++i) out[i] = bytes[i];
+    else
+        std::memcpy(out, bytes, size);
+    used_ += size;
 }
 
 void RowBuilder::AppendDigits(const char* begin, const char* end, int width)
 {
     const int padding = width - static_cast<int>(end - begin);
-    if (padding > 0) text_.append(static_cast<std::size_t>(padding), ' ');
+    if (padding > 0) {
+        std::memset(Room(static_cast<std::size_t>(padding)), ' ', static_cast<std::size_t>(padding));
+        used_ += static_cast<std::size_t>(padding);
+    }
     const char* point =
         static_cast<const char*>(std::memchr(begin, '.', static_cast<std::size_t>(end - begin)));
     if (!point || separator_ == ".") {
-        text_.append(begin, static_cast<std::size_t>(end - begin));
+        Put(begin, static_cast<std::size_t>(end - begin));
         return;
     }
-    text_.append(begin, static_cast<std::size_t>(point - begin));
-    text_.append(separator_);
-    text_.append(point + 1, static_cast<std::size_t>(end - (point + 1)));
+    Put(begin, static_cast<std::size_t>(point - begin));
+    Put(separator_.data(), separator_.size());
+    Put(point + 1, static_cast<std::size_t>(end - (point + 1)));
 }
 
 namespace {
@@ -96,21 +117,21 @@ char* FastFixed(char* out, double value, int precision, std::string_view separat
 void RowBuilder::Text(int column, std::string_view utf8)
 {
     Slot& s = Begin(column, CellKind::Text, 0);
-    text_.append(utf8);
+    Put(utf8.data(), utf8.size());
     End(s);
 }
 
 void RowBuilder::Text(int column, std::string_view bytes, TextEncoding encoding)
 {
     Slot& s = Begin(column, CellKind::Text, 0);
-    AppendUtf8(text_, bytes, encoding);
+    used_ = static_cast<std::size_t>(PutUtf8(Room(3 * bytes.size()), bytes, encoding) - text_.data());
     End(s);
 }
 
 void RowBuilder::NumberText(int column, std::string_view text, int decimals)
 {
     Slot& s = Begin(column, CellKind::Number, decimals);
-    text_.append(text);
+    Put(text.data(), text.size());
     End(s);
 }
 
@@ -122,7 +143,7 @@ void RowBuilder::Fixed(int column, double value, int width, int precision, int d
     if (char* end = FastFixed(begin, value, precision, separator_)) {
         // Padded in place, so that the text goes over in one append.
         while (end - begin < width && begin != digits) *--begin = ' ';
-        text_.append(begin, static_cast<std::size_t>(end - begin));
+        Put(begin, static_cast<std::size_t>(end - begin));
     } else {
         end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
         AppendDigits(digits, end, width);
@@ -143,7 +164,7 @@ void RowBuilder::Date(int column, std::string_view text, double day)
 {
     Slot& s = Begin(column, CellKind::Date, 0);
     s.date = day;
-    text_.append(text);
+    Put(text.data(), text.size());
     End(s);
 }
 
@@ -154,7 +175,7 @@ void RowBuilder::DayCount(int column, double day)
     s.date = static_cast<double>(whole);
     char digits[32];
     const auto r = std::to_chars(digits, digits + sizeof digits, whole);
-    text_.append(digits, static_cast<std::size_t>(r.ptr - digits));
+    Put(digits, static_cast<std::size_t>(r.ptr - digits));
     End(s);
 }
 
@@ -177,7 +198,7 @@ std::span<const Cell> RowBuilder::Cells()
     for (std::size_t c = 0; c < slots_.size(); ++c) {
         const Slot& s = slots_[c];
         const std::string_view text = s.constant ? std::string_view(s.constant, s.length)
-                                                 : std::string_view(text_).substr(s.offset, s.length);
+                                                 : std::string_view(text_.data() + s.offset, s.length);
         cells_[c] = Cell{s.kind, s.decimals, s.date, text};
     }
     return cells_;

@@ -162,6 +162,35 @@ XlsxWorkbook::XlsxWorkbook(const QString& path) : file_(path), zip_(std::make_un
     dosDate_ = static_cast<std::uint16_t>(((std::max(day.year(), 1980) - 1980) << 9) | (day.month() << 5) |
                                           day.day());
     dosTime_ = static_cast<std::uint16_t>((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
+
+    // The package's directory parts first, as desktop file-type checks expect: every .xml part
+    // not named otherwise is a worksheet, so they need not know how many sheets will follow.
+    try {
+        WriteDirectoryParts();
+    } catch (...) {
+        deflateEnd(zip_.get());
+        throw;
+    }
+}
+
+void XlsxWorkbook::WriteDirectoryParts()
+{
+    WholeEntry(
+        "[Content_Types].xml",
+        std::string(kXmlHead) +
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" "
+            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+            "<Override PartName=\"/xl/styles.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+            "</Types>");
+    WholeEntry("_rels/.rels", std::string(kXmlHead) + "<Relationships xmlns=\"" + kPackageRelationships +
+                                  "\"><Relationship Id=\"rId1\" Type=\"" + kRelationships +
+                                  "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
 }
 
 XlsxWorkbook::~XlsxWorkbook()
@@ -389,29 +418,15 @@ void XlsxWorkbook::Finish()
     if (sheetNames_.empty()) BeginSheet(QStringLiteral("Sheet1"), 0);
     EndSheet();
 
-    std::string types =
-        std::string(kXmlHead) +
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" "
-        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-        "<Override PartName=\"/xl/styles.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
     std::string sheets;
     std::string links = std::string(kXmlHead) + "<Relationships xmlns=\"" + kPackageRelationships + "\">";
     for (std::size_t i = 1; i <= sheetNames_.size(); ++i) {
         const std::string n = std::to_string(i);
-        types += "<Override PartName=\"/xl/worksheets/sheet" + n +
-                 ".xml\" ContentType=\"application/"
-                 "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
         sheets += "<sheet name=\"" + Escaped(sheetNames_[i - 1].toStdString()) + "\" sheetId=\"" + n +
                   "\" r:id=\"rId" + n + "\"/>";
         links += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRelationships +
                  "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
     }
-    types += "</Types>";
     links += "<Relationship Id=\"rId" + std::to_string(sheetNames_.size() + 1) + "\" Type=\"" +
              kRelationships + "/styles\" Target=\"styles.xml\"/></Relationships>";
 
@@ -421,10 +436,6 @@ void XlsxWorkbook::Finish()
                                       "</sheets></workbook>");
     WholeEntry("xl/_rels/workbook.xml.rels", links);
     WholeEntry("xl/styles.xml", StylesPart());
-    WholeEntry("[Content_Types].xml", types);
-    WholeEntry("_rels/.rels", std::string(kXmlHead) + "<Relationships xmlns=\"" + kPackageRelationships +
-                                  "\"><Relationship Id=\"rId1\" Type=\"" + kRelationships +
-                                  "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
 
     const std::uint64_t directory = written_;
     for (const Entry& entry : entries_) {

@@ -49,6 +49,7 @@ private:
     void Compress(bool finish);
     void Store(const char* data, std::size_t size);
     void EndSheet();
+    void WriteDirectoryParts();
     void NameColumns(std::size_t count);
     [[noreturn]] void WriteFailed() const;
 

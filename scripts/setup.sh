@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libcrypto++-dev libjpeg62-turbo-dev libxlsxwriter-dev googletest libgtest-dev
+          libcrypto++-dev libjpeg62-turbo-dev zlib1g-dev googletest libgtest-dev
           libbenchmark-dev fonts-liberation fontconfig xvfb xauth qt6-translations-l10n openbox xdotool
           x11-utils poppler-utils unzip libreoffice-calc-nogui)
 missing=()

@@ -28,17 +28,6 @@ const QString kBackup = QStringLiteral("Backup");
 const QString kWindowSizes = QStringLiteral("Window sizes");
 const QString kAbout = QStringLiteral("About");
 
-// The export writes the workbook itself (libxlsxwriter) and leaves opening it to the desktop, so
-// the command is offered whenever that writer was built in, whatever spreadsheet program exists.
-bool SpreadsheetExportAvailable()
-{
-#ifdef TAVLIN_HAVE_XLSXWRITER
-    return true;
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
 void TTavlin_Main::showEvent(QShowEvent* event)
@@ -89,7 +78,9 @@ void TTavlin_Main::FormShow()
     EnableMethodology();
 
     // 6.-8.
-    Action(QStringLiteral("Exportdat"))->setEnabled(SpreadsheetExportAvailable());
+    // The export writes the workbook itself and leaves opening it to the desktop, so it is offered
+    // whatever spreadsheet program exists.
+    Action(QStringLiteral("Exportdat"))->setEnabled(true);
     Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
     Action(QStringLiteral("ExtDataProcessing"))->setEnabled(Action(QStringLiteral("Exportdat"))->isEnabled());
     // 9. MsgStartupLoad is queued by showEvent.

@@ -2,6 +2,7 @@
 #include "exchange/CsvTable.h"
 
 #include <QDir>
+#include <cstring>
 
 #include "norms/Errors.h"
 
@@ -25,7 +26,8 @@ CsvTable::CsvTable(const QString& path) : file_(path)
     if (!file_.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("Soubor „%1“ nelze vytvořit: %2")
                             .arg(QDir::toNativeSeparators(path), file_.errorString()));
-    buffer_.reserve(kBlock + 4096);
+    capacity_ = kBlock + (1 << 16);
+    buffer_ = std::make_unique<char[]>(capacity_);
 }
 
 CsvTable::~CsvTable()
@@ -42,32 +44,45 @@ void CsvTable::BeginSheet(const QString& name, int)
 
 void CsvTable::WriteRow(std::span<const Cell> cells)
 {
-    bool first = true;
-    for (const Cell& cell : cells) {
-        if (!first) buffer_ += ';';
-        first = false;
-        if (cell.kind == CellKind::Text && NeedsQuotes(cell.text)) {
-            buffer_ += '"';
-            for (const char c : cell.text) {
-                if (c == '"') buffer_ += '"';
-                buffer_ += c;
-            }
-            buffer_ += '"';
-        } else {
-            buffer_.append(cell.text);
+    // Room for the whole row first (a quoted text at most doubles), then plain stores: this
+    // runs once per line of million-line files.
+    std::size_t bound = cells.size() + 1;
+    for (const Cell& cell : cells) bound += 2 * cell.text.size() + 2;
+    if (used_ + bound > capacity_) {
+        Flush();
+        if (bound > capacity_) {
+            capacity_ = bound;
+            buffer_ = std::make_unique<char[]>(capacity_);
         }
     }
-    buffer_ += '\n';
-    if (buffer_.size() >= kBlock) Flush();
+    char* at = buffer_.get() + used_;
+    bool first = true;
+    for (const Cell& cell : cells) {
+        if (!first) *at++ = ';';
+        first = false;
+        if (cell.kind == CellKind::Text && NeedsQuotes(cell.text)) {
+            *at++ = '"';
+            for (const char c : cell.text) {
+                if (c == '"') *at++ = '"';
+                *at++ = c;
+            }
+            *at++ = '"';
+        } else {
+            std::memcpy(at, cell.text.data(), cell.text.size());
+            at += cell.text.size();
+        }
+    }
+    *at++ = '\n';
+    used_ = static_cast<std::size_t>(at - buffer_.get());
+    if (used_ >= kBlock) Flush();
 }
 
 void CsvTable::Flush()
 {
-    if (!buffer_.empty() && file_.write(buffer_.data(), static_cast<qint64>(buffer_.size())) !=
-                                static_cast<qint64>(buffer_.size()))
+    if (used_ > 0 && file_.write(buffer_.get(), static_cast<qint64>(used_)) != static_cast<qint64>(used_))
         throw FileError(QStringLiteral("Soubor „%1“ nelze zapsat: %2")
                             .arg(QDir::toNativeSeparators(file_.fileName()), file_.errorString()));
-    buffer_.clear();
+    used_ = 0;
 }
 
 void CsvTable::Finish()

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QSaveFile>
-#include <string>
+#include <memory>
 
 #include "exchange/Table.h"
 
@@ -23,7 +23,9 @@ private:
     void Flush();
 
     QSaveFile file_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
     int sheets_ = 0;
 };
 

@@ -64,6 +64,12 @@ bool AsciiToInteger(std::string_view text, int& value)
     if (i == t.size()) return false;
     for (std::size_t k = i; k < t.size(); ++k)
         if (!IsDigit(t[k])) return false;
+    if (t.size() - i <= 9) {  // cannot overflow: the days, months and years of every line
+        int v = 0;
+        for (std::size_t k = i; k < t.size(); ++k) v = v * 10 + (t[k] - '0');
+        value = t[0] == '-' ? -v : v;
+        return true;
+    }
     long long v = 0;
     const auto [end, ec] = std::from_chars(t.data() + i, t.data() + t.size(), v);
     if (ec != std::errc() || end != t.data() + t.size()) return false;
@@ -108,20 +114,66 @@ bool AsciiToNumber(std::string_view text, double& value)
         if (exponentDigits == 0) return false;
     }
     if (i != t.size()) return false;
+    // Up to 15 digits and no exponent: the digits as a whole number and the power of ten are both
+    // exact doubles, so one division rounds correctly, exactly as from_chars would.
+    if (digits <= 15 && n == static_cast<std::size_t>(digits) + mark + (c[0] == '-')) {
+        long long whole = 0;
+        int decimals = 0;
+        bool after = false;
+        for (std::size_t k = c[0] == '-' ? 1 : 0; k < n; ++k) {
+            if (c[k] == '.') {
+                after = true;
+                continue;
+            }
+            whole = whole * 10 + (c[k] - '0');
+            decimals += after;
+        }
+        static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double magnitude = static_cast<double>(whole) / kPowers[decimals];
+        value = c[0] == '-' ? -magnitude : magnitude;
+        return true;
+    }
     const auto [end, ec] = std::from_chars(c, c + n, value);
     return ec == std::errc() && end == c + n && std::isfinite(value);
 }
 
-// TextToDate on ASCII: up to three '.'-separated whole numbers, day.month.year.
-bool AsciiToDate(std::string_view text, double& day)
+// Up to three '.'-separated whole numbers, each as AsciiToInteger reads it.
+bool AsciiToDateParts(std::string_view text, int (&parts)[3])
 {
-    int parts[3] = {0, 0, 0};
     std::string_view rest = text;
     for (int k = 0; k < 3 && !rest.empty(); ++k) {
         const std::size_t p = rest.find('.');
         const std::string_view token = p == std::string_view::npos ? rest : rest.substr(0, p);
         rest = p == std::string_view::npos ? std::string_view() : rest.substr(p + 1);
         if (!AsciiToInteger(token, parts[k])) return false;
+    }
+    return true;
+}
+
+// TextToDate on ASCII: up to three '.'-separated whole numbers, day.month.year.
+bool AsciiToDate(std::string_view text, double& day)
+{
+    int parts[3] = {0, 0, 0};
+    // The usual "d.m.yyyy": digits and two dots, read in one scan.
+    int part = 0;
+    int length = 0;
+    bool plain = !text.empty() && text.size() <= 12;
+    for (std::size_t i = 0; plain && i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            parts[part] = parts[part] * 10 + (c - '0');
+            ++length;
+        } else if (c == '.' && part < 2 && length > 0) {
+            ++part;
+            length = 0;
+        } else {
+            plain = false;
+        }
+    }
+    if (!plain || part != 2 || length == 0) {
+        parts[0] = parts[1] = parts[2] = 0;
+        if (!AsciiToDateParts(text, parts)) return false;
     }
     const int year = parts[2];
     if (year < 1 || year > 9999) return false;

@@ -11,57 +11,88 @@ namespace tavlin {
 RowBuilder::RowBuilder(int columns, std::string separator)
     : separator_(std::move(separator)), slots_(static_cast<std::size_t>(columns)), cells_(slots_.size())
 {
-    text_.reserve(static_cast<std::size_t>(LineReader::kMaxLineLength) * 3 + 4096);
+    text_.resize(static_cast<std::size_t>(LineReader::kMaxLineLength) * 3 + 4096);
 }
 
 void RowBuilder::Clear()
 {
-    text_.clear();
+    used_ = 0;
     for (Slot& s : slots_) s = Slot{};
 }
 
 RowBuilder::Slot& RowBuilder::Begin(int column, CellKind kind, int decimals)
 {
     Slot& s = slots_[static_cast<std::size_t>(column - 1)];
-    s = Slot{kind,   static_cast<std::int8_t>(decimals), 0, static_cast<std::uint32_t>(text_.size()), 0,
-             nullptr};
+    s = Slot{kind, static_cast<std::int8_t>(decimals), 0, static_cast<std::uint32_t>(used_), 0, nullptr};
     return s;
 }
 
 void RowBuilder::End(Slot& slot)
 {
-    slot.length = static_cast<std::uint32_t>(text_.size()) - slot.offset;
+    slot.length = static_cast<std::uint32_t>(used_) - slot.offset;
+}
+
+// Room for `bytes` more bytes of text. The buffer only grows (a row's texts are views into it
+// until the next Clear()), and it is sized at the start for the longest line, so normally never.
+char* RowBuilder::Room(std::size_t bytes)
+{
+    if (used_ + bytes > text_.size()) text_.resize(std::max(text_.size() * 2, used_ + bytes));
+    return text_.data() + used_;
+}
+
+// Most texts are a few bytes: a plain loop beats a call to memcpy.
+void RowBuilder::Put(const char* bytes, std::size_t size)
+{
+    char* out = Room(size);
+    if (size <= 16)
+        for (std::size_t i = 0; i < size; ++i) out[i] = bytes[i];
+    else
+        std::memcpy(out, bytes, size);
+    used_ += size;
 }
 
 void RowBuilder::AppendDigits(const char* begin, const char* end, int width)
 {
     const int padding = width - static_cast<int>(end - begin);
-    if (padding > 0) text_.append(static_cast<std::size_t>(padding), ' ');
+    if (padding > 0) {
+        std::memset(Room(static_cast<std::size_t>(padding)), ' ', static_cast<std::size_t>(padding));
+        used_ += static_cast<std::size_t>(padding);
+    }
     const char* point =
         static_cast<const char*>(std::memchr(begin, '.', static_cast<std::size_t>(end - begin)));
     if (!point || separator_ == ".") {
-        text_.append(begin, end);
+        Put(begin, static_cast<std::size_t>(end - begin));
         return;
     }
-    text_.append(begin, point);
-    text_.append(separator_);
-    text_.append(point + 1, end);
+    Put(begin, static_cast<std::size_t>(point - begin));
+    Put(separator_.data(), separator_.size());
+    Put(point + 1, static_cast<std::size_t>(end - (point + 1)));
 }
 
 namespace {
 
-// printf's "%.<precision>f" for precision 0 ... 3 and |value| < 1e15: the value times 10^precision
-// is exact in extended precision (53 + 7 significant bits), and rounding it to the nearest
-// integer, halves to even, is exactly what printf does with the decimal expansion.
-// Returns the end of the text, or nullptr when the value is outside that range.
+// printf's "%.<precision>f" for precision 0 ... 3 while |value| * 10^precision < 2^51: the
+// product is held exactly as hi + lo (fma gives the rounding error of the multiplication), and
+// rounding it to the nearest integer, halves to even, is exactly what printf does with the
+// decimal expansion. All in double arithmetic: the x87 unit's long double conversions cost more
+// than the rest of the row. Returns the end of the text, or nullptr outside that range.
 char* FastFixed(char* out, double value, int precision, std::string_view separator)
 {
-    static constexpr long double kScale[4] = {1.0L, 10.0L, 100.0L, 1000.0L};
-    if (precision < 0 || precision > 3 || !(std::fabs(value) < 1e15)) return nullptr;
-    const long double scaled = std::fabs(static_cast<long double>(value) * kScale[precision]);
-    auto units = static_cast<unsigned long long>(scaled);                   // below 2^63, truncated
-    const long double fraction = scaled - static_cast<long double>(units);  // exact
-    if (fraction > 0.5L || (fraction == 0.5L && (units & 1))) ++units;
+    static constexpr double kScale[4] = {1.0, 10.0, 100.0, 1000.0};
+    if (precision < 0 || precision > 3) return nullptr;
+    const double magnitude = std::fabs(value);
+    const double hi = magnitude * kScale[precision];
+    if (!(hi < 0x1p51)) return nullptr;
+    const double lo = std::fma(magnitude, kScale[precision], -hi);  // |lo| <= ulp(hi) / 2 <= 1/4
+    const double whole = std::floor(hi);
+    const double fraction = hi - whole;  // exact
+    auto units = static_cast<unsigned long long>(whole);
+    // Below 1/4 the exact fraction stays under 1/2. Above, fraction - 1/2 is exact and the sum's
+    // sign is the sign of the exact difference from the half.
+    if (fraction >= 0.25) {
+        const double beyondHalf = (fraction - 0.5) + lo;
+        if (beyondHalf > 0 || (beyondHalf == 0 && (units & 1))) ++units;
+    }
     char digits[32];
     char* d = digits + sizeof digits;
     int written = 0;
@@ -72,11 +103,11 @@ char* FastFixed(char* out, double value, int precision, std::string_view separat
     } while (units != 0 || written <= precision);
     if (std::signbit(value)) *out++ = '-';
     char* const end = digits + sizeof digits;
-    const long long whole = (end - d) - precision;
-    out = std::copy(d, d + whole, out);
+    const long long integerDigits = (end - d) - precision;
+    out = std::copy(d, d + integerDigits, out);
     if (precision > 0) {
         out = std::copy(separator.begin(), separator.end(), out);
-        out = std::copy(d + whole, end, out);
+        out = std::copy(d + integerDigits, end, out);
     }
     return out;
 }
@@ -86,21 +117,21 @@ char* FastFixed(char* out, double value, int precision, std::string_view separat
 void RowBuilder::Text(int column, std::string_view utf8)
 {
     Slot& s = Begin(column, CellKind::Text, 0);
-    text_.append(utf8);
+    Put(utf8.data(), utf8.size());
     End(s);
 }
 
 void RowBuilder::Text(int column, std::string_view bytes, TextEncoding encoding)
 {
     Slot& s = Begin(column, CellKind::Text, 0);
-    AppendUtf8(text_, bytes, encoding);
+    used_ = static_cast<std::size_t>(PutUtf8(Room(3 * bytes.size()), bytes, encoding) - text_.data());
     End(s);
 }
 
 void RowBuilder::NumberText(int column, std::string_view text, int decimals)
 {
     Slot& s = Begin(column, CellKind::Number, decimals);
-    text_.append(text);
+    Put(text.data(), text.size());
     End(s);
 }
 
@@ -108,10 +139,11 @@ void RowBuilder::Fixed(int column, double value, int width, int precision, int d
 {
     Slot& s = Begin(column, CellKind::Number, decimals);
     char digits[400];  // the longest double in fixed notation fits
-    if (char* end = FastFixed(digits, value, precision, separator_)) {
-        const int padding = width - static_cast<int>(end - digits);
-        if (padding > 0) text_.append(static_cast<std::size_t>(padding), ' ');
-        text_.append(digits, end);
+    char* begin = digits + 64;
+    if (char* end = FastFixed(begin, value, precision, separator_)) {
+        // Padded in place, so that the text goes over in one append.
+        while (end - begin < width && begin != digits) *--begin = ' ';
+        Put(begin, static_cast<std::size_t>(end - begin));
     } else {
         end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
         AppendDigits(digits, end, width);
@@ -132,7 +164,7 @@ void RowBuilder::Date(int column, std::string_view text, double day)
 {
     Slot& s = Begin(column, CellKind::Date, 0);
     s.date = day;
-    text_.append(text);
+    Put(text.data(), text.size());
     End(s);
 }
 
@@ -143,7 +175,7 @@ void RowBuilder::DayCount(int column, double day)
     s.date = static_cast<double>(whole);
     char digits[32];
     const auto r = std::to_chars(digits, digits + sizeof digits, whole);
-    text_.append(digits, r.ptr);
+    Put(digits, static_cast<std::size_t>(r.ptr - digits));
     End(s);
 }
 
@@ -166,7 +198,7 @@ std::span<const Cell> RowBuilder::Cells()
     for (std::size_t c = 0; c < slots_.size(); ++c) {
         const Slot& s = slots_[c];
         const std::string_view text = s.constant ? std::string_view(s.constant, s.length)
-                                                 : std::string_view(text_).substr(s.offset, s.length);
+                                                 : std::string_view(text_.data() + s.offset, s.length);
         cells_[c] = Cell{s.kind, s.decimals, s.date, text};
     }
     return cells_;

@@ -50,10 +50,13 @@ private:
     };
     Slot& Begin(int column, CellKind kind, int decimals);
     void End(Slot& slot);
+    char* Room(std::size_t bytes);
+    void Put(const char* bytes, std::size_t size);
     void AppendDigits(const char* begin, const char* end, int width);
 
     std::string separator_;
-    std::string text_;
+    std::string text_;  // sized once; used_ bytes of it hold the row
+    std::size_t used_ = 0;
     std::vector<Slot> slots_;
     std::vector<Cell> cells_;
 };

@@ -178,20 +178,23 @@ TextEncoding DetectTextEncoding(const QString& path)
     return (reader.HasByteOrderMark() || nonAscii) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
 }
 
-void AppendUtf8(std::string& out, std::string_view bytes, TextEncoding encoding)
+char* PutUtf8(char* out, std::string_view bytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8 || !HasNonAscii(bytes)) {
-        out.append(bytes);
-        return;
+        std::memcpy(out, bytes.data(), bytes.size());
+        return out + bytes.size();
     }
     const auto& high = HighHalfUtf8();
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x80)
-            out += c;
-        else
-            out += high[u - 0x80];
+        if (u < 0x80) {
+            *out++ = c;
+        } else {
+            const std::string& utf8 = high[u - 0x80];  // at most three bytes
+            out = std::copy(utf8.begin(), utf8.end(), out);
+        }
     }
+    return out;
 }
 
 QString DecodeText(std::string_view bytes, TextEncoding encoding)

@@ -52,8 +52,9 @@ bool HasNonAscii(std::string_view bytes);
 // decodes to something.
 TextEncoding DetectTextEncoding(const QString& path);
 
-// Appends the text of `bytes` in `encoding` as UTF-8.
-void AppendUtf8(std::string& out, std::string_view bytes, TextEncoding encoding);
+// Writes the text of `bytes` in `encoding` as UTF-8 to `out`, which has room for three bytes
+// per byte; returns the end of what was written.
+char* PutUtf8(char* out, std::string_view bytes, TextEncoding encoding);
 QString DecodeText(std::string_view bytes, TextEncoding encoding);
 
 }  // namespace tavlin

@@ -1,22 +1,20 @@
-// A workbook file written with libxlsxwriter in constant-memory mode: rows go to disk as they
-// come, and the finished file takes its name only when it is complete.
+// A workbook file (.xlsx) written as it comes: each sheet's XML is compressed straight into the
+// zip container, so memory stays flat however many rows there are, and the finished file takes
+// its name only when it is complete.
 #pragma once
 
+#include <QSaveFile>
 #include <QString>
-#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exchange/Table.h"
 
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
+struct z_stream_s;
 
 namespace tavlin {
-
-// Whether this build can write workbooks at all.
-bool WorkbooksAvailable();
 
 class XlsxWorkbook : public TableSink {
 public:
@@ -34,20 +32,41 @@ public:
     void Finish() override;
 
 private:
-    [[noreturn]] void Fail(int error) const;
-    lxw_format* NumberFormat(int decimals);
-    const char* Terminated(std::string_view text);
+    // One member of the zip container, for its central directory record.
+    struct Entry {
+        std::string name;
+        std::uint32_t crc = 0;
+        std::uint64_t compressed = 0;
+        std::uint64_t size = 0;
+        std::uint64_t offset = 0;
+    };
 
-    QString path_;
-    QString tempPath_;
-    QByteArray tempDir_;
-    lxw_workbook* workbook_ = nullptr;
-    lxw_worksheet* sheet_ = nullptr;
-    lxw_format* dateFormat_ = nullptr;
-    std::array<lxw_format*, 8> numberFormats_{};
+    void StartEntry(std::string name);
+    void EndEntry();
+    void WholeEntry(std::string name, std::string_view content);
+    char* Room(std::size_t bytes);
+    void Put(std::string_view bytes);
+    void Compress(bool finish);
+    void Store(const char* data, std::size_t size);
+    void EndSheet();
+    void WriteDirectoryParts();
+    void NameColumns(std::size_t count);
+    [[noreturn]] void WriteFailed() const;
+
+    QSaveFile file_;
+    std::unique_ptr<z_stream_s> zip_;
+    std::unique_ptr<char[]> xml_;  // uncompressed bytes waiting for the compressor
+    std::size_t xmlSize_ = 0;
+    std::size_t xmlCapacity_ = 0;
+    std::vector<char> packed_;  // the compressor's output
+    std::vector<Entry> entries_;
+    std::vector<QString> sheetNames_;
+    std::vector<std::string> columnNames_;  // "A", "B", ... as far as needed
+    std::uint64_t written_ = 0;
+    std::uint16_t dosTime_ = 0;
+    std::uint16_t dosDate_ = 0;
+    bool inSheet_ = false;
     int row_ = 0;
-    int columns_ = 0;
-    std::string scratch_;
 };
 
 }  // namespace tavlin

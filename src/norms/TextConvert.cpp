@@ -118,11 +118,81 @@ std::string FormatC(const char* format, T... value)
     return out;
 }
 
+// The patterns the program itself uses ("%5.1f", "%-5.2f", "%3d", ...) are built without
+// snprintf: tables and batch files format millions of numbers, and std::to_chars rounds exactly
+// as printf does without consulting a locale. Returns false for anything else (other flags or
+// letters, "%%", not finite), which then takes the general path.
+template <typename T>
+bool FormatQuick(const char* format, T value, QChar separator, QString& out)
+{
+    const char* p = format;
+    while (*p != '\0' && *p != '%') ++p;
+    if (*p == '\0') return false;
+    const char* const headEnd = p++;
+    bool left = false;
+    bool zero = false;
+    for (;; ++p) {
+        if (*p == '-')
+            left = true;
+        else if (*p == '0')
+            zero = true;
+        else
+            break;
+    }
+    int width = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if ((width = width * 10 + (*p - '0')) > 64) return false;
+    int precision = -1;
+    if (*p == '.') {
+        precision = 0;
+        for (++p; *p >= '0' && *p <= '9'; ++p)
+            if ((precision = precision * 10 + (*p - '0')) > 30) return false;
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        if (*p != 'f' || !std::isfinite(value)) return false;
+        if (precision < 0) precision = 6;
+    } else {
+        if ((*p != 'd' && *p != 'i') || precision >= 0) return false;
+    }
+    const char* const tail = p + 1;
+    std::size_t tailSize = 0;
+    for (; tail[tailSize] != '\0'; ++tailSize)
+        if (tail[tailSize] == '%') return false;
+
+    char number[400];  // the longest fixed double: sign, 309 digits, point, 30 decimals
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, precision);
+    else
+        r = std::to_chars(number, number + sizeof number, value);
+    if (r.ec != std::errc()) return false;
+    const qsizetype length = r.ptr - number;
+    const qsizetype pad = width > length ? width - length : 0;
+    const qsizetype headSize = headEnd - format;
+
+    out = QString(headSize + length + pad + static_cast<qsizetype>(tailSize), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (const char* c = format; c != headEnd; ++c) *d++ = QLatin1Char(*c);
+    const char* digits = number;
+    if (!left && zero && pad > 0) {
+        if (*digits == '-') *d++ = QLatin1Char(*digits++);  // zeros go after the sign
+        for (qsizetype k = 0; k < pad; ++k) *d++ = QLatin1Char('0');
+    } else if (!left) {
+        for (qsizetype k = 0; k < pad; ++k) *d++ = QLatin1Char(' ');
+    }
+    for (; digits != r.ptr; ++digits) *d++ = *digits == '.' ? separator : QLatin1Char(*digits);
+    if (left)
+        for (qsizetype k = 0; k < pad; ++k) *d++ = QLatin1Char(' ');
+    for (std::size_t k = 0; k < tailSize; ++k) *d++ = QLatin1Char(tail[k]);
+    return true;
+}
+
 // Formats a pattern holding one conversion: the literal text around it is copied as written
 // ("%%" as '%'), only the converted number gets the decimal separator.
 template <typename T>
 QString FormatWithSeparator(const char* format, T value, QChar separator)
 {
+    if (QString quick; FormatQuick(format, value, separator, quick)) return quick;
     const std::string f(format);
     std::string head;
     std::size_t i = 0;

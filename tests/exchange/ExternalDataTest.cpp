@@ -114,6 +114,9 @@ TEST_F(ExternalDataTest, TableMatchesThePlainEvaluationCellForCell)
             "A5;Dospělý;1;1.1.1990;1.1.2020;180;80;57;30;85;95;navíc;ještě"),  // beyond 11 fields, age 30
         QStringLiteral("A6;Kojenec;2;28.2.2020;29.2.2020;50;3,2;34;10;30;33"),
         QStringLiteral("A7;Velký;1;1.1.2010;1.1.2020;150;1e1;;;;"),  // exponent
+        // leading zeros, a signed day, 15, 17 and 20 significant digits
+        QStringLiteral("A8;Číslice;2;01.02.2015;+3.4.2020;0110,50;18.2000000000000;52.123456789012345;"
+                       "18.20000000000000001;-0;7"),
     };
     const StoredSheet sheet = Evaluate(WriteLines(QStringList{kHeader} + data));
     ASSERT_EQ(sheet.columns, 30);

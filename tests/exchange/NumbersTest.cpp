@@ -89,8 +89,34 @@ TEST(RowBuilder, NumbersAsPrintfFormatsThem)
         int width;
         int precision;
     } formats[] = {{"%5.1f", 5, 1}, {"%4.1f", 4, 1}, {"%5.2f", 5, 2}, {"%6.2f", 6, 2}, {"%6.3f", 6, 3}};
-    std::vector<double> values = {0,      -0.0, 0.05, 0.25,  0.125, 2.675, -0.04, -0.005,     1.005,  99.95,
-                                  110.25, -99,  1e14, -1e14, 1e15,  1e20,  1e300, 123456.789, 0.0005, 5e-324};
+    std::vector<double> values = {0,
+                                  -0.0,
+                                  0.05,
+                                  0.25,
+                                  0.125,
+                                  2.675,
+                                  -0.04,
+                                  -0.005,
+                                  1.005,
+                                  99.95,
+                                  110.25,
+                                  -99,
+                                  1e14,
+                                  -1e14,
+                                  1e15,
+                                  1e20,
+                                  1e300,
+                                  123456.789,
+                                  0.0005,
+                                  5e-324,
+                                  0.375,
+                                  1.125,
+                                  -2.5,
+                                  2.5e11 + 0.125,
+                                  2251799813685.2475,
+                                  2251799813685.248,
+                                  0x1p51 / 1000,
+                                  0x1p51};
     auto* random = QRandomGenerator::global();
     for (int i = 0; i < 20000; ++i)
         values.push_back((random->generateDouble() - 0.3) * std::pow(10.0, i % 7));

@@ -2,7 +2,12 @@
 // Windows-1250 boundary.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <vector>
 
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
@@ -193,6 +198,51 @@ TEST(FormatNumber, PrintfWithTheUserSeparator)
         EXPECT_EQ(FormatInteger("%3d", 7), QStringLiteral("  7"));
         EXPECT_EQ(FormatInteger("%-3d.", 42), QStringLiteral("42 ."));
     }
+}
+
+// The patterns the program uses take a path of their own; it must agree with printf to the last
+// character, including halves that are not exact in binary, negative zero and padding flags.
+TEST(FormatNumber, SameTextAsPrintf)
+{
+    const auto printf = [](const char* format, auto value) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, format, value);
+        QString text = QString::fromLatin1(buffer);
+        const char point = *std::localeconv()->decimal_point;
+        if (point != '.') text.replace(QLatin1Char(point), QLatin1Char('.'));
+        return text;
+    };
+    std::vector<double> values{0.05,
+                               0.15,
+                               0.25,
+                               2.675,
+                               1.005,
+                               -0.0,
+                               -0.04,
+                               999.95,
+                               -3.25,
+                               1e15 + 0.5,
+                               1e300,
+                               -1e-300,
+                               0.5,
+                               1.5,
+                               2.5,
+                               123456789.125,
+                               4.0449999999999999};
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        values.push_back((static_cast<int>(state >> 8) % 400000 - 200000) / (i % 2 ? 1000.0 : 10000.0));
+    }
+    for (const char* format :
+         {"%5.1f", "%-5.2f", "%05.1f", "%.0f", "%6.2f", "%.3f", "%-07.1f", "%f", "x%8.3f y"})
+        for (double v : values)
+            ASSERT_EQ(FormatNumber(format, v, QLatin1Char('.')), printf(format, v)) << format << v;
+    for (const char* format : {"%3d", "%-3d.", "%03d", "%d"})
+        for (int v :
+             {0, 7, -7, 42, -123, 99999, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+            ASSERT_EQ(FormatInteger(format, v, QLatin1Char('.')), printf(format, v)) << format << v;
+    EXPECT_EQ(FormatNumber("%05.1f", -2.25, QLatin1Char(',')), QStringLiteral("-02,2"));
 }
 
 TEST(FormatGeneral, ShortestWithSignificantDigits)

@@ -71,12 +71,29 @@ void RowBuilder::AppendDigits(const char* begin, const char* end, int width)
 
 namespace {
 
-// printf's "%.<precision>f" for precision 0 ... 3 while |value| * 10^precision < 2^51: the
-// product is held exactly as hi + lo (fma gives the rounding error of the multiplication), and
-// rounding it to the nearest integer, halves to even, is exactly what printf does with the
-// decimal expansion. All in double arithmetic: the x87 unit's long double conversions cost more
-// than the rest of the row. Returns the end of the text, or nullptr outside that range.
-char* FastFixed(char* out, double value, int precision, std::string_view separator)
+// The decimal digits of `units` written backwards so that they end at `end`, with `separator`
+// before the last `precision` of them and at least one digit in front of it. Returns the start.
+char* PutDigitsBefore(char* end, unsigned long long units, int precision, std::string_view separator)
+{
+    char* p = end;
+    int written = 0;
+    do {
+        if (written == precision && precision > 0)
+            for (auto c = separator.rbegin(); c != separator.rend(); ++c) *--p = *c;
+        *--p = static_cast<char>('0' + units % 10);
+        units /= 10;
+        ++written;
+    } while (units != 0 || written <= precision);
+    return p;
+}
+
+// printf's "%.<precision>f" for precision 0 ... 3 while |value| * 10^precision < 2^51, written
+// backwards to end at `end`: the product is held exactly as hi + lo (fma gives the rounding
+// error of the multiplication), and rounding it to the nearest integer, halves to even, is
+// exactly what printf does with the decimal expansion. All in double arithmetic: the x87 unit's
+// long double conversions cost more than the rest of the row. Returns the start of the text, or
+// nullptr outside that range.
+char* FastFixedBefore(char* end, double value, int precision, std::string_view separator)
 {
     static constexpr double kScale[4] = {1.0, 10.0, 100.0, 1000.0};
     if (precision < 0 || precision > 3) return nullptr;
@@ -93,23 +110,9 @@ char* FastFixed(char* out, double value, int precision, std::string_view separat
         const double beyondHalf = (fraction - 0.5) + lo;
         if (beyondHalf > 0 || (beyondHalf == 0 && (units & 1))) ++units;
     }
-    char digits[32];
-    char* d = digits + sizeof digits;
-    int written = 0;
-    do {
-        *--d = static_cast<char>('0' + units % 10);
-        units /= 10;
-        ++written;
-    } while (units != 0 || written <= precision);
-    if (std::signbit(value)) *out++ = '-';
-    char* const end = digits + sizeof digits;
-    const long long integerDigits = (end - d) - precision;
-    out = std::copy(d, d + integerDigits, out);
-    if (precision > 0) {
-        out = std::copy(separator.begin(), separator.end(), out);
-        out = std::copy(d + integerDigits, end, out);
-    }
-    return out;
+    char* p = PutDigitsBefore(end, units, precision, separator);
+    if (std::signbit(value)) *--p = '-';
+    return p;
 }
 
 }  // namespace
@@ -135,18 +138,31 @@ void RowBuilder::NumberText(int column, std::string_view text, int decimals)
     End(s);
 }
 
+// A short number is built backwards in a small buffer and goes over with one fixed-size copy,
+// which the compiler makes a pair of register moves.
+void RowBuilder::PutShort(char* start, const char* end, int width, const char* bufferStart)
+{
+    while (end - start < width && start != bufferStart) *--start = ' ';
+    std::memcpy(Room(std::size_t{kShortCopy}), start, std::size_t{kShortCopy});
+    used_ += static_cast<std::size_t>(end - start);
+}
+
 void RowBuilder::Fixed(int column, double value, int width, int precision, int decimals)
 {
     Slot& s = Begin(column, CellKind::Number, decimals);
-    char digits[400];  // the longest double in fixed notation fits
-    char* begin = digits + 64;
-    if (char* end = FastFixed(begin, value, precision, separator_)) {
-        // Padded in place, so that the text goes over in one append.
-        while (end - begin < width && begin != digits) *--begin = ' ';
-        Put(begin, static_cast<std::size_t>(end - begin));
+    // The short text ends in the middle, so kShortCopy bytes from its start stay inside.
+    char buffer[2 * kShortCopy + 16];
+    char* const end = buffer + kShortCopy + 16;
+    char* start = nullptr;
+    if (width <= kShortCopy - 8 && separator_.size() <= 4)
+        start = FastFixedBefore(end, value, precision, separator_);
+    if (start) {
+        PutShort(start, end, width, buffer + 16);
     } else {
-        end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
-        AppendDigits(digits, end, width);
+        char digits[400];  // the longest double in fixed notation fits
+        char* const last =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
+        AppendDigits(digits, last, width);
     }
     End(s);
 }
@@ -154,9 +170,19 @@ void RowBuilder::Fixed(int column, double value, int width, int precision, int d
 void RowBuilder::Integer(int column, long long value, int width, int decimals)
 {
     Slot& s = Begin(column, CellKind::Number, decimals);
-    char digits[32];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    AppendDigits(digits, r.ptr, width);
+    if (width <= kShortCopy - 8) {
+        char buffer[2 * kShortCopy + 16];
+        char* const end = buffer + kShortCopy + 16;
+        const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                       : static_cast<unsigned long long>(value);
+        char* start = PutDigitsBefore(end, magnitude, 0, {});
+        if (value < 0) *--start = '-';
+        PutShort(start, end, width, buffer + 16);
+    } else {
+        char digits[32];
+        const auto r = std::to_chars(digits, digits + sizeof digits, value);
+        AppendDigits(digits, r.ptr, width);
+    }
     End(s);
 }
 

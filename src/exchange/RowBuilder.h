@@ -53,6 +53,8 @@ private:
     char* Room(std::size_t bytes);
     void Put(const char* bytes, std::size_t size);
     void AppendDigits(const char* begin, const char* end, int width);
+    static constexpr int kShortCopy = 32;
+    void PutShort(char* start, const char* end, int width, const char* bufferStart);
 
     std::string separator_;
     std::string text_;  // sized once; used_ bytes of it hold the row

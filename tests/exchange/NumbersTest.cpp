@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "exchange/ExchangeTestSupport.h"
 #include "exchange/NormLookup.h"
@@ -128,7 +129,8 @@ TEST(RowBuilder, NumbersAsPrintfFormatsThem)
             row.Fixed(1, v, f.width, f.precision, f.precision);
             ASSERT_EQ(row.Cells()[0].text, FormatNumber(f.format, v).toStdString()) << f.format << " " << v;
         }
-    for (int v : {0, 5, 50, 100, -99, 12345}) {
+    for (int v :
+         {0, 5, 50, 100, -99, 12345, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
         row.Clear();
         row.Integer(1, v, 3, 0);
         EXPECT_EQ(row.Cells()[0].text, FormatInteger("%3d", v).toStdString());

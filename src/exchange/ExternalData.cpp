@@ -14,6 +14,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "exchange/NormLookup.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
@@ -232,20 +236,32 @@ private:
 };
 
 // Cuts a line as SplitToken does: a trailing ';' adds no field. Returns the number of fields;
-// those beyond the eleventh are counted but not kept.
+// those beyond the eleventh are counted but not kept. Both passes cut every line, so the
+// separators are found sixteen bytes at a time where the processor allows.
 int CutFields(std::string_view line, std::array<std::string_view, kFieldCount>& fields)
 {
     int count = 0;
     const char* p = line.data();
     const char* const end = p + line.size();
-    while (p != end) {
-        const char* q = p;
-        while (q != end && *q != ';') ++q;
+    const char* fieldStart = p;
+    const auto cut = [&](const char* at) {
         if (count < kFieldCount)
-            fields[static_cast<std::size_t>(count)] = std::string_view(p, static_cast<std::size_t>(q - p));
+            fields[static_cast<std::size_t>(count)] =
+                std::string_view(fieldStart, static_cast<std::size_t>(at - fieldStart));
         ++count;
-        p = q == end ? end : q + 1;
+        fieldStart = at + 1;
+    };
+#ifdef __SSE2__
+    const __m128i separator = _mm_set1_epi8(';');
+    for (; end - p >= 16; p += 16) {
+        auto found = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), separator)));
+        for (; found != 0; found &= found - 1) cut(p + __builtin_ctz(found));
     }
+#endif
+    for (; p != end; ++p)
+        if (*p == ';') cut(p);
+    if (fieldStart < end) cut(end);
     return count;
 }
 

@@ -32,14 +32,6 @@ void RowBuilder::End(Slot& slot)
     slot.length = static_cast<std::uint32_t>(used_) - slot.offset;
 }
 
-// Room for `bytes` more bytes of text. The buffer only grows (a row's texts are views into it
-// until the next Clear()), and it is sized at the start for the longest line, so normally never.
-char* RowBuilder::Room(std::size_t bytes)
-{
-    if (used_ + bytes > text_.size()) text_.resize(std::max(text_.size() * 2, used_ + bytes));
-    return text_.data() + used_;
-}
-
 // Most texts are a few bytes: a plain loop beats a call to memcpy.
 void RowBuilder::Put(const char* bytes, std::size_t size)
 {

@@ -3,6 +3,7 @@
 // handed out when the row is complete. No allocation per row once the buffer has grown.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,14 @@ private:
     };
     Slot& Begin(int column, CellKind kind, int decimals);
     void End(Slot& slot);
-    char* Room(std::size_t bytes);
+    // Room for `bytes` more bytes of text. The buffer only grows (a row's texts are views into
+    // it until the next Clear()), and it is sized at the start for the longest line, so normally
+    // never.
+    char* Room(std::size_t bytes)
+    {
+        if (used_ + bytes > text_.size()) text_.resize(std::max(text_.size() * 2, used_ + bytes));
+        return text_.data() + used_;
+    }
     void Put(const char* bytes, std::size_t size);
     void AppendDigits(const char* begin, const char* end, int width);
     static constexpr int kShortCopy = 32;

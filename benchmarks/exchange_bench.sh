@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Speed and memory of the batch evaluation, end to end through the real program: generates the
-# input, runs each job under /usr/bin/time -v, prints lines per second and peak memory.
+# input, runs each job RUNS times (default 3) under /usr/bin/time -v, prints the median wall time,
+# lines per second and the peak memory.
 # Then the database export of CHILDREN children with 20 measurements each.
 # Usage: benchmarks/exchange_bench.sh STAGE_DIR [LINES] [CHILDREN]
 set -euo pipefail
@@ -23,14 +24,22 @@ awk -v n="$lines" 'BEGIN {
     }
 }' | iconv -f UTF-8 -t CP1250 > "$work/in.csv"
 
-run() {  # label, then the command
+runs=${RUNS:-3}
+
+run() {  # label, then the command; the median wall time of $runs runs, the largest peak memory
     local label=$1; shift
-    /usr/bin/time -v "$@" 2> "$work/time.txt" > /dev/null || { cat "$work/time.txt"; exit 1; }
-    local wall user rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$work/time.txt")
-    user=$(awk -F': ' '/User time/ {print $2}' "$work/time.txt")
-    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2 / 1024}' "$work/time.txt")
-    printf '%-40s wall %7.2f s  user %7.2f s  peak %6s MB' "$label" "$wall" "$user" "$rss"
+    local walls=() users=() rss=0 i
+    for ((i = 0; i < runs; i++)); do
+        /usr/bin/time -v "$@" 2> "$work/time.txt" > /dev/null || { cat "$work/time.txt"; exit 1; }
+        walls+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$work/time.txt")")
+        users+=("$(awk -F': ' '/User time/ {print $2}' "$work/time.txt")")
+        rss=$(awk -v r="$rss" -F': ' '/Maximum resident set size/ {m = $2 / 1024; printf "%.1f", (m > r ? m : r)}' "$work/time.txt")
+    done
+    local wall user
+    wall=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+    user=$(printf '%s\n' "${users[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+    printf '%-40s wall %7.2f s  user %7.2f s  peak %6s MB  (median of %d: %s)' "$label" "$wall" "$user" "$rss" \
+        "$runs" "${walls[*]}"
     [ -n "${per:-}" ] && awk -v n="$per" -v t="$wall" 'BEGIN { printf "  %.0f lines/s", n / t }'
     echo
 }

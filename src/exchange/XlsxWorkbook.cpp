@@ -37,8 +37,8 @@ constexpr std::uint64_t kZipLimit = 0xFFFFFFFFu;
 constexpr int kDateStyle = 1;
 constexpr int kMostDecimals = 7;
 
-// Speed over size: level 1 makes the sheet XML about a tenth of its size at several times the
-// speed of the default level.
+// Speed over size: level 1 makes the sheet XML about a fifth of its size, at a third of the
+// time the default level takes (which gets it to a seventh).
 constexpr int kCompression = 1;
 
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";

@@ -82,9 +82,8 @@ char* PutDigitsBefore(char* end, unsigned long long units, int precision, std::s
 // printf's "%.<precision>f" for precision 0 ... 3 while |value| * 10^precision < 2^51, written
 // backwards to end at `end`: the product is held exactly as hi + lo (fma gives the rounding
 // error of the multiplication), and rounding it to the nearest integer, halves to even, is
-// exactly what printf does with the decimal expansion. All in double arithmetic: the x87 unit's
-// long double conversions cost more than the rest of the row. Returns the start of the text, or
-// nullptr outside that range.
+// exactly what printf does with the decimal expansion, all in double arithmetic (no long double
+// conversions). Returns the start of the text, or nullptr outside that range.
 char* FastFixedBefore(char* end, double value, int precision, std::string_view separator)
 {
     static constexpr double kScale[4] = {1.0, 10.0, 100.0, 1000.0};

@@ -5,16 +5,15 @@
 
 namespace tavlin {
 
+std::string ColumnLetters(int column)
+{
+    if (column <= 26) return std::string(1, static_cast<char>(64 + column));
+    return {static_cast<char>((column - 1) / 26 + 64), static_cast<char>((column - 1) % 26 + 65)};
+}
+
 QString CellReference(int row, int column)
 {
-    QString name;
-    if (column <= 26) {
-        name += QChar(64 + column);
-    } else {
-        name += QChar((column - 1) / 26 + 64);
-        name += QChar((column - 1) % 26 + 65);
-    }
-    return name + QString::number(row);
+    return QString::fromLatin1(ColumnLetters(column)) + QString::number(row);
 }
 
 bool NumberTextValue(std::string_view text, double& value)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tavlin {
@@ -41,6 +42,8 @@ public:
 
 // A1 name of a cell: "A1" for (1, 1), "Z3" for (3, 26), "AA3" for (3, 27). Columns up to 702.
 QString CellReference(int row, int column);
+// The letters of a column of the A1 names: "A" for 1, "AA" for 27, "ZZ" for 702.
+std::string ColumnLetters(int column);
 
 // The numeric value of a number text as the spreadsheet reads it: blanks around, '.' or ',' as
 // the decimal mark. False when the text is no plain decimal number.

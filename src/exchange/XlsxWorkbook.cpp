@@ -46,24 +46,6 @@ const char kMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2
 const char kRelationships[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char kPackageRelationships[] = "http://schemas.openxmlformats.org/package/2006/relationships";
 
-std::string Escaped(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::string StylesPart()
 {
     std::string formats = "<numFmt numFmtId=\"164\" formatCode=\"d.m.yyyy\"/>";
@@ -102,14 +84,19 @@ void Put32(char*& at, std::uint32_t value)
     at += 4;
 }
 
-// The text of a string cell, escaped for XML. Control characters and the two non-characters
-// that XML cannot hold become '?'. Returns the end of what was written; `at` has room for six
-// bytes per byte of text.
-char* PutCellText(char* at, std::string_view text)
+// Text escaped for XML content, and with `quotes` for an attribute value too. Control
+// characters and the two non-characters that XML cannot hold become '?'. Returns the end of what
+// was written; `at` has room for six bytes per byte of text.
+char* PutXmlText(char* at, std::string_view text, bool quotes = false)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         switch (c) {
+            case '"':
+                if (!quotes) break;
+                std::memcpy(at, "&quot;", 6);
+                at += 6;
+                continue;
             case '&':
                 std::memcpy(at, "&amp;", 5);
                 at += 5;
@@ -137,6 +124,13 @@ char* PutCellText(char* at, std::string_view text)
         }
     }
     return at;
+}
+
+std::string AttributeText(std::string_view text)
+{
+    std::string out(6 * text.size(), '\0');
+    out.resize(static_cast<std::size_t>(PutXmlText(out.data(), text, true) - out.data()));
+    return out;
 }
 
 }  // namespace
@@ -306,11 +300,8 @@ void XlsxWorkbook::NameColumns(std::size_t count)
     if (count > 702)
         throw FileError(
             QStringLiteral("Sešit „%1“: řádka má víc než 702 sloupců.").arg(Shown(file_.fileName())));
-    while (columnNames_.size() < count) {
-        const std::size_t n = columnNames_.size();  // from 0
-        columnNames_.push_back(n < 26 ? std::string(1, char('A' + n))
-                                      : std::string{char('A' + n / 26 - 1), char('A' + n % 26)});
-    }
+    while (columnNames_.size() < count)
+        columnNames_.push_back(ColumnLetters(static_cast<int>(columnNames_.size()) + 1));
 }
 
 void XlsxWorkbook::EndSheet()
@@ -370,7 +361,7 @@ void XlsxWorkbook::WriteRow(std::span<const Cell> cells)
         const bool blankAtEnds = text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
                                  text.back() == '\t' || text.front() == '\n' || text.back() == '\n';
         put(blankAtEnds ? "<t xml:space=\"preserve\">" : "<t>");
-        at = PutCellText(at, text);
+        at = PutXmlText(at, text);
         put("</t></is></c>");
     };
     const auto putNumber = [&](double value, int style) {
@@ -422,7 +413,7 @@ void XlsxWorkbook::Finish()
     std::string links = std::string(kXmlHead) + "<Relationships xmlns=\"" + kPackageRelationships + "\">";
     for (std::size_t i = 1; i <= sheetNames_.size(); ++i) {
         const std::string n = std::to_string(i);
-        sheets += "<sheet name=\"" + Escaped(sheetNames_[i - 1].toStdString()) + "\" sheetId=\"" + n +
+        sheets += "<sheet name=\"" + AttributeText(sheetNames_[i - 1].toStdString()) + "\" sheetId=\"" + n +
                   "\" r:id=\"rId" + n + "\"/>";
         links += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRelationships +
                  "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";

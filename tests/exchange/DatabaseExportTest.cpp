@@ -28,14 +28,12 @@ double Day(int d, int m, int y)
     return DayNumber(QDate(y, m, d));
 }
 
-class DatabaseExportTest : public ::testing::Test {
+class DatabaseExportTest : public test::DatabaseFolder {
 protected:
     void SetUp() override
     {
-        norms = test::StagedNorms();
-        if (!norms) GTEST_SKIP() << "no staged normy.bin";
-        db = std::make_unique<ChildDatabase>(dir.path());
-        db->LoadPersonList();
+        DatabaseFolder::SetUp();
+        if (IsSkipped()) return;
 
         PersonRecord boy;
         boy.Surname = QStringLiteral("=HYPERLINK(\"x\")");
@@ -80,10 +78,6 @@ protected:
         DatabaseExport(dir.path(), db->PersonList, options).Write(sink, *norms);
         return sink;
     }
-
-    std::unique_ptr<NormTables> norms;
-    QTemporaryDir dir;
-    std::unique_ptr<ChildDatabase> db;
 };
 
 TEST_F(DatabaseExportTest, EveryChoiceCheckedGivesBothSheetsInFull)

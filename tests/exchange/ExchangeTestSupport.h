@@ -17,6 +17,7 @@
 
 #include "exchange/Table.h"
 #include "norms/Norms.h"
+#include "records/ChildDatabase.h"
 #include "support/TestSupport.h"
 
 namespace tavlin::test {
@@ -60,6 +61,23 @@ inline std::unique_ptr<NormTables> StagedNorms()
     if (stage.isEmpty() || !LoadNorms(*norms, stage)) return nullptr;
     return norms;
 }
+
+// An empty database folder of its own beside the staged norms; the test skips where none are
+// staged. Fixtures add their children in their own SetUp after this one.
+class DatabaseFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        norms = StagedNorms();
+        if (!norms) GTEST_SKIP() << "no staged normy.bin";
+        db = std::make_unique<ChildDatabase>(dir.path());
+        db->LoadPersonList();
+    }
+
+    std::unique_ptr<NormTables> norms;
+    QTemporaryDir dir;
+    std::unique_ptr<ChildDatabase> db;
+};
 
 // One file of a zip archive, through the unzip program; empty when it cannot be read.
 inline QByteArray ZipEntry(const QString& archive, const QString& entry)

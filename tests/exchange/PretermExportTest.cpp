@@ -14,14 +14,12 @@ namespace {
 using test::RecordingSink;
 using test::StoredSheet;
 
-class PretermExport : public ::testing::Test {
+class PretermExport : public test::DatabaseFolder {
 protected:
     void SetUp() override
     {
-        norms = test::StagedNorms();
-        if (!norms) GTEST_SKIP() << "no staged normy.bin";
-        db = std::make_unique<ChildDatabase>(dir.path());
-        db->LoadPersonList();
+        DatabaseFolder::SetUp();
+        if (IsSkipped()) return;
         for (const int weeks : {30, 0}) {
             PersonRecord child;
             child.Surname = weeks ? QStringLiteral("Předčasná") : QStringLiteral("Včasná");
@@ -54,9 +52,6 @@ protected:
     }
 
     const double kBirth = DayNumber(QDate(2020, 1, 1));
-    std::unique_ptr<NormTables> norms;
-    QTemporaryDir dir;
-    std::unique_ptr<ChildDatabase> db;
 };
 
 TEST_F(PretermExport, GestationColumnAndCorrectedAges)

@@ -47,8 +47,9 @@ TAboutForm::TAboutForm(QWidget* parent)
     openUrl = [this](const QString& address) {
         const QUrl url(address);
         if (OpenWithDesktop(url)) return;
-        MessageBox::information(this, QStringLiteral("Stránky programu: %1\nProgram, který by je otevřel, není nastaven.")
-                                          .arg(url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : address));
+        MessageBox::information(
+            this, QStringLiteral("Stránky programu: %1\nProgram, který by je otevřel, není nastaven.")
+                      .arg(url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : address));
     };
     LoadPicture();
 }

@@ -187,8 +187,8 @@ void TTavlin_Main::PaintBox1Paint(QPainter& painter)
         const QString hint = EmptyChartHint();
         if (!hint.isEmpty()) {
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(ui_.PaintBox1->rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
-                             hint);
+            painter.drawText(ui_.PaintBox1->rect().adjusted(24, 24, -24, -24),
+                             Qt::AlignCenter | Qt::TextWordWrap, hint);
         }
         return;
     }
@@ -216,8 +216,9 @@ QString TTavlin_Main::EmptyChartHint() const
 {
     // A first start shows a grey area and grey buttons: the one way on is named.
     if (!startupLoaded_ || workspace_.PersonCount() > 0) return {};
-    return QStringLiteral("Zatím zde není žádné dítě.\nPrvní záznam založíte klávesou F2 nebo v nabídce "
-                          "Databáze → Nový záznam osobních dat.");
+    return QStringLiteral(
+        "Zatím zde není žádné dítě.\nPrvní záznam založíte klávesou F2 nebo v nabídce "
+        "Databáze → Nový záznam osobních dat.");
 }
 
 void TTavlin_Main::ClearChart()

@@ -68,8 +68,9 @@ bool OpenWithDesktop(const QUrl& url)
 void OpenSavedFile(QWidget* parent, const QString& path, const QString& what)
 {
     if (OpenWithDesktop(QUrl::fromLocalFile(path))) return;
-    MessageBox::information(parent, QStringLiteral("%1 „%2“. Program, který by jej otevřel, není nastaven.")
-                                        .arg(what, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    MessageBox::information(parent,
+                            QStringLiteral("%1 „%2“. Program, který by jej otevřel, není nastaven.")
+                                .arg(what, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 }  // namespace tavlin

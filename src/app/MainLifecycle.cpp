@@ -222,7 +222,8 @@ void TTavlin_Main::FormDestroy()
         settings_.WriteBool(kSettingsBasic, kSettingsCorrectedAge, CorrectAge());
     settings_.WriteString(kBackup, QStringLiteral("Folder"), workspace_.BackupFolder());
     // Kept only once there was a child to keep, so untouched settings files stay as they were.
-    const QString selected = workspace_.ChildSelected() ? PersonIdToHex(workspace_.SelectedChild().Id) : QString();
+    const QString selected =
+        workspace_.ChildSelected() ? PersonIdToHex(workspace_.SelectedChild().Id) : QString();
     if (!selected.isEmpty() || settings_.HasKey(kSettingsBasic, kSettingsSelectedChild))
         settings_.WriteString(kSettingsBasic, kSettingsSelectedChild, selected);
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {

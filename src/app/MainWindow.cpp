@@ -2,12 +2,12 @@
 // buttons, and the placement that lets the right-hand column follow the right edge.
 #include "app/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QAbstractButton>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,8 +113,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     centralWidget()->setMinimumHeight(550 - statusBar()->sizeHint().height());
 
     // Designed client area; the menu bar comes on top of it and the status bar below.
-    resize(kClientWidth,
-           kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();

@@ -2,10 +2,10 @@
 #include "app/ProgramEntry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageWriter>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
@@ -119,8 +119,8 @@ void EnsureRuntimeFolder()
         QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(qulonglong(::getuid()));
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return;
     struct stat status {};
-    if (::lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid() ||
-        (status.st_mode & 0777) != 0700)
+    if (::lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::getuid() || (status.st_mode & 0777) != 0700)
         return;
     qputenv("XDG_RUNTIME_DIR", folder);
 #endif

@@ -242,7 +242,8 @@ QString FormatWithSeparator(const char* format, T value, QChar separator)
     }
     std::string number = FormatC(conversion.c_str(), value);
     if constexpr (std::is_floating_point_v<T>)
-        if (NegativeZero(number.data(), number.data() + number.size())) number = FormatC(conversion.c_str(), T(0));
+        if (NegativeZero(number.data(), number.data() + number.size()))
+            number = FormatC(conversion.c_str(), T(0));
     // One string, built in place: reports format thousands of numbers.
     QString out;
     out.reserve(static_cast<qsizetype>(head.size() + number.size() + tail.size()));

@@ -15,12 +15,13 @@ public:
     {
         QFile script(dir_.filePath(QStringLiteral("xdg-mime")));
         if (!script.open(QIODevice::WriteOnly)) return;
-        script.write("#!/bin/sh\n"
-                     "[ \"$1\" = query ] && [ \"$2\" = default ] || exit 1\n"
-                     "for type in $TAVLIN_TEST_XDG_TYPES; do\n"
-                     "    [ \"$type\" = \"$3\" ] && echo viewer.desktop\n"
-                     "done\n"
-                     "exit 0\n");
+        script.write(
+            "#!/bin/sh\n"
+            "[ \"$1\" = query ] && [ \"$2\" = default ] || exit 1\n"
+            "for type in $TAVLIN_TEST_XDG_TYPES; do\n"
+            "    [ \"$type\" = \"$3\" ] && echo viewer.desktop\n"
+            "done\n"
+            "exit 0\n");
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         qputenv("PATH", QDir::toNativeSeparators(dir_.path()).toLocal8Bit() + ':' + qgetenv("PATH"));

@@ -13,8 +13,8 @@
 #include "AppTestSupport.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
-#include "support/RecordingCanvas.h"
 #include "norms/TextConvert.h"
+#include "support/RecordingCanvas.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -295,7 +295,8 @@ void TestChartWindow::breastfedOverlayHasALegend()
 {
     for (const char* table : {"weight for age 1.tvk", "weight for height 1.tvk", "weight for age 2.tvk",
                               "weight for height 2.tvk"})
-        QVERIFY(QFile::copy(StageFile(QString::fromUtf8(table)), QDir(folder).filePath(QString::fromUtf8(table))));
+        QVERIFY(QFile::copy(StageFile(QString::fromUtf8(table)),
+                            QDir(folder).filePath(QString::fromUtf8(table))));
     const int child = WriteChild(folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}});
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);

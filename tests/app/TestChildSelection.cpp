@@ -202,7 +202,8 @@ void TestChildSelection::listStartsAtTheSelectedChild()
     QVERIFY(f.t);
     QList<int> selectedBefore;
     WhenModal([&](QDialog* d) {
-        for (const QModelIndex& index : List(d)->selectionModel()->selectedRows()) selectedBefore << index.row();
+        for (const QModelIndex& index : List(d)->selectionModel()->selectedRows())
+            selectedBefore << index.row();
         Cancel(d);
     });
     f.t->Action("ChildSelect")->trigger();

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "PersonTestSupport.h"
 #include "DialogDriver.h"
 #include "FakeDesktop.h"
+#include "PersonTestSupport.h"
 #include "app/ExpForm.h"
 
 using namespace tavlin;
@@ -223,8 +223,9 @@ void TestExchangeCommands::evaluationMessageIsNotUnderTheProgress()
     const QString input = out_->filePath(QStringLiteral("bad.csv"));
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("h\r\n1;a;1;1.1.2010;1.1.2015\r\n1;a;1;1.1.2010;1.1.2015\r\n1;a;1;1.1.2010;1.1.2015\r\n"
-               "1;a;1;1.1.2010;x.1.2015\r\n");
+    file.write(
+        "h\r\n1;a;1;1.1.2010;1.1.2015\r\n1;a;1;1.1.2010;1.1.2015\r\n1;a;1;1.1.2010;1.1.2015\r\n"
+        "1;a;1;1.1.2010;x.1.2015\r\n");
     file.close();
     t_->openAnswers.push_back(input);
     MessageBox::setAutoAnswer(MessageBox::NoButton);
@@ -240,7 +241,8 @@ void TestExchangeCommands::evaluationMessageIsNotUnderTheProgress()
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) progressSeen = true;
         boxOnTop = QApplication::activeModalWidget() == box;
-        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().first()->click();
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
+                                     : box->buttons().first()->click();
     });
     t_->window->ExtDataProcessingClick();
     MessageBox::setAutoAnswer(MessageBox::Ok);

@@ -144,10 +144,11 @@ void TestMainWindow::topLevelCaptionsArePadded()
     TTavlin_Main window(dir.path());
     QStringList captions;
     for (QAction* top : window.menuBar()->actions()) captions << top->text();
-    QCOMPARE(captions, (QStringList{QStringLiteral("&Databáze") + QString(9, u' '),
-                                    QStringLiteral("&Měření") + QString(13, u' '),
-                                    QStringLiteral("Me&todika") + QString(14, u' '),
-                                    QStringLiteral("T&isk") + QString(18, u' '), QStringLiteral("&Nápověda")}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("&Databáze") + QString(9, u' '),
+                          QStringLiteral("&Měření") + QString(13, u' '),
+                          QStringLiteral("Me&todika") + QString(14, u' '),
+                          QStringLiteral("T&isk") + QString(18, u' '), QStringLiteral("&Nápověda")}));
     // Every menu opens with Alt and a letter of its own.
     QSet<QChar> letters;
     for (const QString& caption : captions) {

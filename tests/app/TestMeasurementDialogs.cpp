@@ -1058,7 +1058,8 @@ void TestMeasurementDialogs::deleteQuestionNamesChildAndCount()
 {
     QFETCH(int, answer);
     ProgramFolder folder;
-    QVERIFY(folder.Create({{DayNumber(QDate(2011, 1, 1)), 75.0f}, {DayNumber(QDate(2012, 1, 1)), 85.0f},
+    QVERIFY(folder.Create({{DayNumber(QDate(2011, 1, 1)), 75.0f},
+                           {DayNumber(QDate(2012, 1, 1)), 85.0f},
                            {DayNumber(QDate(2013, 1, 1)), 95.0f}}));
     WindowUnderTest t(folder.Path());
     QVERIFY(t.Start());

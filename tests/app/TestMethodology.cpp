@@ -423,11 +423,12 @@ void TestMethodology::withoutAnApplicationTheUserLearnsWhere()
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Informace"));
     QCOMPARE(MessageBox::shown()[0].text,
              QStringLiteral("Návod je v souboru „%1“. Program, který by jej otevřel, není nastaven.")
-                 .arg(QDir::toNativeSeparators(QFileInfo(dir.filePath(QStringLiteral("Program Tavlin.pdf")))
-                                                   .absoluteFilePath())));
-    QCOMPARE(MessageBox::shown()[1].text,
-             QStringLiteral("Stránky programu: https://example.org/tavlin\nProgram, který by je otevřel, není "
-                            "nastaven."));
+                 .arg(QDir::toNativeSeparators(
+                     QFileInfo(dir.filePath(QStringLiteral("Program Tavlin.pdf"))).absoluteFilePath())));
+    QCOMPARE(
+        MessageBox::shown()[1].text,
+        QStringLiteral("Stránky programu: https://example.org/tavlin\nProgram, který by je otevřel, není "
+                       "nastaven."));
 }
 
 void TestMethodology::foldersOfPortableAndInstalledCopies()

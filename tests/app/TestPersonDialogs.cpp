@@ -460,7 +460,8 @@ void TestPersonDialogs::textFieldsTellTheirLimit()
 void TestPersonDialogs::longNameShowsItsStart()
 {
     QTemporaryDir dir;
-    AddChild(dir.path(), QStringLiteral("Vondráčková-Šťastná-Dvořáková"), QStringLiteral("Anna-Marie"), kBirth);
+    AddChild(dir.path(), QStringLiteral("Vondráčková-Šťastná-Dvořáková"), QStringLiteral("Anna-Marie"),
+             kBirth);
     auto t = StartWindow(dir.path());
     QVERIFY(t);
     t->window->Work().SelectChild(0);

@@ -2,11 +2,11 @@
 // pages, the summary table viewer, the table bytes on the command line, and bad targets.
 #include <QAction>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QScreen>
-#include <QScrollBar>
 #include <QtTest>
 
 #include "AppTestSupport.h"
@@ -221,7 +221,8 @@ void TestPrinting::viewerOpensLargeEnoughForTheTable()
     });
     QTest::mouseClick(w->window->SpeedButton5(), Qt::LeftButton);
     const QRect available = view->screen()->availableGeometry();
-    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    QVERIFY2(available.contains(frame),
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
     QVERIFY(size.width() >= 746 && size.height() >= 446);
     if (size.width() < available.width() - 16) QCOMPARE(horizontal, 0);
     if (size.height() < available.height() - 48) QCOMPARE(vertical, 0);

@@ -209,10 +209,10 @@ TEST(FormatNumber, NoNegativeZero)
         double value;
         const char* text;
     } cases[] = {
-        {"%5.2f", -0.001, " 0.00"},  {"%-4.2f", -0.004, "0.00"},   {"%-6.2f", -0.0, "0.00  "},
-        {"%.0f", -0.4, "0"},         {"%05.1f", -0.01, "000.0"},    {"Z: %4.2f", -1e-9, "Z: 0.00"},
-        {"%g", -0.0, "0"},           {"%+.1f", -0.01, "+0.0"},      {"%.2e", -0.0, "0.00e+00"},
-        {"%5.2f", -0.005, "-0.01"},  {"%.2e", -1e-300, "-1.00e-300"}, {"%5.1f", -0.05, " -0.1"},
+        {"%5.2f", -0.001, " 0.00"}, {"%-4.2f", -0.004, "0.00"},      {"%-6.2f", -0.0, "0.00  "},
+        {"%.0f", -0.4, "0"},        {"%05.1f", -0.01, "000.0"},      {"Z: %4.2f", -1e-9, "Z: 0.00"},
+        {"%g", -0.0, "0"},          {"%+.1f", -0.01, "+0.0"},        {"%.2e", -0.0, "0.00e+00"},
+        {"%5.2f", -0.005, "-0.01"}, {"%.2e", -1e-300, "-1.00e-300"}, {"%5.1f", -0.05, " -0.1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatNumber(c.format, c.value, QLatin1Char('.')), QString::fromUtf8(c.text))
@@ -232,7 +232,8 @@ TEST(FormatNumber, SameTextAsPrintf)
             char magnitude[512], zero[512];
             std::snprintf(magnitude, sizeof magnitude, format, std::fabs(value));
             std::snprintf(zero, sizeof zero, format, 0.0);
-            if (std::signbit(value) && std::string_view(magnitude) == zero) std::snprintf(buffer, sizeof buffer, "%s", zero);
+            if (std::signbit(value) && std::string_view(magnitude) == zero)
+                std::snprintf(buffer, sizeof buffer, "%s", zero);
         }
         QString text = QString::fromLatin1(buffer);
         const char point = *std::localeconv()->decimal_point;

@@ -11,6 +11,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "app/DesktopOpen.h"
+#include "app/MessageBox.h"
 #include "docs/Jpeg.h"
 #include "norms/Errors.h"
 
@@ -42,7 +44,13 @@ TAboutForm::TAboutForm(QWidget* parent)
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TAboutForm::Timer1Timer);
 
-    openUrl = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+    openUrl = [this](const QString& address) {
+        const QUrl url(address);
+        if (OpenWithDesktop(url)) return;
+        MessageBox::information(
+            this, QStringLiteral("Stránky programu: %1\nProgram, který by je otevřel, není nastaven.")
+                      .arg(url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : address));
+    };
     LoadPicture();
 }
 

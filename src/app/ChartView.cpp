@@ -184,6 +184,12 @@ void TTavlin_Main::PaintBox1Paint(QPainter& painter)
     const int kind = DownChartButton();
     if (kind < 0 || !workspace_.ChildSelected()) {
         painter.fillRect(ui_.PaintBox1->rect(), buttonFace);
+        const QString hint = EmptyChartHint();
+        if (!hint.isEmpty()) {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(ui_.PaintBox1->rect().adjusted(24, 24, -24, -24),
+                             Qt::AlignCenter | Qt::TextWordWrap, hint);
+        }
         return;
     }
 
@@ -204,6 +210,15 @@ void TTavlin_Main::PaintBox1Paint(QPainter& painter)
               kind, &hintList_);
     // The hover targets were rebuilt: a hint shown for the old ones goes.
     if (shownHint_ >= 0 && hintList_.Generation() != shownHintGeneration_) HideHints();
+}
+
+QString TTavlin_Main::EmptyChartHint() const
+{
+    // A first start shows a grey area and grey buttons: the one way on is named.
+    if (!startupLoaded_ || workspace_.PersonCount() > 0) return {};
+    return QStringLiteral(
+        "Zatím zde není žádné dítě.\nPrvní záznam založíte klávesou F2 nebo v nabídce "
+        "Databáze → Nový záznam osobních dat.");
 }
 
 void TTavlin_Main::ClearChart()

@@ -5,12 +5,13 @@
 
 #include "app/MessageBox.h"
 #include "norms/Errors.h"
+#include "norms/SystemErrors.h"
 
 namespace tavlin {
 
 void ReportError(const QString& message)
 {
-    MessageBox::error(QApplication::activeWindow(), message);
+    MessageBox::error(QApplication::activeWindow(), WithCzechSystemErrors(message));
 }
 
 void ReportCurrentException()

@@ -1,14 +1,18 @@
 // "Export dat" and "Zpracování externích dat": the options dialog, the file dialogs, a progress
 // dialog for long evaluations, and opening the saved workbook with the desktop's program.
+#include <QApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QProgressDialog>
 #include <QUrl>
+#include <optional>
 
+#include "app/DesktopOpen.h"
 #include "app/ErrorReport.h"
 #include "app/ExpForm.h"
 #include "app/MainWindow.h"
@@ -23,6 +27,16 @@ const QString kExchangeSection = QStringLiteral("Exchange");
 const QString kExchangeFolder = QStringLiteral("Folder");
 const QString kWorkbookFilter = QStringLiteral("Sešit (*.xlsx)");
 const QString kTableFilter = QStringLiteral("Sešit (*.xlsx);;Text CSV (*.csv)");
+const QString kInputFolder = QStringLiteral("Input folder");
+const QString kInputFilter = QStringLiteral("Data (*.csv *.txt);;Všechny soubory (*)");
+
+// A window width that leaves the title whole: its text in the title bar's font, plus room for
+// the icon and the buttons that frame it.
+int TitleWidth(const QString& title)
+{
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    return metrics.horizontalAdvance(title) * 5 / 4 + 4 * metrics.height() + 80;
+}
 
 // Progress of a long job: the dialog appears only after half a second.
 class JobProgress {
@@ -30,7 +44,10 @@ public:
     JobProgress(QWidget* parent, const QString& text)
         : dialog_(text, QStringLiteral("Storno"), 0, 1000, parent)
     {
-        dialog_.setWindowTitle(QStringLiteral("Zpracování externích dat"));
+        const QString title = QStringLiteral("Zpracování externích dat");
+        // Wide enough for the whole title beside the frame's buttons, not only for the text.
+        dialog_.setMinimumWidth(TitleWidth(title));
+        dialog_.setWindowTitle(title);
         dialog_.setWindowModality(Qt::WindowModal);
         dialog_.setMinimumDuration(500);
         dialog_.setAutoClose(false);
@@ -69,13 +86,15 @@ static QString AskSavePath(TTavlin_Main& window, const QString& name, const QStr
 
 static void OpenSaved(TTavlin_Main& window, const QString& path)
 {
-    const bool opened = window.openWorkbook ? window.openWorkbook(path)
-                                            : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    if (!opened)
-        MessageBox::information(&window,
-                                QStringLiteral("Data byla uložena do souboru „%1“. Program, který by jej "
-                                               "otevřel, není nastaven.")
-                                    .arg(QDir::toNativeSeparators(path)));
+    if (window.openWorkbook) {
+        if (!window.openWorkbook(path))
+            MessageBox::information(&window,
+                                    QStringLiteral("Data byla uložena do souboru „%1“. Program, který by jej "
+                                                   "otevřel, není nastaven.")
+                                        .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    OpenSavedFile(&window, path, QStringLiteral("Data byla uložena do souboru"));
 }
 
 void TTavlin_Main::ExportdatClick()
@@ -115,33 +134,44 @@ void TTavlin_Main::ExportdatClick()
 void TTavlin_Main::ExtDataProcessingClick()
 {
     QString folder = settings_.ReadString(kExchangeSection, kExchangeFolder, QDir::homePath());
-    const QString input = openFileDialog(QString(), folder, QString(), QString());
+    // The input usually comes from where the last one was, not from where the results go.
+    const QString inputFolder = settings_.ReadString(kExchangeSection, kInputFolder, folder);
+    const QString input = openFileDialog(QString(), inputFolder, QString(), kInputFilter);
     if (input.isEmpty() || !QFileInfo(input).isFile()) return;
+    settings_.WriteString(kExchangeSection, kInputFolder, QFileInfo(input).absolutePath());
     RunCommand([&] {
         ExternalFileCheck check;
+        std::optional<ExternalCheckError> refused;
         {
             JobProgress progress(this, QStringLiteral("Kontrola souboru…"));
             try {
                 check = CheckExternalFile(
                     input, [&](qint64 done, qint64 total) { return progress.Report(done, total); });
             } catch (const ExternalCheckError& error) {
-                MessageBox::captioned(this, error.caption(), error.message(), error.warning());
-                return;
+                refused = error;
             } catch (const EvaluationCancelled&) {
                 return;
             }
+        }
+        // The progress window is gone before any message: a message under it could not be answered.
+        if (refused) {
+            MessageBox::captioned(this, refused->caption(), refused->message(), refused->warning());
+            return;
         }
         if (check.dataLines == 0) return;
         const QString path = AskSavePath(*this, QFileInfo(input).completeBaseName() + QStringLiteral(".xlsx"),
                                          kTableFilter, folder);
         if (path.isEmpty()) return;
         settings_.WriteString(kExchangeSection, kExchangeFolder, folder);
-        JobProgress progress(this, QStringLiteral("Vyhodnocení měření…"));
-        try {
-            EvaluateCheckedToFile(input, check, path, workspace_.Norms(),
-                                  [&](qint64 done, qint64 total) { return progress.Report(done, total); });
-        } catch (const EvaluationCancelled&) {
-            return;
+        {
+            JobProgress progress(this, QStringLiteral("Vyhodnocení měření…"));
+            try {
+                EvaluateCheckedToFile(input, check, path, workspace_.Norms(), [&](qint64 done, qint64 total) {
+                    return progress.Report(done, total);
+                });
+            } catch (const EvaluationCancelled&) {
+                return;
+            }
         }
         OpenSaved(*this, path);
     });

@@ -41,7 +41,7 @@ TExp_form::TExp_form(QWidget* parent) : QDialog(parent)
 
     RadioGroup1 = Frame(this, "RadioGroup1", "Výběr pohlaví", QRect(12, 16, 105, 81));
     auto* sexes = new QButtonGroup(this);
-    const char* const items[3] = {"hoší", "dívky", "obojí"};
+    const char* const items[3] = {"hoši", "dívky", "obojí"};
     for (int i = 0; i < 3; ++i) {
         auto* item = new QRadioButton(QString::fromUtf8(items[i]), RadioGroup1);
         item->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));

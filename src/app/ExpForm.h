@@ -25,7 +25,7 @@ public:
     ExportOptions Options() const;
 
     QGroupBox* RadioGroup1 = nullptr;
-    std::array<QRadioButton*, 3> RadioItems{};  // "hoší", "dívky", "obojí"
+    std::array<QRadioButton*, 3> RadioItems{};  // "hoši", "dívky", "obojí"
     QGroupBox* GroupBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QGroupBox* GroupBox3 = nullptr;

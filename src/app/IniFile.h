@@ -60,6 +60,8 @@ inline const QString kSettingsLines = QStringLiteral("Lines");      // "Spojnice
 inline const QString kSettingsInfants = QStringLiteral("Infants");  // "Růst kojených"
 // Preterm children assessed at corrected age; on unless the settings say 0.
 inline const QString kSettingsCorrectedAge = QStringLiteral("Corrected age");
+// The PersonId (hex) of the child selected when the program ended, selected again at start.
+inline const QString kSettingsSelectedChild = QStringLiteral("Selected child");
 
 // The pass phrase of the breastfed-infant tables: "Basic"/"Breastfed pass phrase", or the phrase
 // the shipped tables were sealed with. An empty value cannot open any file, so it means "not set".

@@ -2,6 +2,7 @@
 #include "app/InputChecks.h"
 
 #include <QDate>
+#include <QKeyEvent>
 
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
@@ -49,6 +50,12 @@ QString DateRefusal(DateVerdict verdict, const QString& what)
 QString NonPositiveValueMessage()
 {
     return QStringLiteral("Naměřená hodnota musí být větší než 0!\nPrázdné pole znamená, že se neměřilo.");
+}
+
+bool IsConfirmKey(const QKeyEvent* event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 }  // namespace tavlin

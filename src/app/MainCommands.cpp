@@ -10,10 +10,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
 
 #include "app/AboutForm.h"
+#include "app/DesktopOpen.h"
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
@@ -48,6 +50,7 @@ void TTavlin_Main::DataBackupClick()
         folderDialog(QStringLiteral("Určení adresáře pro zálohu dat"), workspace_.BackupFolder(), true);
     if (folder.isEmpty()) return;
     workspace_.BackupTo(folder);
+    statusBar()->showMessage(QStringLiteral("Data zálohována do ") + QDir::toNativeSeparators(folder));
     beep();
 }
 
@@ -57,7 +60,7 @@ void TTavlin_Main::DataRestorationClick()
     for (;;) {
         // The dated copies made before every removal are the first place to look.
         const QString history = HistoryFolder(workspace_.ProgramFolder());
-        folder = folderDialog(QStringLiteral("Vyhledéní adresáře se zálohovanými daty"),
+        folder = folderDialog(QStringLiteral("Vyhledání adresáře se zálohovanými daty"),
                               QFileInfo(history).isDir() ? history : workspace_.BackupFolder(), false);
         if (folder.isEmpty()) return;
         if (Workspace::CanRestoreFrom(folder)) break;
@@ -144,7 +147,7 @@ void TTavlin_Main::Help_listClick()
         manual = folder.filePath(QStringLiteral("Program Tavlin1.pdf"));
     else if (folder.exists(QStringLiteral("Program Tavlin.pdf")))
         manual = folder.filePath(QStringLiteral("Program Tavlin.pdf"));
-    if (!manual.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    if (!manual.isEmpty()) OpenSavedFile(this, manual, QStringLiteral("Návod je v souboru"));
 }
 
 void TTavlin_Main::AboutApplicationClick()

@@ -55,6 +55,7 @@ void TTavlin_Main::FormShow()
     storedHeight_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Height"), 0);
     storedLeft_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Left"), 0);
     storedTop_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Top"), 0);
+    startChild_ = settings_.ReadString(kSettingsBasic, kSettingsSelectedChild, QString());
     aboutForm_->SetPublisher(
         settings_.ReadString(kAbout, QStringLiteral("Publisher"), QStringLiteral("Tavlin")),
         TAboutForm::ResolveAddress(
@@ -153,6 +154,7 @@ void TTavlin_Main::MsgStartupLoad()
                 MessageBox::Yes)
             workspace_.ReturnToPreviousFiles();
         ReloadData();
+        SelectStartChild();
         if (!found.Empty()) MessageBox::warning(this, StartupWarning(found, workspace_.ProgramFolder()));
         beep();
     });
@@ -160,6 +162,17 @@ void TTavlin_Main::MsgStartupLoad()
     // may answer slowly, and printing needs no answer (without a printer it writes PDF).
     RunCommand([this] { DetectPrinter(); });
     emit startupLoaded();
+}
+
+void TTavlin_Main::SelectStartChild()
+{
+    if (startChild_.isEmpty()) return;
+    for (const TPersIdent& person : workspace_.PersonList()) {
+        if (PersonIdToHex(person.Id) != startChild_) continue;
+        // A child that cannot be read is left unselected; the start goes on.
+        RunCommand([&] { Apply([&] { workspace_.SelectChild(person.Position); }); });
+        return;
+    }
 }
 
 void TTavlin_Main::MsgShowExtData()
@@ -190,8 +203,11 @@ void TTavlin_Main::ShowWorkspace()
 {
     ui_.LabeledEdit1->setText(workspace_.ChildSelected() ? workspace_.SelectedChild().DisplayName()
                                                          : QString());
+    // The start of a long name, also when the text stayed the same and a click moved the cursor.
+    ui_.LabeledEdit1->setCursorPosition(0);
     Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
     UpdateChartCommands();
+    ui_.PaintBox1->update();  // the empty area's hint comes and goes with the children
 }
 
 void TTavlin_Main::FormDestroy()
@@ -205,6 +221,11 @@ void TTavlin_Main::FormDestroy()
     if (!CorrectAge() || settings_.HasKey(kSettingsBasic, kSettingsCorrectedAge))
         settings_.WriteBool(kSettingsBasic, kSettingsCorrectedAge, CorrectAge());
     settings_.WriteString(kBackup, QStringLiteral("Folder"), workspace_.BackupFolder());
+    // Kept only once there was a child to keep, so untouched settings files stay as they were.
+    const QString selected =
+        workspace_.ChildSelected() ? PersonIdToHex(workspace_.SelectedChild().Id) : QString();
+    if (!selected.isEmpty() || settings_.HasKey(kSettingsBasic, kSettingsSelectedChild))
+        settings_.WriteString(kSettingsBasic, kSettingsSelectedChild, selected);
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
         // The bounds of the last normal state stay as they were.
         settings_.WriteBool(kWindowSizes, QStringLiteral("Normal size"), false);

@@ -2,10 +2,12 @@
 // buttons, and the placement that lets the right-hand column follow the right edge.
 #include "app/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -104,8 +107,13 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     methForm_ = new TMeth_form(this);
     InitReports();
 
-    // Designed client area; the menu bar comes on top of it.
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // Short confirmations that need no answer (a backup done) go to the status bar. It takes its
+    // height from the client area, so that the window keeps the sizes it had without it.
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    centralWidget()->setMinimumHeight(550 - statusBar()->sizeHint().height());
+
+    // Designed client area; the menu bar comes on top of it and the status bar below.
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
@@ -210,6 +218,10 @@ void TTavlin_Main::CreateControls()
     ui_.CheckBox2->setToolTip(QStringLiteral("Vysvětlení v metodice"));
     place(ui_.CheckBox2, QRect(570, 477, 106, 15), true, true);
     connect(ui_.CheckBox2, &QCheckBox::clicked, this, [this] { RunCommand([this] { CheckBox2Click(); }); });
+
+    // Enter presses a focused button as Space does (Qt leaves Enter to a dialog's default button).
+    for (QAbstractButton* button : client->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QCheckBox*>(button)) button->installEventFilter(this);
 }
 
 QAction* TTavlin_Main::AddEntry(QMenu* menu, const char* name, const char* caption,
@@ -312,7 +324,7 @@ void TTavlin_Main::CreateMenus()
                        &TTavlin_Main::Met_HeightClick, false)
             ->setProperty("tag", entry.tag);
 
-    QMenu* print = bar->addMenu(Padded("Tisk", 18));
+    QMenu* print = bar->addMenu(Padded("T&isk", 18));
     print->setObjectName(QStringLiteral("Print"));
     print->setToolTipsVisible(true);
     AddEntry(print, "PrinterSetup", "Nastavení tiskárny", &TTavlin_Main::PrinterSetupClick);
@@ -337,7 +349,7 @@ void TTavlin_Main::CreateMenus()
     AddPrintSubmenu(ui_.RefGraphGirls, QStringLiteral("RGG"), &TTavlin_Main::RGB0Click,
                     &TTavlin_Main::RGB1Click, true);
 
-    QMenu* help = bar->addMenu(QStringLiteral("Nápověda"));
+    QMenu* help = bar->addMenu(QStringLiteral("&Nápověda"));
     help->setObjectName(QStringLiteral("Help"));
     AddEntry(help, "Help_list", "Zobrazit návod", &TTavlin_Main::Help_listClick, {}, false);
     AddEntry(help, "AboutApplication", "O aplikaci", &TTavlin_Main::AboutApplicationClick);
@@ -385,6 +397,15 @@ bool TTavlin_Main::eventFilter(QObject* watched, QEvent* event)
         LayoutClient(static_cast<QResizeEvent*>(event)->size());
     else if (watched == ui_.LabeledEdit1 && event->type() == QEvent::MouseButtonRelease)
         RunCommand([this] { LabeledEdit1Click(); });
+    else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && !qobject_cast<QCheckBox*>(button) && key->modifiers() == Qt::NoModifier &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -99,9 +99,13 @@ public:
     void MsgShowExtData();
     void FormDestroy();
     void ReloadData();
+    // Selects the child that was selected when the program last ended, when it is still there.
+    void SelectStartChild();
     // Applies the workspace's chart command state to the menus and buttons.
     void UpdateChartCommands();
     void ClearChart();
+    // The line the empty chart area shows while there is no child at all ("" otherwise).
+    QString EmptyChartHint() const;
     void BringToFront();
     // The chart button that is down, or -1.
     int DownChartButton() const;
@@ -253,6 +257,7 @@ private:
     QString printerName_;
     QString versionText_;
     QString normDialogFolder_;
+    QString startChild_;  // PersonId (hex) of the child to select once the data are read
     int splashIntervalMs_ = 8000;
     bool shown_ = false;
     bool startupLoaded_ = false;

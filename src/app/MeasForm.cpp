@@ -317,8 +317,10 @@ bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
     if (value < 2 * p3 - median || value > 2 * p97 - median) {
         Beep();
         const MessageBox::Button answer =
-            MessageBox::question(this, QStringLiteral("Udaná hodnota ") + text +
-                                           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?"));
+            MessageBox::question(this,
+                                 QStringLiteral("Udaná hodnota ") + text +
+                                     QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?"),
+                                 MessageBox::Yes | MessageBox::No, MessageBox::No);
         if (answer != MessageBox::Yes) {
             field->setFocus(Qt::OtherFocusReason);
             return false;
@@ -389,6 +391,14 @@ bool TMeasForm::FieldExit(QObject* field)
     return accepted;
 }
 
+// Ctrl+Enter: as Tab to "Potvrď" and Space. Leaving the field runs its check; a refusal keeps the
+// focus in the field and the dialog open.
+void TMeasForm::ConfirmFromKeyboard()
+{
+    BitBtn1->setFocus(Qt::TabFocusReason);
+    if (focusWidget() == BitBtn1 && isVisible()) BitBtn1->click();
+}
+
 bool TMeasForm::FormKeyPress(QKeyEvent* event)
 {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
@@ -407,6 +417,10 @@ bool TMeasForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (IsConfirmKey(key)) {
+            ConfirmFromKeyboard();
+            return true;
+        }
         if (FormKeyPress(key)) return true;
         if (watched == LabeledEdit8 && !key->text().isEmpty()) {
             const QChar typed = key->text().front();

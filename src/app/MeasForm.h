@@ -74,6 +74,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void ConfirmFromKeyboard();
 
 private:
     QLineEdit* AddField(const QString& name, const QString& label, const QString& unit, bool red, int tag);

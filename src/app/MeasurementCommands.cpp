@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MeasForm.h"
+#include "app/MessageBox.h"
 
 namespace tavlin {
 
@@ -54,6 +55,13 @@ void TTavlin_Main::DeleteMeasurementClick()
     std::vector<int> chosen;
     ShowMeasurementList(true, chosen);
     if (chosen.empty()) return;
+    // As for children: nothing goes without a question that says what goes; Enter keeps it.
+    if (MessageBox::question(this,
+                             QStringLiteral("Smazat %1 měření dítěte %2?")
+                                 .arg(chosen.size())
+                                 .arg(workspace_.SelectedChild().DisplayName().trimmed()),
+                             MessageBox::Yes | MessageBox::No, MessageBox::No) != MessageBox::Yes)
+        return;
     Apply([&] { workspace_.DeleteMeasurements(chosen); });
     ui_.PaintBox1->update();
 }

@@ -43,9 +43,10 @@ MessageBox::Button MessageBox::information(QWidget* parent, const QString& text,
     return show(parent, Kind::Information, text, buttons);
 }
 
-MessageBox::Button MessageBox::question(QWidget* parent, const QString& text, int buttons)
+MessageBox::Button MessageBox::question(QWidget* parent, const QString& text, int buttons,
+                                        Button defaultButton)
 {
-    return show(parent, Kind::Question, text, buttons);
+    return show(parent, Kind::Question, text, buttons, {}, defaultButton);
 }
 
 MessageBox::Button MessageBox::plain(QWidget* parent, const QString& text, int buttons)
@@ -77,7 +78,7 @@ void MessageBox::clearShown()
 }
 
 MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& text, int buttons,
-                                    const QString& ownCaption)
+                                    const QString& ownCaption, Button defaultButton)
 {
     static const char* const captions[] = {"Varování", "Chyba", "Informace", "Potvrzení", nullptr};
     static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical,
@@ -87,7 +88,12 @@ MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& t
     const QString caption = !ownCaption.isEmpty() ? ownCaption
                             : kind == Kind::Plain ? applicationTitle()
                                                   : QString::fromUtf8(captions[index]);
-    g_shown.append(Shown{caption, text, buttons, icons[index] != QMessageBox::NoIcon});
+    QList<Button> offered;
+    for (const ButtonDef& def : kButtons)
+        if (buttons & def.button) offered.append(def.button);
+    if (offered.isEmpty()) offered.append(Ok);
+    if (!offered.contains(defaultButton)) defaultButton = offered.first();
+    g_shown.append(Shown{caption, text, buttons, icons[index] != QMessageBox::NoIcon, defaultButton});
 
     if (!g_nextAnswers.isEmpty()) return g_nextAnswers.takeFirst();
     if (g_autoAnswer != NoButton) return g_autoAnswer;
@@ -99,7 +105,8 @@ MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& t
             added.append({box.addButton(QString::fromUtf8(def.text), def.role), def.button});
     }
     if (added.isEmpty()) added.append({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), Ok});
-    box.setDefaultButton(static_cast<QPushButton*>(added.first().first));
+    for (const auto& [widget, button] : added)
+        if (button == defaultButton) box.setDefaultButton(static_cast<QPushButton*>(widget));
     box.exec();
     for (const auto& [widget, button] : added)
         if (box.clickedButton() == widget) return button;

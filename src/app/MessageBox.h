@@ -18,6 +18,7 @@ public:
         QString text;
         int buttons = 0;
         bool icon = true;
+        Button defaultButton = NoButton;  // the button Enter presses
     };
 
     // The program's title: the caption of a plain box and the application's name.
@@ -27,7 +28,9 @@ public:
     static Button warning(QWidget* parent, const QString& text, int buttons = Ok);
     static Button error(QWidget* parent, const QString& text, int buttons = Ok);
     static Button information(QWidget* parent, const QString& text, int buttons = Ok);
-    static Button question(QWidget* parent, const QString& text, int buttons = Yes | No);
+    // Enter presses the first button unless another default is given ("Ne" where "Ano" is risky).
+    static Button question(QWidget* parent, const QString& text, int buttons = Yes | No,
+                           Button defaultButton = NoButton);
     // No icon, the program's title as caption.
     static Button plain(QWidget* parent, const QString& text, int buttons = Ok);
     // An OK box with a caption of its own and the error or the warning icon.
@@ -43,7 +46,7 @@ public:
 private:
     enum class Kind { Warning, Error, Information, Question, Plain };
     static Button show(QWidget* parent, Kind kind, const QString& text, int buttons,
-                       const QString& caption = {});
+                       const QString& caption = {}, Button defaultButton = NoButton);
 };
 
 }  // namespace tavlin

@@ -10,6 +10,7 @@
 
 #include "app/ErrorReport.h"
 #include "docs/Jpeg.h"
+#include "docs/PageLayout.h"
 
 namespace tavlin {
 
@@ -71,7 +72,9 @@ void TMeth_form::FormShow()
 void TMeth_form::ShowPage(int index)
 {
     if (index < 0 || index >= pages_.size()) return;
-    const QImage picture = ReadJpegFile(pages_.at(index));
+    QImage picture = ReadJpegFile(pages_.at(index));
+    // The pictures carry their number among all the pages; the viewer numbers those it shows.
+    StampPageNumber(picture, index + 1, int(pages_.size()));
     current_ = index;
     Image1->setPixmap(QPixmap::fromImage(picture));
     Image1->resize(picture.size().boundedTo(QSize(650, 487)));

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
@@ -51,6 +52,15 @@ QLineEdit* Field(QWidget* parent, const char* name, const QRect& rect, int maxLe
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(rect);
     if (maxLength > 0) edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// A name or text field: the record keeps only so many characters, and the field says so instead
+// of dropping the rest without a word (see TPersForm::eventFilter).
+QLineEdit* TextField(QLineEdit* edit)
+{
+    edit->setProperty("textLimit", true);
+    edit->setToolTip(QStringLiteral("Nejvýše %1 znaků").arg(edit->maxLength()));
     return edit;
 }
 
@@ -101,10 +111,11 @@ float SingleOf(const QLineEdit* edit)
     return float(value);
 }
 
-QString Bmi(double weightKg, double heightCm, int digits)
+// One decimal, as the index is shown everywhere else (and as fits the field).
+QString Bmi(double weightKg, double heightCm)
 {
     const double metres = heightCm / 100;
-    return FormatGeneral(weightKg / (metres * metres), digits);
+    return FormatNumber("%.1f", weightKg / (metres * metres));
 }
 
 }  // namespace
@@ -128,10 +139,10 @@ void TPersForm::CreateControls()
     child->setObjectName(QStringLiteral("GroupBox1"));
     child->setGeometry(8, 4, 280, 192);
     Caption(child, QStringLiteral("Jméno"), QRect(10, 18, 125, 15));
-    LabeledEdit1 = Field(child, "LabeledEdit1", QRect(10, 34, 125, 21), 20);
+    LabeledEdit1 = TextField(Field(child, "LabeledEdit1", QRect(10, 34, 125, 21), 20));
     Caption(child, QStringLiteral("Příjmení"), QRect(145, 18, 125, 15), true)
         ->setObjectName("LabeledEdit2Label");
-    LabeledEdit2 = Field(child, "LabeledEdit2", QRect(145, 34, 125, 21), 30);
+    LabeledEdit2 = TextField(Field(child, "LabeledEdit2", QRect(145, 34, 125, 21), 30));
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Pohlaví"), child);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -197,8 +208,8 @@ void TPersForm::CreateControls()
         Caption(events, QStringLiteral("%1)").arg(i + 1), QRect(8, y + 2, 18, 15));
         DE[size_t(i)] =
             Field(events, QStringLiteral("DE%1").arg(i + 1).toLatin1().constData(), QRect(28, y, 76, 19), 10);
-        UE[size_t(i)] = Field(events, QStringLiteral("UE%1").arg(i + 1).toLatin1().constData(),
-                              QRect(108, y, 460, 19), 50);
+        UE[size_t(i)] = TextField(Field(events, QStringLiteral("UE%1").arg(i + 1).toLatin1().constData(),
+                                        QRect(108, y, 460, 19), 50));
     }
 
     BitBtn1 = new QPushButton(QStringLiteral("Potvrď"), this);
@@ -302,7 +313,7 @@ void TPersForm::PersonRecordToForm(const PersonRecord& r)
         e[0]->setText(parent.BirthYear != 0 ? QString::number(parent.BirthYear) : QString());
         e[1]->setText(parent.Height != 0 ? QString::number(parent.Height) : QString());
         e[2]->setText(parent.Weight > 0 ? FormatGeneral(parent.Weight, 5) : QString());
-        e[3]->setText(parent.Weight > 0 && parent.Height != 0 ? Bmi(parent.Weight, parent.Height, 5)
+        e[3]->setText(parent.Weight > 0 && parent.Height != 0 ? Bmi(parent.Weight, parent.Height)
                                                               : QString());
     }
     for (int i = 1; i <= kLifeEventCount; ++i) {
@@ -374,7 +385,7 @@ void TPersForm::ParentBmi(QLineEdit* height, QLineEdit* weight, QLineEdit* bmi)
     const double heightCm = TextToNumber(height->text());
     const double weightKg = TextToNumber(weight->text());
     // Without a height the index has no value.
-    bmi->setText(heightCm != 0 ? Bmi(weightKg, heightCm, 15) : QString());
+    bmi->setText(heightCm != 0 ? Bmi(weightKg, heightCm) : QString());
 }
 
 void TPersForm::Edit5Exit()
@@ -457,9 +468,22 @@ bool TPersForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if (IsConfirmKey(static_cast<QKeyEvent*>(event))) {
+            // Ctrl+Enter: as Tab to "Potvrď" and Space, so the field being left is checked first.
+            BitBtn1->setFocus(Qt::TabFocusReason);
+            if (focusWidget() == BitBtn1 && isVisible()) BitBtn1->click();
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             FormKeyPress();
             return true;
+        }
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (field && field->property("textLimit").toBool() && !typed.isEmpty() && typed.front().isPrint() &&
+            !field->hasSelectedText() && field->text().size() >= field->maxLength()) {
+            if (beep) beep();
+            QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), field->toolTip(), field);
         }
     } else if (event->type() == QEvent::FocusOut && !checking_ && !closing_ && isVisible()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();

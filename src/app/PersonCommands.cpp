@@ -21,6 +21,7 @@ void TTavlin_Main::ChildSelectClick()
     TSelectChild list(this);
     list.FillChildList(workspace_.PersonList());
     list.SetMultiSelect(false);
+    if (workspace_.ChildSelected()) list.SelectPosition(workspace_.SelectedChildPosition());
     const bool confirmed = list.exec() == QDialog::Accepted;
     const std::vector<int> rows = list.SelectedRows();
     // The row keeps its file position, so children whose names differ only in case stay apart.

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/DesktopOpen.h"
 #include "app/MainWindow.h"
 #include "app/TabDis.h"
 #include "charts/ChartCatalogue.h"
@@ -33,7 +34,9 @@ void TTavlin_Main::InitReports()
     savePdfDialog = [this](const QString& title, const QString& preset) {
         return QFileDialog::getSaveFileName(this, title, preset, QStringLiteral("Dokument PDF (*.pdf)"));
     };
-    openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openDocument = [this](const QString& path) {
+        OpenSavedFile(this, path, QStringLiteral("Dokument byl uložen do souboru"));
+    };
     TabDis = new TTabDis(this);
     TabDis->onPrint = [this] {
         RunPrintCommand(CurrentReportSubject(), [this](PrintJobs& jobs) {
@@ -171,6 +174,7 @@ void TTavlin_Main::SpeedButton5Click()
     TabDis->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
                                         workspace_.Norms(), CorrectAge()));
     TabDis->BitBtn2->setEnabled(workspace_.PrinterAvailable());
+    TabDis->FitToDocument();
     TabDis->exec();
     TabDis->Clear();
 }

@@ -2,12 +2,18 @@
 #include "app/ProgramEntry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "app/CommandLine.h"
 #include "app/DesktopSetup.h"
@@ -24,6 +30,7 @@
 #include "norms/Breastfed.h"
 #include "norms/Errors.h"
 #include "norms/Norms.h"
+#include "norms/SystemErrors.h"
 #include "records/ChildDatabase.h"
 
 namespace tavlin {
@@ -100,9 +107,28 @@ QSize ParseSize(const QString& text)
             .arg(kMaxSide));
 }
 
+// Without XDG_RUNTIME_DIR (a shell opened with su, a cron job) Qt warns on every start and falls
+// back to a folder of its own. That folder is made here, private to the user, and named, so a
+// normal run prints nothing but its own messages. A folder that is not safely the user's is left
+// to Qt, which then says why.
+void EnsureRuntimeFolder()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const QByteArray folder =
+        QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(qulonglong(::getuid()));
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return;
+    struct stat status {};
+    if (::lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::getuid() || (status.st_mode & 0777) != 0700)
+        return;
+    qputenv("XDG_RUNTIME_DIR", folder);
+#endif
+}
+
 void PrintError(const QString& message)
 {
-    std::fprintf(stderr, "tavlin: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "tavlin: %s\n", WithCzechSystemErrors(message).toLocal8Bit().constData());
 }
 
 }  // namespace
@@ -255,6 +281,7 @@ int RunProgram(int argc, char** argv)
         std::fputs(verdict.error.toLocal8Bit().constData(), stderr);
         return verdict.status;
     }
+    EnsureRuntimeFolder();
     // The spreadsheet export and the batch evaluation need no display either.
     if (WantsExchangeCommand(rawArguments)) {
         QCoreApplication core(argc, argv);

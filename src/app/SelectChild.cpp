@@ -148,6 +148,17 @@ int TSelectChild::RowPosition(int row) const
     return ListView1->item(row, 0)->data(Qt::UserRole).toInt();
 }
 
+void TSelectChild::SelectPosition(int position)
+{
+    for (int row = 0; row < ListView1->rowCount(); ++row) {
+        if (RowPosition(row) != position) continue;
+        ListView1->setCurrentCell(row, 0);
+        ListView1->selectRow(row);
+        ListView1->scrollToItem(ListView1->item(row, 0));
+        return;
+    }
+}
+
 // --- TMeasList ---
 
 TMeasList::TMeasList(QWidget* parent)

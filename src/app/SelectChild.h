@@ -53,6 +53,9 @@ public:
     void FillChildList(const std::vector<TPersIdent>& persons);
     // The person file position of the child shown in the row.
     int RowPosition(int row) const;
+    // Selects and shows the row of the child at that file position (the current one, so that the
+    // arrow keys start from it); no row when it is not listed.
+    void SelectPosition(int position);
 };
 
 class TMeasList : public TListDialog {

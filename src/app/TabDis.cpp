@@ -1,9 +1,15 @@
 // The summary table viewer; see TabDis.h.
 #include "app/TabDis.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QtMath>
 
 #include "app/ErrorReport.h"
 #include "reports/RtfReader.h"
@@ -74,6 +80,30 @@ bool TTabDis::LoadDocument(const QByteArray& rtf)
     start.setPosition(0);
     RichEdit1->setTextCursor(start);
     return wellFormed;
+}
+
+void TTabDis::FitToDocument()
+{
+    QTextDocument* document = RichEdit1->document();
+    const QSizeF text(document->idealWidth(), document->documentLayout()->documentSize().height());
+    const int frame = 2 * RichEdit1->frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, RichEdit1);
+    // The view with its frame and bars, and around it the designed margins and the button row.
+    const QSize view(qCeil(text.width()) + frame + bar + 2, qCeil(text.height()) + frame + bar + 2);
+    QSize wanted = (view + QSize(kClientWidth - kRichEdit.width(), kClientHeight - kRichEdit.height()))
+                       .expandedTo(QSize(kClientWidth, kClientHeight));
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        // Within the screen, title bar and frame included.
+        const QRect available = screen->availableGeometry();
+        wanted = wanted.boundedTo(available.size() - QSize(16, 48));
+        resize(wanted);
+        QRect placed(QPoint(0, 0), wanted);
+        placed.moveCenter(available.center());
+        move(placed.topLeft());
+    } else {
+        resize(wanted);
+    }
 }
 
 void TTabDis::Clear()

@@ -21,6 +21,8 @@ public:
     // Returns false when the document was damaged (what could be read is shown).
     bool LoadDocument(const QByteArray& rtf);
     void Clear();
+    // Sizes the window for the whole document, within the screen, and centres it there.
+    void FitToDocument();
 
     // The print action of "Tisknout" (the main window prints RichEdit1's document).
     std::function<void()> onPrint;

@@ -202,6 +202,8 @@ private:
     void Title();
     void Axes();
     void BreastfedCurves();
+    bool BreastfedMatchesMain() const;
+    void BreastfedLegend();
     void PercentileCurves();
     void CurveLabels();
     void ParentsBox();
@@ -278,6 +280,9 @@ ChartGeometry ChartDrawing::Draw()
         PercentileCurves();
         CurveLabels();
     }
+    if (in_.breastfedCurves && in_.breastfed && mode_ != ChartMode::Reference &&
+        (kind_ == WeightTo2 || kind_ == WeightForHeightTo100))
+        BreastfedLegend();
 
     if (mode_ == ChartMode::Reference) {
         ReferenceCaptions();
@@ -385,6 +390,60 @@ void ChartDrawing::BreastfedCurves()
                                Map(f * rows[j + step][0], rows[j + step][col] / 1000.0), g_.AxesRect);
         }
     }
+}
+
+// Whether the green curves lie on the main ones (within a pixel) where the chart shows both:
+// then they cannot be seen apart and the legend has to say so. Compared at the reference points
+// of the main curves, with the green table read between its rows.
+bool ChartDrawing::BreastfedMatchesMain() const
+{
+    if (!CurvesAvailable()) return false;
+    const int table = kind_ == WeightTo2 ? BreastfedWeightForAge : BreastfedWeightForHeight;
+    const BreastfedTable& rows = (*in_.breastfed)[sex_][table];
+    if (rows.size() < 2) return false;
+    std::size_t next = 1;
+    int compared = 0;
+    for (const NormRecord& point : in_.norms->Graph(sex_, base_.Graph)) {
+        const double x = point.X;
+        if (x < rows.front()[0] || x > rows.back()[0]) continue;
+        const int px = ValueToX(g_, base_.XFactor * x);
+        if (px < g_.AxesRect.Left || px > g_.AxesRect.Right) continue;
+        while (next + 1 < rows.size() && rows[next][0] < x) ++next;
+        const BreastfedRow& a = rows[next - 1];
+        const BreastfedRow& b = rows[next];
+        const double t = b[0] > a[0] ? (x - a[0]) / (b[0] - a[0]) : 0;
+        for (int col : {1, 4, 7}) {
+            const double green = (a[size_t(col)] + t * (b[size_t(col)] - a[size_t(col)])) / 1000.0;
+            const double main = LmsValue(point, NormalQuantile(PercentileQuantiles[size_t(col - 1)]));
+            if (std::abs(ValueToY(g_, main) - ValueToY(g_, green)) > 1) return false;
+        }
+        ++compared;
+    }
+    return compared > 0;
+}
+
+void ChartDrawing::BreastfedLegend()
+{
+    const bool same = BreastfedMatchesMain();
+    const std::array<QString, 2> lines{QStringLiteral("Kojené děti: 3., 50. a 97. percentil"),
+                                       same ? QStringLiteral("(shodné s hlavními křivkami)") : QString()};
+    c_.SetFontSize(9);
+    c_.SetFontBold(false);
+    const int mW = c_.TextWidth(kM);
+    const int mH = c_.TextHeight(kM);
+    const int count = same ? 2 : 1;
+    const int width = std::max(c_.TextWidth(lines[0]), c_.TextWidth(lines[1]));
+    const int left = g_.AxesRect.Left + mW;
+    const int top = g_.AxesRect.Top + mH / 2;
+    c_.SetPen(InactiveBorderColor(), 1, PenStyle::Solid);
+    c_.SetBrushColor(kWhite);
+    c_.Rectangle(left, top, left + 5 * mW + width, top + count * mH + mH / 2);
+    SetPen(c_, BreastfedPens[printer_][sex_][3]);
+    const int sampleY = top + mH / 4 + mH / 2;
+    c_.MoveTo(left + mW / 2, sampleY);
+    c_.LineTo(left + 3 * mW, sampleY);
+    c_.SetPenColor(kBlack);
+    for (int i = 0; i < count; ++i) c_.TextOut(left + 4 * mW, top + mH / 4 + i * mH, lines[size_t(i)]);
 }
 
 void ChartDrawing::PercentileCurves()

@@ -133,10 +133,25 @@ QImage RenderMethodologyPage(const QString& source, const QString& name, const F
     const QRect footer(kMargin, footerTop, kPageWidth - 2 * kMargin, kFooterHeight);
     painter.drawText(footer, Qt::AlignVCenter | Qt::AlignLeft,
                      QStringLiteral("Tavlin – metodika měření a hodnocení růstu"));
-    painter.drawText(footer, Qt::AlignVCenter | Qt::AlignRight,
-                     QStringLiteral("strana %1 z %2").arg(pageNumber).arg(pageCount));
     painter.end();
+    StampPageNumber(page, pageNumber, pageCount);
     return page;
+}
+
+void StampPageNumber(QImage& page, int pageNumber, int pageCount)
+{
+    if (page.width() != kPageWidth || page.height() != kPageHeight) return;
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(SansPixels(11));
+    const int footerTop = kPageHeight - kFooterHeight;
+    // Room for the longest number text, right of the footer's caption and below its line.
+    const int width = painter.fontMetrics().horizontalAdvance(QStringLiteral("strana 888 z 888"));
+    const QRect number(kPageWidth - kMargin - width, footerTop + 1, width, kFooterHeight - 1);
+    painter.fillRect(number, Qt::white);
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawText(number, Qt::AlignVCenter | Qt::AlignRight,
+                     QStringLiteral("strana %1 z %2").arg(pageNumber).arg(pageCount));
 }
 
 }  // namespace tavlin

@@ -21,6 +21,10 @@ using FigureMap = QMap<QString, QImage>;  // figure name -> picture
 QImage RenderMethodologyPage(const QString& source, const QString& name, const FigureMap& figures,
                              int pageNumber, int pageCount);
 
+// Writes "strana N z M" into the footer of a rendered page, over the number it had: a viewer that
+// shows only some of the pages numbers them as it shows them. Pages of another size stay as they are.
+void StampPageNumber(QImage& page, int pageNumber, int pageCount);
+
 // The text document of a page body or a manual: the common style sheet, the fonts and the
 // figures as image resources. Throws TavlinError naming `name` for a missing figure.
 void FillDocument(QTextDocument& document, const QString& source, const QString& name,

@@ -8,6 +8,7 @@
 #include "exchange/CsvTable.h"
 #include "exchange/XlsxWorkbook.h"
 #include "norms/Errors.h"
+#include "norms/SystemErrors.h"
 
 namespace tavlin {
 
@@ -18,7 +19,7 @@ const QString kExport = QStringLiteral("--export");
 
 void PrintMessage(const QString& message)
 {
-    std::fprintf(stderr, "tavlin: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "tavlin: %s\n", WithCzechSystemErrors(message).toLocal8Bit().constData());
 }
 
 QString Shown(const QString& path)

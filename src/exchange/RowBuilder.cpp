@@ -102,7 +102,7 @@ char* FastFixedBefore(char* end, double value, int precision, std::string_view s
         if (beyondHalf > 0 || (beyondHalf == 0 && (units & 1))) ++units;
     }
     char* p = PutDigitsBefore(end, units, precision, separator);
-    if (std::signbit(value)) *--p = '-';
+    if (std::signbit(value) && units != 0) *--p = '-';  // never "-0.00"
     return p;
 }
 
@@ -153,7 +153,11 @@ void RowBuilder::Fixed(int column, double value, int width, int precision, int d
         char digits[400];  // the longest double in fixed notation fits
         char* const last =
             std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
-        AppendDigits(digits, last, width);
+        const char* first = digits;
+        if (*first == '-' && std::all_of(first + 1, static_cast<const char*>(last),
+                                         [](char c) { return c == '0' || c == '.'; }))
+            ++first;  // never "-0.00"
+        AppendDigits(first, last, width);
     }
     End(s);
 }

@@ -118,6 +118,23 @@ std::string FormatC(const char* format, T... value)
     return out;
 }
 
+// A number that rounded to zero but kept the sign of a tiny negative value ("-0.00", "-0"):
+// shown, printed or exported it reads as an error, so it loses the sign.
+bool NegativeZero(const char* begin, const char* end)
+{
+    const char* p = begin;
+    while (p != end && *p == ' ') ++p;
+    if (p == end || *p != '-') return false;
+    bool digit = false;
+    for (++p; p != end && *p != 'e' && *p != 'E' && *p != ' '; ++p) {
+        if (*p == '0')
+            digit = true;
+        else if (*p != '.')
+            return false;
+    }
+    return digit;
+}
+
 // The patterns the program itself uses ("%5.1f", "%-5.2f", "%3d", ...) are built without
 // snprintf: tables and batch files format millions of numbers, and std::to_chars rounds exactly
 // as printf does without consulting a locale. Returns false for anything else (other flags or
@@ -166,6 +183,9 @@ bool FormatQuick(const char* format, T value, QChar separator, QString& out)
     else
         r = std::to_chars(number, number + sizeof number, value);
     if (r.ec != std::errc()) return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (NegativeZero(number, r.ptr))
+            r = std::to_chars(number, number + sizeof number, T(0), std::chars_format::fixed, precision);
     const qsizetype length = r.ptr - number;
     const qsizetype pad = width > length ? width - length : 0;
     const qsizetype headSize = headEnd - format;
@@ -220,7 +240,10 @@ QString FormatWithSeparator(const char* format, T value, QChar separator)
         tail += f[k];
         if (f[k] == '%' && k + 1 < f.size() && f[k + 1] == '%') ++k;
     }
-    const std::string number = FormatC(conversion.c_str(), value);
+    std::string number = FormatC(conversion.c_str(), value);
+    if constexpr (std::is_floating_point_v<T>)
+        if (NegativeZero(number.data(), number.data() + number.size()))
+            number = FormatC(conversion.c_str(), T(0));
     // One string, built in place: reports format thousands of numbers.
     QString out;
     out.reserve(static_cast<qsizetype>(head.size() + number.size() + tail.size()));

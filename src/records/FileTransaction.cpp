@@ -17,6 +17,7 @@
 #include <set>
 
 #include "norms/Errors.h"
+#include "norms/SystemErrors.h"
 #include "records/FileOps.h"
 #include "records/Records.h"
 
@@ -32,7 +33,7 @@ const QByteArray kMagic = "tavlin-journal 1";
 
 QString Reason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemErrorText(error);
 }
 
 QByteArray Native(const QString& path)

@@ -2,6 +2,7 @@
 // with the folder dialogs and the message boxes answered by the test.
 #include <QAction>
 #include <QFileDialog>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -79,6 +80,9 @@ void TestBackupRestore::backupCopiesBothFiles()
     QVERIFY(QFile::exists(target.filePath(QStringLiteral("meda.tvl"))));
     QCOMPARE(t_->beeps, 1);
     QCOMPARE(t_->window->BackupFolder(), target.path());
+    // The beep alone is easily missed: the status bar says where the copies went.
+    QCOMPARE(t_->window->statusBar()->currentMessage(),
+             QStringLiteral("Data zálohována do ") + QDir::toNativeSeparators(target.path()));
 }
 
 void TestBackupRestore::backupCancelledDoesNothing()
@@ -102,6 +106,7 @@ void TestBackupRestore::failingBackupIsReportedWithoutBeep()
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
     QVERIFY(!MessageBox::shown()[0].text.isEmpty());
     QCOMPARE(t_->beeps, 0);
+    QVERIFY(t_->window->statusBar()->currentMessage().isEmpty());
     QCOMPARE(PersonsInFile(program_->path()), 1);  // the program's data untouched
 }
 
@@ -116,7 +121,7 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
     MessageBox::setNextAnswer(MessageBox::Yes);
     t_->Action("DataRestoration")->trigger();
 
-    QCOMPARE(t_->folderDialogCalls[0][0], QStringLiteral("Vyhledéní adresáře se zálohovanými daty"));
+    QCOMPARE(t_->folderDialogCalls[0][0], QStringLiteral("Vyhledání adresáře se zálohovanými daty"));
     QCOMPARE(t_->folderDialogCreates, QList<bool>{false});  // a restore never creates a folder
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));

@@ -12,7 +12,9 @@
 
 #include "AppTestSupport.h"
 #include "charts/ChartCatalogue.h"
+#include "charts/ChartRenderer.h"
 #include "norms/TextConvert.h"
+#include "support/RecordingCanvas.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -115,6 +117,7 @@ private slots:
     void commandStateFollowsTheMeasurements();
     void losingTheLastFittingMeasurementReleasesTheChart();
     void infoButtonFollowsBreastfedCheckBox();
+    void breastfedOverlayHasALegend();
 
     void hintOfAPointShowsBothWindows();
     void noHintOutsideThePlot();
@@ -284,6 +287,38 @@ void TestChartWindow::infoButtonFollowsBreastfedCheckBox()
         QCOMPARE(window.InfoButton()->isVisible(), ticked);
         QCOMPARE(window.DownChartButton(), int(WeightTo2));
     }
+}
+
+// The green curves need a legend; on these references they lie on the main curves, and the
+// legend says so (otherwise the overlay seems to show nothing).
+void TestChartWindow::breastfedOverlayHasALegend()
+{
+    for (const char* table : {"weight for age 1.tvk", "weight for height 1.tvk", "weight for age 2.tvk",
+                              "weight for height 2.tvk"})
+        QVERIFY(QFile::copy(StageFile(QString::fromUtf8(table)),
+                            QDir(folder).filePath(QString::fromUtf8(table))));
+    const int child = WriteChild(folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}});
+    TTavlin_Main& window = *StartWindow().window;
+    SelectChild(window, child);
+    QVERIFY(!window.Work().Breastfed()[0][0].empty());
+    const QString legend = QStringLiteral("Kojené děti: 3., 50. a 97. percentil");
+    const QString same = QStringLiteral("(shodné s hlavními křivkami)");
+    for (int kind : {int(WeightTo2), int(WeightForHeightTo100), int(HeightTo18)})
+        for (bool overlay : {true, false}) {
+            ChartInput input;
+            input.norms = &window.Work().Norms();
+            input.breastfed = &window.Work().Breastfed();
+            input.child = &window.Work().SelectedChild();
+            input.measurements = &window.Work().Measurements();
+            input.breastfedCurves = overlay;
+            RecordingCanvas canvas;
+            DrawChart(canvas, input, {0, 0, 566, 488}, 0, ChartMode::Screen, kind, nullptr);
+            const bool expected = overlay && kind != HeightTo18;
+            QCOMPARE(canvas.FindText(legend) != nullptr, expected);
+            // Weight for age: both are the same WHO 2006 curves. Weight for length parts from the
+            // main weight for height above 87 cm, where the reference measures standing height.
+            QCOMPARE(canvas.FindText(same) != nullptr, expected && kind == WeightTo2);
+        }
 }
 
 void TestChartWindow::hintOfAPointShowsBothWindows()

@@ -77,6 +77,8 @@ private slots:
     void leavingWithoutAChoiceKeepsTheSelection_data();
     void leavingWithoutAChoiceKeepsTheSelection();
     void selectedChildFieldOpensTheList();
+    void listStartsAtTheSelectedChild();
+    void selectedChildComesBackAtStart();
 
     void measurementListRows();
     void measurementListChoice_data();
@@ -191,6 +193,71 @@ void TestChildSelection::selectedChildFieldOpensTheList()
     QCOMPARE(f.w().LabeledEdit1()->text(), QStringLiteral("Adam Jan"));
     QVERIFY(!f.w().LabeledEdit1()->hasFocus());
     CheckAgreement(f.w());
+}
+
+// The arrow keys go on from the child being worked with, not from the top of the list.
+void TestChildSelection::listStartsAtTheSelectedChild()
+{
+    Family f;
+    QVERIFY(f.t);
+    QList<int> selectedBefore;
+    WhenModal([&](QDialog* d) {
+        for (const QModelIndex& index : List(d)->selectionModel()->selectedRows())
+            selectedBefore << index.row();
+        Cancel(d);
+    });
+    f.t->Action("ChildSelect")->trigger();
+    QCOMPARE(selectedBefore, QList<int>());  // nobody selected yet: no row
+
+    Choose(*f.t, QStringLiteral("Bárta Eva"));
+    QList<int> selected;
+    int current = -1;
+    WhenModal([&](QDialog* d) {
+        for (const QModelIndex& index : List(d)->selectionModel()->selectedRows()) selected << index.row();
+        current = List(d)->currentRow();
+        List(d)->setFocus();
+        QTest::keyClick(List(d), Qt::Key_Down);
+        Confirm(d);
+    });
+    f.t->Action("ChildSelect")->trigger();
+    QCOMPARE(selected, QList<int>{1});
+    QCOMPARE(current, 1);
+    QCOMPARE(f.w().LabeledEdit1()->text(), QStringLiteral("Cibulka Ota"));
+    CheckAgreement(f.w());
+}
+
+// The child selected when the program ended is selected again at the next start; one that is no
+// longer there leaves none selected.
+void TestChildSelection::selectedChildComesBackAtStart()
+{
+    Family f;
+    QVERIFY(f.t);
+    Choose(*f.t, QStringLiteral("Bárta Eva"));
+    f.t.reset();
+    f.t = StartWindow(f.folder());
+    QVERIFY(f.t);
+    QVERIFY(f.w().Database().ChildSelected);
+    QCOMPARE(f.w().Database().SelectedChildPosition, 1);
+    QCOMPARE(f.w().LabeledEdit1()->text(), QStringLiteral("Bárta Eva"));
+    QCOMPARE(int(f.w().Database().Measurements.size()), 3);
+    QVERIFY(MessageBox::shown().isEmpty());
+    CheckAgreement(f.w());
+
+    // Deleted in between (another copy of the folder, a restore): nothing selected, no message.
+    f.t.reset();
+    QFile settings(QDir(f.folder()).filePath(QStringLiteral("tavlin.ini")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QByteArray bytes = settings.readAll();
+    settings.close();
+    QVERIFY(bytes.contains("Selected child="));
+    const int at = bytes.indexOf("Selected child=") + 15;
+    bytes.replace(at, 4, "ffff");
+    WriteSettings(f.folder(), bytes);
+    f.t = StartWindow(f.folder());
+    QVERIFY(f.t);
+    QVERIFY(!f.w().Database().ChildSelected);
+    QCOMPARE(f.w().LabeledEdit1()->text(), QString());
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 void TestChildSelection::measurementListRows()

@@ -261,7 +261,7 @@ void TestDesktop::longNamesShowTheirStart()
     QCOMPARE(measurement.Edit1->cursorPosition(), 0);
     measurement.hide();
 
-    // The parents' BMI with its fifteen digits shows its whole part.
+    // The parents' BMI has one decimal, as everywhere else, and fits its field whole.
     TPersForm person(&window, db);
     person.CreateArrays();
     person.show();
@@ -270,8 +270,8 @@ void TestDesktop::longNamesShowTheirStart()
     person.Edit6->setText(QStringLiteral("60"));
     person.Edit5Exit();
     const QString bmi = person.Edit10->text();
-    QCOMPARE(bmi, QStringLiteral("22.038567493113").replace(QLatin1Char('.'), DecimalSeparator()));
-    QVERIFY(person.Edit10->fontMetrics().horizontalAdvance(bmi) > person.Edit10->width());
+    QCOMPARE(bmi, QStringLiteral("22.0").replace(QLatin1Char('.'), DecimalSeparator()));
+    QVERIFY(person.Edit10->fontMetrics().horizontalAdvance(bmi) < person.Edit10->contentsRect().width());
     QCOMPARE(person.Edit10->cursorPosition(), 0);
 }
 

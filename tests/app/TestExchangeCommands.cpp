@@ -4,11 +4,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDate>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
 
+#include "DialogDriver.h"
+#include "FakeDesktop.h"
 #include "PersonTestSupport.h"
 #include "app/ExpForm.h"
 
@@ -33,6 +38,9 @@ private slots:
     void failedExportStillReloadsTheSelectedChild();
     void evaluationChecksWithItsOwnMessages();
     void evaluationSavesAndOpens();
+    void evaluationMessageIsNotUnderTheProgress();
+    void evaluationOpensDataBesideTheLastInput();
+    void savedTableOpensOnlyWithARegisteredProgram();
 
 private:
     // Answers the options dialog once it is shown: `change` runs on it, then `button` is clicked.
@@ -89,6 +97,7 @@ void TestExchangeCommands::exportSavesOpensAndKeepsTheChoices()
         for (QCheckBox* box : form.findChildren<QCheckBox*>())
             QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
         QVERIFY(form.RadioItems[2]->isChecked());
+        QCOMPARE(form.RadioItems[0]->text(), QStringLiteral("hoši"));
         form.findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->setChecked(false);
     });
     t_->Action("Exportdat")->trigger();
@@ -205,6 +214,136 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     QCOMPARE(QFileInfo(saveCalls_[0][1]).fileName(), QStringLiteral("mereni.xlsx"));
     QVERIFY(QFile::exists(output));
     QCOMPARE(opened_, QStringList{output});
+}
+
+// Real boxes: the refusal must be the window on top, with no progress window coming up over it
+// while it waits (the progress shows itself half a second after it starts).
+void TestExchangeCommands::evaluationMessageIsNotUnderTheProgress()
+{
+    const QString input = out_->filePath(QStringLiteral("bad.csv"));
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "h\r\n1;a;1;1.1.2010;1.1.2015\r\n1;a;1;1.1.2010;1.1.2015\r\n1;a;1;1.1.2010;1.1.2015\r\n"
+        "1;a;1;1.1.2010;x.1.2015\r\n");
+    file.close();
+    t_->openAnswers.push_back(input);
+    MessageBox::setAutoAnswer(MessageBox::NoButton);
+    QString text;
+    bool progressSeen = true;
+    bool boxOnTop = false;
+    WhenModal([&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QVERIFY(box);
+        text = box->text();
+        QTest::qWait(900);
+        progressSeen = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) progressSeen = true;
+        boxOnTop = QApplication::activeModalWidget() == box;
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
+                                     : box->buttons().first()->click();
+    });
+    t_->window->ExtDataProcessingClick();
+    MessageBox::setAutoAnswer(MessageBox::Ok);
+    QCOMPARE(text, QStringLiteral("Chybné datum na řádce 5"));
+    QVERIFY(!progressSeen);
+    QVERIFY(boxOnTop);
+}
+
+// The open dialog offers data files first and starts where the last input was; the progress
+// window is wide enough for its title.
+void TestExchangeCommands::evaluationOpensDataBesideTheLastInput()
+{
+    struct TitleWatch : QObject {
+        QStringList titles;
+        QList<int> widths;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowTitleChange)
+                if (auto* progress = qobject_cast<QProgressDialog*>(watched)) {
+                    titles << progress->windowTitle();
+                    widths << progress->minimumWidth();
+                }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QTemporaryDir inputs;
+    const QString input = inputs.filePath(QStringLiteral("mereni.txt"));
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("h\r\n1;a;1;1.1.2010;1.1.2015;110;18\r\n");
+    file.close();
+    t_->openAnswers.push_back(input);
+    saveAnswers_ << out_->filePath(QStringLiteral("vysledky.csv"));
+    t_->window->ExtDataProcessingClick();
+    t_->window->ExtDataProcessingClick();  // cancelled in the open dialog
+    qApp->removeEventFilter(&watch);
+
+    QCOMPARE(t_->openDialogCalls.size(), 2);
+    const QString filter = QStringLiteral("Data (*.csv *.txt);;Všechny soubory (*)");
+    QCOMPARE(t_->openDialogCalls[0][3], filter);
+    QCOMPARE(t_->openDialogCalls[1][3], filter);
+    QCOMPARE(t_->openDialogCalls[1][1], inputs.path());
+    QCOMPARE(QFileInfo(saveCalls_.value(0).value(1)).absolutePath(), QDir::homePath());
+
+    QCOMPARE(watch.titles.size(), 2);  // checking and evaluating
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    for (int i = 0; i < watch.titles.size(); ++i) {
+        QCOMPARE(watch.titles[i], QStringLiteral("Zpracování externích dat"));
+        QVERIFY2(watch.widths[i] >= metrics.horizontalAdvance(watch.titles[i]) + 3 * metrics.height(),
+                 qPrintable(QString::number(watch.widths[i])));
+    }
+}
+
+namespace {
+
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+const FakeXdgMime kFakeXdgMime;
+
+}  // namespace
+
+// The desktop's own opening: without a program registered for the type the user is told where
+// the table was saved; with one it is opened.
+void TestExchangeCommands::savedTableOpensOnlyWithARegisteredProgram()
+{
+    const QString input = out_->filePath(QStringLiteral("mereni.csv"));
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("h\r\n1;a;1;1.1.2010;1.1.2015;110;18\r\n");
+    file.close();
+    t_->window->openWorkbook = nullptr;
+    OpenedUrls desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    const QString output = out_->filePath(QStringLiteral("vysledky.xlsx"));
+    const QString xlsx = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    for (const QStringList& registered : {QStringList{}, QStringList{xlsx}}) {
+        FakeXdgMime::Register(registered);
+        MessageBox::clearShown();
+        desktop.urls.clear();
+        t_->openAnswers.push_back(input);
+        saveAnswers_ << output;
+        t_->window->ExtDataProcessingClick();
+        QVERIFY(QFile::exists(output));
+        if (registered.isEmpty()) {
+            QCOMPARE(desktop.urls, QList<QUrl>());
+            QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Data byla uložena do souboru „%1“. Program, "
+                                                              "který by jej otevřel, není nastaven.")
+                                                   .arg(QDir::toNativeSeparators(output))});
+        } else {
+            QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(output)});
+            QCOMPARE(ShownTexts(), QStringList());
+        }
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 QTEST_MAIN(TestExchangeCommands)

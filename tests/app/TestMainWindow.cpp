@@ -28,6 +28,8 @@ private slots:
     void topLevelCaptionsArePadded();
     void printMenusCarryNamesAndTags();
     void chartButtonsAllowAllUp();
+    void enterAndSpacePressAFocusedButton();
+    void emptyFolderShowsHowToBegin();
     void rightColumnFollowsTheRightEdge();
 
     void startupWithNormFile();
@@ -142,10 +144,19 @@ void TestMainWindow::topLevelCaptionsArePadded()
     TTavlin_Main window(dir.path());
     QStringList captions;
     for (QAction* top : window.menuBar()->actions()) captions << top->text();
-    QCOMPARE(captions, (QStringList{QStringLiteral("&Databáze") + QString(9, u' '),
-                                    QStringLiteral("&Měření") + QString(13, u' '),
-                                    QStringLiteral("Me&todika") + QString(14, u' '),
-                                    QStringLiteral("Tisk") + QString(18, u' '), QStringLiteral("Nápověda")}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("&Databáze") + QString(9, u' '),
+                          QStringLiteral("&Měření") + QString(13, u' '),
+                          QStringLiteral("Me&todika") + QString(14, u' '),
+                          QStringLiteral("T&isk") + QString(18, u' '), QStringLiteral("&Nápověda")}));
+    // Every menu opens with Alt and a letter of its own.
+    QSet<QChar> letters;
+    for (const QString& caption : captions) {
+        const qsizetype at = caption.indexOf(QLatin1Char('&'));
+        QVERIFY2(at >= 0 && at + 1 < caption.size(), qPrintable(caption));
+        letters.insert(caption.at(at + 1).toLower());
+    }
+    QCOMPARE(letters.size(), captions.size());
 }
 
 void TestMainWindow::printMenusCarryNamesAndTags()
@@ -197,6 +208,56 @@ void TestMainWindow::chartButtonsAllowAllUp()
     QTest::mouseClick(window.SB()[7], Qt::LeftButton);  // the down button releases
     QCOMPARE(window.DownChartButton(), -1);
     QVERIFY(!window.BitBtn1()->isEnabled());
+}
+
+// Keyboard users reach the chart buttons with Tab; Enter must press them as Space does.
+void TestMainWindow::enterAndSpacePressAFocusedButton()
+{
+    QTemporaryDir dir;
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    TTavlin_Main& window = *t.window;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (QToolButton* button : window.SB()) button->setEnabled(true);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        window.SB()[2]->setFocus();
+        QTest::keyClick(window.SB()[2], key);
+        QCOMPARE(window.DownChartButton(), 2);
+        QTest::keyClick(window.SB()[2], Qt::Key_Space);
+        QCOMPARE(window.DownChartButton(), -1);
+    }
+    // A check box keeps Space alone.
+    window.CheckBox1()->setFocus();
+    const bool lines = window.CheckBox1()->isChecked();
+    QTest::keyClick(window.CheckBox1(), Qt::Key_Return);
+    QCOMPARE(window.CheckBox1()->isChecked(), lines);
+}
+
+// A first start in an empty folder: the grey chart area says how the first child is created.
+void TestMainWindow::emptyFolderShowsHowToBegin()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    TTavlin_Main& window = *t.window;
+    const auto textPixels = [&] {
+        const QImage image = window.PaintBox1()->grab().toImage();
+        const QColor face = window.palette().color(QPalette::Button);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) != face;
+        return count;
+    };
+    QVERIFY(window.EmptyChartHint().contains(QStringLiteral("F2")));
+    QVERIFY(window.EmptyChartHint().contains(QStringLiteral("Databáze → Nový záznam")));
+    QVERIFY(textPixels() > 100);
+
+    WritePersons(dir.path(), {QStringLiteral("Malá")});
+    window.ReloadData();
+    QCOMPARE(window.EmptyChartHint(), QString());
+    QCOMPARE(textPixels(), 0);
 }
 
 void TestMainWindow::rightColumnFollowsTheRightEdge()

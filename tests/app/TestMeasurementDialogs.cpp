@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -332,7 +333,9 @@ private slots:
     void dateChecks();
     void stornoAndEscapeSkipTheChecks();
     void enterMovesToTheNextControl();
+    void ctrlEnterConfirmsWithTheChecks();
     void plausibilityQuestion();
+    void enterOnTheImplausibleValueKeepsItOut();
     void referencePointOfTheAge_data();
     void referencePointOfTheAge();
     void plausibilitySkippedWithoutTheGraph();
@@ -345,6 +348,8 @@ private slots:
     void editKeepsThePositionAndResorts();
     void deleteDropsOnlyTheChosenRecords();
     void deletingTheOnlyMeasurement();
+    void deleteQuestionNamesChildAndCount_data();
+    void deleteQuestionNamesChildAndCount();
     void measurementLimitReachesTheErrorReport();
 
 private:
@@ -558,6 +563,40 @@ void TestMeasurementDialogs::enterMovesToTheNextControl()
     QCOMPARE(form.result(), 0);
 }
 
+// Ctrl+Enter confirms from a field, after the check of the field it leaves, as Tab and Space would.
+void TestMeasurementDialogs::ctrlEnterConfirmsWithTheChecks()
+{
+    {
+        FormUnderTest t;
+        QVERIFY(t.Open(norms_));
+        Type(QStringLiteral("1.6.2012"));
+        Press(Qt::Key_Tab);
+        Type(QStringLiteral("abc"));
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(ShownTexts(), QStringList{kBadValue});
+        QVERIFY(t.form->isVisible());
+        QCOMPARE(Focus(), t.form->LabeledEdit2);
+        t.form->LabeledEdit2->selectAll();
+        Type(WithSeparators(QStringLiteral("90{s}5")));
+        Press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(t.form->result(), int(QDialog::Accepted));
+        QVERIFY(!t.form->isVisible());
+        QCOMPARE(t.form->MeasurementFromForm().Value(MeasureHeight), 90.5f);
+    }
+    MessageBox::clearShown();
+    {
+        FormUnderTest t;  // neither date nor age: the warning "Potvrď" gives, nothing confirmed
+        QVERIFY(t.Open(norms_));
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Tab);
+        QCOMPARE(Focus(), t.form->LabeledEdit2);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(ShownTexts(), QStringList{kDateOrAge});
+        QVERIFY(t.form->isVisible());
+        QCOMPARE(t.form->result(), 0);
+    }
+}
+
 void TestMeasurementDialogs::plausibilityQuestion()
 {
     FormUnderTest t;
@@ -582,6 +621,7 @@ void TestMeasurementDialogs::plausibilityQuestion()
     QCOMPARE(ShownTexts(), QStringList{Implausible(outside)});
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Potvrzení"));
     QCOMPARE(MessageBox::shown().front().buttons, int(MessageBox::Yes | MessageBox::No));
+    QCOMPARE(MessageBox::shown().front().defaultButton, MessageBox::No);
     QCOMPARE(Focus(), form.LabeledEdit2);
     QVERIFY(form.Changed[MeasureHeight]);
 
@@ -595,6 +635,39 @@ void TestMeasurementDialogs::plausibilityQuestion()
     Press(Qt::Key_Tab);  // accepted once: not asked again
     QCOMPARE(ShownTexts().size(), 2);
     QCOMPARE(t.beeps, 2);
+}
+
+// The real question box: Enter without a look must not store the typo.
+void TestMeasurementDialogs::enterOnTheImplausibleValueKeepsItOut()
+{
+    FormUnderTest t;
+    QVERIFY(t.Open(norms_));
+    TMeasForm& form = *t.form;
+    Type(QStringLiteral("1.1.2015"));
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    QCOMPARE(Focus(), form.LabeledEdit3);
+    Type(QStringLiteral("150"));  // kg at five years
+
+    MessageBox::setAutoAnswer(MessageBox::NoButton);
+    QString boxText;
+    ModalScripts scripts;
+    scripts.Add([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        boxText = box->text();
+        QVERIFY(box->defaultButton());
+        QCOMPARE(box->defaultButton()->text(), QStringLiteral("&Ne"));
+        if (!QTest::qWaitForWindowActive(box, 500)) QApplication::setActiveWindow(box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    scripts.Start();
+    Press(Qt::Key_Tab);
+    MessageBox::setAutoAnswer(MessageBox::Ok);
+    QVERIFY(scripts.AllRun());
+    QCOMPARE(boxText, Implausible(QStringLiteral("150")));
+    QCOMPARE(form.focusWidget(), form.LabeledEdit3);  // the box may leave no window active offscreen
+    QVERIFY(form.Changed[MeasureWeight]);
 }
 
 void TestMeasurementDialogs::referencePointOfTheAge_data()
@@ -932,9 +1005,10 @@ void TestMeasurementDialogs::deleteDropsOnlyTheChosenRecords()
     ModalScripts scripts;
     scripts.Add(ChooseRows({0, 2}));
     scripts.Start();
+    MessageBox::setNextAnswer(MessageBox::Yes);
     t.Action("DeleteMeasurement")->trigger();
     QVERIFY(scripts.AllRun());
-    QCOMPARE(ShownTexts(), QStringList());
+    QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Smazat 2 měření dítěte Novák Petr?")});
 
     QCOMPARE(int(db.Measurements.size()), 1);
     QCOMPARE(db.Measurements[0].Record.Date, same);
@@ -960,6 +1034,7 @@ void TestMeasurementDialogs::deletingTheOnlyMeasurement()
     ModalScripts scripts;
     scripts.Add(ChooseRows({0}));
     scripts.Start();
+    MessageBox::setNextAnswer(MessageBox::Yes);
     t.Action("DeleteMeasurement")->trigger();
     QVERIFY(scripts.AllRun());
 
@@ -968,6 +1043,47 @@ void TestMeasurementDialogs::deletingTheOnlyMeasurement()
     QVERIFY(!t.Action("EditMeasurement")->isEnabled());
     QVERIFY(!t.Action("DeleteMeasurement")->isEnabled());
     QVERIFY(t.Action("NewMeasurement")->isEnabled());
+    ExpectConsistent(*t.window);
+}
+
+void TestMeasurementDialogs::deleteQuestionNamesChildAndCount_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Ano deletes") << int(MessageBox::Yes);
+    QTest::newRow("Ne keeps") << int(MessageBox::No);
+    QTest::newRow("closed keeps") << int(MessageBox::Cancel);
+}
+
+void TestMeasurementDialogs::deleteQuestionNamesChildAndCount()
+{
+    QFETCH(int, answer);
+    ProgramFolder folder;
+    QVERIFY(folder.Create({{DayNumber(QDate(2011, 1, 1)), 75.0f},
+                           {DayNumber(QDate(2012, 1, 1)), 85.0f},
+                           {DayNumber(QDate(2013, 1, 1)), 95.0f}}));
+    WindowUnderTest t(folder.Path());
+    QVERIFY(t.Start());
+    SelectBoy(*t.window);
+    const QByteArray before = [&] {
+        QFile file(QDir(folder.Path()).filePath(QStringLiteral("meda.tvl")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    ModalScripts scripts;
+    scripts.Add(ChooseRows({0, 1, 2}));
+    scripts.Start();
+    MessageBox::setNextAnswer(MessageBox::Button(answer));
+    t.Action("DeleteMeasurement")->trigger();
+    QVERIFY(scripts.AllRun());
+
+    QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Smazat 3 měření dítěte Novák Petr?")});
+    QCOMPARE(MessageBox::shown().front().defaultButton, MessageBox::No);
+    const bool deleted = answer == MessageBox::Yes;
+    QCOMPARE(int(t.window->Database().Measurements.size()), deleted ? 0 : 3);
+    QFile file(QDir(folder.Path()).filePath(QStringLiteral("meda.tvl")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll() == before, !deleted);
+    QCOMPARE(QFile::exists(QDir(folder.Path()).filePath(QStringLiteral("meda.~tvl"))), deleted);
     ExpectConsistent(*t.window);
 }
 

@@ -10,14 +10,19 @@
 #include <QtTest>
 
 #include "AppTestSupport.h"
+#include "FakeDesktop.h"
 #include "app/AboutForm.h"
 #include "app/Methodic.h"
 #include "app/ProgramFolders.h"
+#include "docs/Jpeg.h"
+#include "docs/PageLayout.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
 
 namespace {
+
+const FakeXdgMime kFakeXdgMime;
 
 // Receives what the program asks the desktop to open.
 class OpenedUrls : public QObject {
@@ -74,7 +79,12 @@ class TestMethodology : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
+    void init()
+    {
+        QuietMessageBoxes();
+        FakeXdgMime::Register({QStringLiteral("application/pdf"), QStringLiteral("text/plain"),
+                               QStringLiteral("x-scheme-handler/https")});
+    }
 
     void entriesShowTheirPages_data();
     void entriesShowTheirPages();
@@ -88,6 +98,7 @@ private slots:
     void helpOpensTheManualOfTheRevealedCommands_data();
     void helpOpensTheManualOfTheRevealedCommands();
     void aboutPictureAndLink();
+    void withoutAnApplicationTheUserLearnsWhere();
     void foldersOfPortableAndInstalledCopies();
 };
 
@@ -193,12 +204,27 @@ void TestMethodology::infoButtonShowsTheFourBreastfedPages()
     QVERIFY(t.window->InfoButton()->isVisible());
     TMeth_form* viewer = t.window->MethForm();
     QStringList pages;
+    QList<QImage> shown;
     QTimer::singleShot(0, viewer, [&] {
         pages = FileNames(viewer->Pages());
+        shown << viewer->Image1->pixmap().toImage();
+        viewer->BitBtn2->click();
+        shown << viewer->Image1->pixmap().toImage();
         viewer->BitBtn1->click();
     });
     QTest::mouseClick(t.window->InfoButton(), Qt::LeftButton);
     QCOMPARE(pages, (QStringList{"Kojene_1.JPG", "Kojene_2.JPG", "Kojene_3.JPG", "Kojene_4.JPG"}));
+    // The pictures say "strana 23 z 26"; the viewer, holding four, numbers them 1 and 2 of 4.
+    QCOMPARE(shown.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QImage file = ReadJpegFile(dir.filePath(pages[i])).convertToFormat(QImage::Format_RGB32);
+        QImage expected = file;
+        StampPageNumber(expected, i + 1, 4);
+        QVERIFY(expected != file);
+        QCOMPARE(shown[i].convertToFormat(QImage::Format_RGB32), expected);
+    }
+    // The colophon sends the reader to PROVENANCE.md in the program's data: it is there.
+    QVERIFY(QFile::exists(StageFile(QStringLiteral("PROVENANCE.md"))));
 }
 
 void TestMethodology::entriesFollowTheFilesPresent_data()
@@ -369,6 +395,40 @@ void TestMethodology::aboutPictureAndLink()
     t.Action("AboutApplication")->trigger();
     QCOMPARE(hints, (QList<bool>{false, true, true, false, false, true}));
     QCOMPARE(opened, QStringList{QStringLiteral("https://example.org/tavlin")});
+}
+
+// xdg-open starts and reports success even when nothing takes the file: the program asks the
+// desktop first and otherwise says where the file is.
+void TestMethodology::withoutAnApplicationTheUserLearnsWhere()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    QVERIFY(WriteBytes(dir.filePath(QStringLiteral("Program Tavlin.pdf")), "%PDF-1.4\n"));
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    OpenedUrls desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
+    FakeXdgMime::Register({QStringLiteral("text/plain")});  // no PDF viewer, no browser
+    MessageBox::clearShown();
+    t.window->Help_listClick();
+    TAboutForm* about = t.window->AboutForm();
+    about->openUrl(QStringLiteral("https://example.org/tavlin"));
+    about->openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("README.md"))).toString());  // opens
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+    QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(dir.filePath(QStringLiteral("README.md")))});
+    QCOMPARE(MessageBox::shown().size(), 2);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Informace"));
+    QCOMPARE(MessageBox::shown()[0].text,
+             QStringLiteral("Návod je v souboru „%1“. Program, který by jej otevřel, není nastaven.")
+                 .arg(QDir::toNativeSeparators(
+                     QFileInfo(dir.filePath(QStringLiteral("Program Tavlin.pdf"))).absoluteFilePath())));
+    QCOMPARE(
+        MessageBox::shown()[1].text,
+        QStringLiteral("Stránky programu: https://example.org/tavlin\nProgram, který by je otevřel, není "
+                       "nastaven."));
 }
 
 void TestMethodology::foldersOfPortableAndInstalledCopies()

@@ -76,6 +76,9 @@ private slots:
     void stornoClosesSilentlyEscChecks();
     void refusedDateKeepsTheDialogOpen();
     void enterMovesToTheNextField();
+    void ctrlEnterConfirmsWithTheChecks();
+    void textFieldsTellTheirLimit();
+    void longNameShowsItsStart();
     void outOfRangeNumbersWriteNothing_data();
     void outOfRangeNumbersWriteNothing();
     void renamingKeepsTheMeasurements();
@@ -315,7 +318,8 @@ void TestPersonDialogs::parentBmiOnExitAndOnReopening()
         TypeInto(Edit(d, "Edit8"), QString());
         Confirm(d);
     });
-    QCOMPARE(onExit, Localized(QStringLiteral("22.038567493113")));
+    // One decimal, as everywhere else: the long fraction did not fit the field.
+    QCOMPARE(onExit, Localized(QStringLiteral("22.0")));
     QCOMPARE(fatherBeforeWeight, QString());
     QCOMPARE(fatherZeroHeight, QString());
     QCOMPARE(afterBadWeight, onExit);
@@ -334,7 +338,7 @@ void TestPersonDialogs::parentBmiOnExitAndOnReopening()
             reopened << Edit(d, name)->text();
         Cancel(d);
     });
-    QCOMPARE(reopened, QStringList({"1988", "165", "60", Localized(QStringLiteral("22.039")), "", "",
+    QCOMPARE(reopened, QStringList({"1988", "165", "60", Localized(QStringLiteral("22.0")), "", "",
                                     Localized(QStringLiteral("80.5")), ""}));
 }
 
@@ -423,6 +427,82 @@ void TestPersonDialogs::enterMovesToTheNextField()
     });
     QCOMPARE(seen, QStringList({"Edit2", "5.3.2015", "UE1"}));
     QCOMPARE(ShownTexts(), QStringList());
+}
+
+// A name longer than the record holds is not cut without a word: the field beeps at its limit
+// and tells the limit.
+void TestPersonDialogs::textFieldsTellTheirLimit()
+{
+    QTemporaryDir dir;
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    QString surname, tip, eventTip;
+    int beepsAtLimit = -1, beepsBelow = -1;
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        TypeInto(Edit(d, "LabeledEdit2"), QString(29, QLatin1Char('a')));
+        beepsBelow = t->beeps;
+        TypeText(Edit(d, "LabeledEdit2"), QStringLiteral("bcd"));
+        beepsAtLimit = t->beeps;
+        surname = Edit(d, "LabeledEdit2")->text();
+        tip = Edit(d, "LabeledEdit2")->toolTip();
+        eventTip = Edit(d, "UE1")->toolTip();
+        Cancel(d);
+    });
+    QCOMPARE(surname, QString(29, QLatin1Char('a')) + QLatin1Char('b'));
+    QCOMPARE(beepsBelow, 0);
+    QCOMPARE(beepsAtLimit, 2);
+    QCOMPARE(tip, QStringLiteral("Nejvýše 30 znaků"));
+    QCOMPARE(eventTip, QStringLiteral("Nejvýše 50 znaků"));
+}
+
+// "Vybrané dítě" shows the start of a long name, also after a click put the cursor at its end and
+// the name stayed as it was.
+void TestPersonDialogs::longNameShowsItsStart()
+{
+    QTemporaryDir dir;
+    AddChild(dir.path(), QStringLiteral("Vondráčková-Šťastná-Dvořáková"), QStringLiteral("Anna-Marie"),
+             kBirth);
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    t->window->Work().SelectChild(0);
+    t->window->UpdateChartCommands();
+    Run(*t, "EditRecord", [](QDialog* d) { Confirm(d); });
+    QLineEdit* field = t->window->LabeledEdit1();
+    QCOMPARE(field->text(), QStringLiteral("Vondráčková-Šťastná-Dvořáková Anna-Marie"));
+    QCOMPARE(field->cursorPosition(), 0);
+    WhenModal([](QDialog* d) { Cancel(d); });
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 3, field->height() / 2));
+    QCOMPARE(field->cursorPosition(), 0);
+    Run(*t, "EditRecord", [](QDialog* d) { Confirm(d); });
+    QCOMPARE(field->cursorPosition(), 0);
+}
+
+void TestPersonDialogs::ctrlEnterConfirmsWithTheChecks()
+{
+    QTemporaryDir dir;
+    auto t = StartWindow(dir.path());
+    QVERIFY(t);
+    bool openAfterBadDate = false;
+    QString focusAfterBadDate;
+    Run(*t, "NewRecord", [&](QDialog* d) {
+        TypeInto(Edit(d, "LabeledEdit2"), QStringLiteral("Malá"));
+        TypeInto(Edit(d, "Edit1"), QStringLiteral("31.2.2015"));
+        PressKey(Qt::Key_Return);  // refused on leaving: the focus comes back
+        TypeInto(Edit(d, "Edit1"), QStringLiteral("31.2.2015"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        openAfterBadDate = d->isVisible();
+        focusAfterBadDate = QApplication::focusWidget()->objectName();
+        TypeInto(Edit(d, "Edit1"), QStringLiteral("2.2.2015"));
+        TypeInto(Edit(d, "UE1"), QStringLiteral("bez data"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        if (d->isVisible()) Cancel(d);
+    });
+    QVERIFY(openAfterBadDate);
+    QCOMPARE(focusAfterBadDate, QStringLiteral("Edit1"));
+    QCOMPARE(ShownTexts(), QStringList(2, kDateError));
+    QCOMPARE(PersonsInFile(dir.path()), 1);
+    QCOMPARE(StoredPerson(dir.path(), 0).Surname, QStringLiteral("Malá"));
+    QCOMPARE(t->window->LabeledEdit1()->text(), QStringLiteral("Malá "));
 }
 
 void TestPersonDialogs::outOfRangeNumbersWriteNothing_data()

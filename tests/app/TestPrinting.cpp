@@ -2,6 +2,8 @@
 // pages, the summary table viewer, the table bytes on the command line, and bad targets.
 #include <QAction>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -89,6 +91,7 @@ private slots:
     void totalDocumentationIsOnePdf();
     void cancelledSaveDialogPrintsNothing();
     void viewerShowsTheTableReadOnly();
+    void viewerOpensLargeEnoughForTheTable();
     void commandLineTableIsTheDocumentBytes();
     void commandLinePrints_data();
     void commandLinePrints();
@@ -199,6 +202,31 @@ void TestPrinting::viewerShowsTheTableReadOnly()
     QVERIFY(!view->isVisible());
     QVERIFY(view->RichEdit1->document()->isEmpty());
     QCOMPARE(w->window->TabDis, view);  // kept for the next time
+}
+
+// The table opens without scrolling where the screen has the room, and never beyond the screen.
+void TestPrinting::viewerOpensLargeEnoughForTheTable()
+{
+    StartWithChild();
+    TTabDis* view = w->window->TabDis;
+    QSize size;
+    int horizontal = -1, vertical = -1;
+    QRect frame;
+    QTimer::singleShot(0, this, [&] {
+        size = view->size();
+        horizontal = view->RichEdit1->horizontalScrollBar()->maximum();
+        vertical = view->RichEdit1->verticalScrollBar()->maximum();
+        frame = view->geometry();
+        QTest::mouseClick(view->BitBtn1, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->window->SpeedButton5(), Qt::LeftButton);
+    const QRect available = view->screen()->availableGeometry();
+    QVERIFY2(available.contains(frame),
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    QVERIFY(size.width() >= 746 && size.height() >= 446);
+    if (size.width() < available.width() - 16) QCOMPARE(horizontal, 0);
+    if (size.height() < available.height() - 48) QCOMPARE(vertical, 0);
+    QVERIFY2(size != QSize(746, 446), "the designed size, whatever the table");
 }
 
 void TestPrinting::commandLineTableIsTheDocumentBytes()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "norms/Errors.h"
@@ -200,13 +201,40 @@ TEST(FormatNumber, PrintfWithTheUserSeparator)
     }
 }
 
+// A value that rounds to zero is shown as zero: "-0,00" in a Z-score reads as a fault.
+TEST(FormatNumber, NoNegativeZero)
+{
+    const struct {
+        const char* format;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"%5.2f", -0.001, " 0.00"}, {"%-4.2f", -0.004, "0.00"},      {"%-6.2f", -0.0, "0.00  "},
+        {"%.0f", -0.4, "0"},        {"%05.1f", -0.01, "000.0"},      {"Z: %4.2f", -1e-9, "Z: 0.00"},
+        {"%g", -0.0, "0"},          {"%+.1f", -0.01, "+0.0"},        {"%.2e", -0.0, "0.00e+00"},
+        {"%5.2f", -0.005, "-0.01"}, {"%.2e", -1e-300, "-1.00e-300"}, {"%5.1f", -0.05, " -0.1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumber(c.format, c.value, QLatin1Char('.')), QString::fromUtf8(c.text))
+            << c.format << " " << c.value;
+}
+
 // The patterns the program uses take a path of their own; it must agree with printf to the last
-// character, including halves that are not exact in binary, negative zero and padding flags.
+// character, including halves that are not exact in binary and padding flags; only a negative
+// zero loses its sign.
 TEST(FormatNumber, SameTextAsPrintf)
 {
     const auto printf = [](const char* format, auto value) {
         char buffer[512];
         std::snprintf(buffer, sizeof buffer, format, value);
+        if constexpr (std::is_floating_point_v<decltype(value)>) {
+            // A negative value that prints as zero is printed as zero.
+            char magnitude[512], zero[512];
+            std::snprintf(magnitude, sizeof magnitude, format, std::fabs(value));
+            std::snprintf(zero, sizeof zero, format, 0.0);
+            if (std::signbit(value) && std::string_view(magnitude) == zero)
+                std::snprintf(buffer, sizeof buffer, "%s", zero);
+        }
         QString text = QString::fromLatin1(buffer);
         const char point = *std::localeconv()->decimal_point;
         if (point != '.') text.replace(QLatin1Char(point), QLatin1Char('.'));

@@ -38,5 +38,20 @@ refused --png out.png --chart "volbě --chart chybí hodnota"
 refused stray "nečekaný argument „stray“"
 refused --dir "$work" -x "neznámá volba „-x“"
 
+# A normal run by a user whose session gave no runtime folder (su, cron) prints nothing of Qt's.
+mkdir -p "$work/tmp"
+env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 \
+    "$program" --dir "$stage" --reference 0 --chart 0 --png "$work/reference.png" >"$work/out" 2>"$work/err"
+rc=$?
+[ "$rc" -eq 0 ] || fail "chart without XDG_RUNTIME_DIR: exit code $rc ($(cat "$work/err"))"
+[ ! -s "$work/err" ] || fail "chart without XDG_RUNTIME_DIR printed: $(cat "$work/err")"
+[ -s "$work/reference.png" ] || fail "chart without XDG_RUNTIME_DIR: no picture"
+
+# The system's reason inside a Czech message is Czech too.
+LC_ALL=C refused --dir "$stage" --reference 0 --chart 0 --png "$work/missing/reference.png" "neexistuje"
+grep -q "No such file" "$work/err" && fail "English system text: $(cat "$work/err")"
+LC_ALL=C refused --evaluate "$work/missing.csv" --output "$work/out.csv" "neexistuje"
+grep -q "No such file" "$work/err" && fail "English system text: $(cat "$work/err")"
+
 [ "$failures" -eq 0 ] && echo "all command-line checks passed"
 exit $((failures > 0))

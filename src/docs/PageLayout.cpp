@@ -90,9 +90,10 @@ void FillDocument(QTextDocument& document, const QString& source, const QString&
 }
 
 QImage RenderMethodologyPage(const QString& source, const QString& name, const FigureMap& figures,
-                             int pageNumber, int pageCount)
+                             int pageNumber, int pageCount, double scale)
 {
-    QImage page(kPageWidth, kPageHeight, QImage::Format_RGB32);
+    QImage page(int(kPageWidth * scale), int(kPageHeight * scale), QImage::Format_RGB32);
+    page.setDevicePixelRatio(scale);
     page.fill(Qt::white);
     QPainter painter(&page);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -17,9 +17,10 @@ using FigureMap = QMap<QString, QImage>;  // figure name -> picture
 
 // The page: a title band from the first "# " heading, the text below it and a footer with the
 // page number. Throws TavlinError naming `name` when the text does not fit the page or a figure
-// is missing.
+// is missing. At `scale` 2 the page has twice the pixels each way (device pixel ratio 2) and the
+// same layout, for high-density screens.
 QImage RenderMethodologyPage(const QString& source, const QString& name, const FigureMap& figures,
-                             int pageNumber, int pageCount);
+                             int pageNumber, int pageCount, double scale = 1);
 
 // The text document of a page body or a manual: the common style sheet, the fonts and the
 // figures as image resources. Throws TavlinError naming `name` for a missing figure.

@@ -428,7 +428,7 @@ void DrawGrowthMotif(QPainter& p, const QRectF& area, int lines, double width)
 FigureMap MethodologyFigures(const NormTables& norms, const QString& breastfedCsv, double scale)
 {
     struct ScaleFor {
-        explicit ScaleFor(double scale) { figureScale = scale; }
+        explicit ScaleFor(double factor) { figureScale = factor; }
         ~ScaleFor() { figureScale = 1; }
     } scaleFor(scale);
     const QString years = QStringLiteral("věk (roky)");

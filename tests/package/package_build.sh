@@ -44,6 +44,15 @@ done
 # Nothing of a portable run in the stage goes along.
 grep -E '\.(tvl|~tvl|ini)$' "$out/contents" && fail "the package holds a data or settings file"
 
+# `man tavlin` finds the page where the package puts it.
+if command -v man >/dev/null; then
+    rm -rf "$out/unpacked"
+    dpkg-deb -x "$deb" "$out/unpacked"
+    MANPATH="$out/unpacked/usr/share/man" LANG=C.UTF-8 man tavlin 2>&1 | grep -q "tavlin - posuzování růstu dětí" ||
+        fail "man tavlin does not find the packaged page"
+    rm -rf "$out/unpacked"
+fi
+
 if command -v lintian >/dev/null; then
     lintian --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1
     cat "$out/lintian.log"

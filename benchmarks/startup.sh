@@ -37,8 +37,7 @@ start_x_display "${TAVLIN_BENCH_DISPLAY:-}" 1600x1000x24 "$work"
 now_ms() { date +%s%3N; }
 
 # Milliseconds from the launch to the mapped main window, and the processor time used by then
-# (less disturbed by other load, in steps of the kernel's clock tick); the resident memory once
-# loaded goes to $work/rss.
+# (less disturbed by other load); the resident memory once loaded goes to $work/rss.
 start_once() { # PROGRAM FOLDER
     local start pid window=""
     start=$(now_ms)
@@ -48,9 +47,11 @@ start_once() { # PROGRAM FOLDER
         window=$(xdotool search --onlyvisible --pid "$pid" --name "Posuzování" 2>/dev/null | head -n1 || true)
         kill -0 "$pid" 2>/dev/null || { echo "$1 ended before its window showed" >&2; exit 1; }
     done
-    local elapsed=$(($(now_ms) - start)) ticks
-    ticks=$(sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}')
-    echo "$elapsed $((ticks * 1000 / $(getconf CLK_TCK)))"
+    local elapsed=$(($(now_ms) - start)) cpu
+    # Every thread's time on a processor, in nanoseconds (the clock ticks of /proc/PID/stat are
+    # 10 ms, too coarse for a start of a few tens of milliseconds).
+    cpu=$(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {printf "%d", sum / 1000000}')
+    echo "$elapsed $cpu"
     sleep 0.5  # the start-up load after the first paint
     awk '/VmRSS/ {print $2}' "/proc/$pid/status" >"$work/rss"
     kill "$pid"

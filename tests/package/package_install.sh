@@ -51,9 +51,9 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRON
 cache="$out/apt-archives"
 mkdir -p "$cache"
 cp "$cache"/*.deb "$root/var/cache/apt/archives/" 2>/dev/null
-cp "$deb" "$root/tmp/"
+cp "$deb" "$root/"
 in_root apt-get update -q >"$work/apt.log" 2>&1 || skip "apt-get update failed: $(tail -n 3 "$work/apt.log")"
-if ! in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1; then
+if ! in_root apt-get install -y -q --no-install-recommends "/$(basename "$deb")" >>"$work/apt.log" 2>&1; then
     cat "$work/apt.log" >&2
     echo "FAIL: apt-get install of $(basename "$deb") failed" >&2
     exit 1

@@ -19,6 +19,10 @@ namespace {
 
 constexpr double kPercentiles[] = {3, 10, 25, 50, 75, 90, 97};
 
+// Pixels per drawing unit of the figures being made: 2 for the pages of high-density screens.
+// Each figure is drawn in the same units at any scale, so the page lays out alike.
+double figureScale = 1;
+
 QFont Sans(int pixels, bool bold = false)
 {
     QFont font(QStringLiteral("Liberation Sans"));
@@ -122,7 +126,8 @@ double NormValue(const NormTables& norms, int sex, int graph, double x, double p
 
 QImage Blank(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(int(width * figureScale), int(height * figureScale), QImage::Format_RGB32);
+    image.setDevicePixelRatio(figureScale);
     image.fill(Qt::white);
     return image;
 }
@@ -420,8 +425,12 @@ void DrawGrowthMotif(QPainter& p, const QRectF& area, int lines, double width)
 
 }  // namespace
 
-FigureMap MethodologyFigures(const NormTables& norms, const QString& breastfedCsv)
+FigureMap MethodologyFigures(const NormTables& norms, const QString& breastfedCsv, double scale)
 {
+    struct ScaleFor {
+        explicit ScaleFor(double factor) { figureScale = factor; }
+        ~ScaleFor() { figureScale = 1; }
+    } scaleFor(scale);
     const QString years = QStringLiteral("věk (roky)");
     FigureMap figures;
     figures[QStringLiteral("height-girls")] =
@@ -446,9 +455,10 @@ FigureMap MethodologyFigures(const NormTables& norms, const QString& breastfedCs
     return figures;
 }
 
-QImage AboutPicture(const QString& version, const QString& publisher)
+QImage AboutPicture(const QString& version, const QString& publisher, double scale)
 {
-    QImage image(400, 400, QImage::Format_RGB32);
+    QImage image(int(400 * scale), int(400 * scale), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(QColor(247, 250, 250));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -20,8 +20,8 @@ int Usage()
 {
     std::fputs(
         "usage: tavlin-pages pages SOURCE_DIR NORMS_DIR BREASTFED_CSV_DIR OUT_DIR\n"
-        "       tavlin-pages about VERSION PUBLISHER OUT.jpg\n"
-        "       tavlin-pages icon OUT_DIR\n",
+        "       tavlin-pages about VERSION PUBLISHER OUT.jpg (and OUT@2x.jpg)\n"
+        "       tavlin-pages icon OUT_DIR (tavlin.png, tavlin@2x.png, tavlin.svg)\n",
         stderr);
     return 2;
 }
@@ -54,15 +54,19 @@ int RenderPages(const QStringList& args)
     if (!LoadNorms(norms, args.at(1)))
         throw FileError(QStringLiteral("Ve složce „%1“ chybí normy.bin").arg(args.at(1)));
     const FigureMap figures = MethodologyFigures(norms, args.at(2));
+    const FigureMap sharpFigures = MethodologyFigures(norms, args.at(2), 2);
     const QDir out(args.at(3));
     const QStringList& pages = MethodologyPageFiles();
     QStringList failures;
     for (int i = 0; i < pages.size(); ++i) {
         try {
             const QString source = ReadText(sources.filePath(SourceName(pages.at(i))));
-            const QImage page =
-                RenderMethodologyPage(source, SourceName(pages.at(i)), figures, i + 1, int(pages.size()));
-            WriteJpegFile(page, out.filePath(pages.at(i)), 92);
+            const QString name = SourceName(pages.at(i));
+            const int count = int(pages.size());
+            WriteJpegFile(RenderMethodologyPage(source, name, figures, i + 1, count), out.filePath(pages.at(i)), 92);
+            // The same page at twice the size for high-density screens.
+            WriteJpegFile(RenderMethodologyPage(source, name, sharpFigures, i + 1, count, 2),
+                          out.filePath(DoubleSizeFile(pages.at(i))), 92);
         } catch (const TavlinError& error) {
             failures << error.message();
         }
@@ -84,11 +88,13 @@ int main(int argc, char** argv)
         if (command == QLatin1String("pages") && args.size() == 4) return RenderPages(args);
         if (command == QLatin1String("about") && args.size() == 3) {
             WriteJpegFile(AboutPicture(args.at(0), args.at(1)), args.at(2), 92);
+            WriteJpegFile(AboutPicture(args.at(0), args.at(1), 2), DoubleSizeFile(args.at(2)), 92);
             return 0;
         }
         if (command == QLatin1String("icon") && args.size() == 1) {
             const QDir out(args.at(0));
-            if (!IconPicture(256).save(out.filePath(QStringLiteral("tavlin.png")), "PNG"))
+            if (!IconPicture(256).save(out.filePath(QStringLiteral("tavlin.png")), "PNG") ||
+                !IconPicture(512).save(out.filePath(QStringLiteral("tavlin@2x.png")), "PNG"))
                 throw FileError(QStringLiteral("Ikonu nelze zapsat do „%1“").arg(args.at(0)));
             WriteBytes(out.filePath(QStringLiteral("tavlin.svg")), IconSvg());
             return 0;

@@ -148,11 +148,15 @@ void TAboutForm::mousePressEvent(QMouseEvent* event)
 
 void TAboutForm::LoadPicture()
 {
-    // The picture is built into the program; without it the box still works, only blank.
-    QFile resource(QStringLiteral(":/about.jpg"));
+    // The picture is built into the program, also at twice the size for high-density screens;
+    // without it the box still works, only blank.
+    const bool sharp = devicePixelRatioF() > 1;
+    QFile resource(sharp ? QStringLiteral(":/about@2x.jpg") : QStringLiteral(":/about.jpg"));
     if (!resource.open(QIODevice::ReadOnly)) return;
     try {
-        Image3->setPixmap(QPixmap::fromImage(DecodeJpeg(resource.readAll(), resource.fileName())));
+        QImage picture = DecodeJpeg(resource.readAll(), resource.fileName());
+        if (sharp) picture.setDevicePixelRatio(2);
+        Image3->setPixmap(QPixmap::fromImage(picture));
     } catch (const TavlinError&) {
         Image3->clear();
     }

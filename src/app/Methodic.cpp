@@ -2,6 +2,7 @@
 // reported naming its file, and the viewer keeps the page it showed.
 #include "app/Methodic.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -11,6 +12,8 @@
 #include "app/ErrorReport.h"
 #include "docs/Jpeg.h"
 #include "docs/PageLayout.h"
+#include "docs/Pages.h"
+#include "norms/Errors.h"
 
 namespace tavlin {
 
@@ -72,17 +75,35 @@ void TMeth_form::FormShow()
 void TMeth_form::ShowPage(int index)
 {
     if (index < 0 || index >= pages_.size()) return;
-    QImage picture = ReadJpegFile(pages_.at(index));
+    QImage picture = ReadPage(pages_.at(index));
     // The pictures carry their number among all the pages; the viewer numbers those it shows.
     StampPageNumber(picture, index + 1, int(pages_.size()));
     current_ = index;
     Image1->setPixmap(QPixmap::fromImage(picture));
-    Image1->resize(picture.size().boundedTo(QSize(650, 487)));
+    Image1->resize(picture.deviceIndependentSize().toSize().boundedTo(QSize(650, 487)));
     const bool several = pages_.size() > 1;
     BitBtn2->setVisible(several);
     BitBtn3->setVisible(several);
     BitBtn3->setEnabled(current_ > 0);
     BitBtn2->setEnabled(current_ < pages_.size() - 1);
+}
+
+QImage TMeth_form::ReadPage(const QString& path) const
+{
+    // A high-density screen gets the page drawn at twice the size, where the build made one; a
+    // missing or damaged larger picture leaves the page as sharp as before, not unshown.
+    if (devicePixelRatioF() > 1) {
+        const QString sharp = DoubleSizeFile(path);
+        if (QFileInfo::exists(sharp)) {
+            try {
+                QImage picture = ReadJpegFile(sharp);
+                picture.setDevicePixelRatio(2);
+                return picture;
+            } catch (const FileError&) {
+            }
+        }
+    }
+    return ReadJpegFile(path);
 }
 
 void TMeth_form::BitBtn2Click()

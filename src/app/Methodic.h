@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QStringList>
 
 #include "docs/Pages.h"
@@ -39,6 +40,8 @@ public:
 private:
     // Loads page `index`; on failure throws and leaves the page on screen as it was.
     void ShowPage(int index);
+    // The page's picture for this screen: the double-size one where the ratio is above 1.
+    QImage ReadPage(const QString& path) const;
 
     QStringList pages_;
     int current_ = 0;

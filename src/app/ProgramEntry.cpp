@@ -24,6 +24,7 @@
 #include "app/ProgramFolders.h"
 #include "app/ReportCommandLine.h"
 #include "app/SingleInstance.h"
+#include "app/WindowPlacement.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
 #include "exchange/ExchangeJobs.h"
@@ -317,7 +318,6 @@ int RunProgram(int argc, char** argv)
     }
 
     ApplyDesktopSetup(app);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tavlin.png")));
     const ProgramFolders folders = ResolveProgramFolders(
         QApplication::arguments(), QApplication::applicationDirPath(), UserDataFolder());
     const QString& folder = folders.data;
@@ -335,6 +335,9 @@ int RunProgram(int argc, char** argv)
     window.SetReferenceFolder(folders.reference);
     instance.Listen([&window] { window.BringToFront(); });
     window.show();
+    // An icon read from a file name loads every image plugin to learn the file's format: some
+    // milliseconds the first paint does not need.
+    RunAfterFirstPaint(&window, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/tavlin.png"))); });
     return app.exec();
 }
 

@@ -90,9 +90,10 @@ void FillDocument(QTextDocument& document, const QString& source, const QString&
 }
 
 QImage RenderMethodologyPage(const QString& source, const QString& name, const FigureMap& figures,
-                             int pageNumber, int pageCount)
+                             int pageNumber, int pageCount, double scale)
 {
-    QImage page(kPageWidth, kPageHeight, QImage::Format_RGB32);
+    QImage page(int(kPageWidth * scale), int(kPageHeight * scale), QImage::Format_RGB32);
+    page.setDevicePixelRatio(scale);
     page.fill(Qt::white);
     QPainter painter(&page);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -140,8 +141,14 @@ QImage RenderMethodologyPage(const QString& source, const QString& name, const F
 
 void StampPageNumber(QImage& page, int pageNumber, int pageCount)
 {
-    if (page.width() != kPageWidth || page.height() != kPageHeight) return;
+    // Pages come at their own size or, for high-density screens, at twice it.
+    const int scale = page.width() / kPageWidth;
+    if ((scale != 1 && scale != 2) || page.width() != scale * kPageWidth || page.height() != scale * kPageHeight)
+        return;
     QPainter painter(&page);
+    // A painter on a picture that already carries its pixel ratio scales by itself.
+    const qreal factor = scale / page.devicePixelRatio();
+    painter.scale(factor, factor);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(SansPixels(11));
     const int footerTop = kPageHeight - kFooterHeight;

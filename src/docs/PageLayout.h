@@ -17,9 +17,10 @@ using FigureMap = QMap<QString, QImage>;  // figure name -> picture
 
 // The page: a title band from the first "# " heading, the text below it and a footer with the
 // page number. Throws TavlinError naming `name` when the text does not fit the page or a figure
-// is missing.
+// is missing. At `scale` 2 the page has twice the pixels each way (device pixel ratio 2) and the
+// same layout, for high-density screens.
 QImage RenderMethodologyPage(const QString& source, const QString& name, const FigureMap& figures,
-                             int pageNumber, int pageCount);
+                             int pageNumber, int pageCount, double scale = 1);
 
 // Writes "strana N z M" into the footer of a rendered page, over the number it had: a viewer that
 // shows only some of the pages numbers them as it shows them. Pages of another size stay as they are.

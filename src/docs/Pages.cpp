@@ -29,4 +29,12 @@ QStringList MethodologyPagesFor(int tag, bool all)
     return files.mid(tag, count);
 }
 
+QString DoubleSizeFile(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype at = dot > slash ? dot : path.size();
+    return path.left(at) + QStringLiteral("@2x") + path.mid(at);
+}
+
 }  // namespace tavlin

@@ -11,4 +11,8 @@ const QStringList& MethodologyPageFiles();
 // 22, and all 26 for "Vše" (`all`, which shares tag 0 with "Tiráž metodiky").
 QStringList MethodologyPagesFor(int tag, bool all);
 
+// The same picture at twice the size, for screens of a device pixel ratio above 1: "Tiraz.jpg"
+// -> "Tiraz@2x.jpg", "dir/Kojene_1.JPG" -> "dir/Kojene_1@2x.JPG".
+QString DoubleSizeFile(const QString& path);
+
 }  // namespace tavlin

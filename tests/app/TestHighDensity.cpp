@@ -9,6 +9,7 @@
 #include "app/AboutForm.h"
 #include "app/Methodic.h"
 #include "docs/Jpeg.h"
+#include "docs/PageLayout.h"
 #include "docs/Pages.h"
 
 using namespace tavlin;
@@ -117,6 +118,8 @@ void TestHighDensity::viewerShowsTheLargerPage()
     QCOMPARE(viewer.Image1->size(), QSize(650, 487));
     QImage expected = ReadJpegFile(sharp ? DoubleSizeFile(StageFile(page)) : StageFile(page));
     expected.setDevicePixelRatio(sharp ? 2 : 1);
+    // The viewer numbers the pages it holds, at either size.
+    StampPageNumber(expected, 1, 1);
     QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32),
              expected.convertToFormat(QImage::Format_RGB32));
 }

@@ -165,6 +165,7 @@ void TTavlin_Main::MsgStartupLoad()
 void TTavlin_Main::MsgShowExtData()
 {
     Action(QStringLiteral("ExtDataProcessing"))->setVisible(true);
+    Action(QStringLiteral("ExtDataFlags"))->setVisible(true);
 }
 
 void TTavlin_Main::ReloadData()

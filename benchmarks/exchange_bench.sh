@@ -45,11 +45,16 @@ run() {  # label, then the command; the median wall time of $runs runs, the larg
 }
 
 per=$lines run "evaluate $lines lines -> CSV" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
+per=$lines run "evaluate $lines lines -> CSV, --flags" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage" --flags
+# The same on one core only: the target holds for a single core too.
+if command -v taskset > /dev/null; then
+    per=$lines run "evaluate $lines lines -> CSV, one core" taskset -c 0 "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
+fi
 per=$lines run "evaluate $lines lines -> xlsx" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.xlsx" --dir "$stage"
 
 # Children with 20 measurements each, written in the data files' record layouts.
 mkdir -p "$work/db"
-cp "$stage/normy.bin" "$work/db/"
+cp "$stage/normy.bin" "$stage/normy-who.bin" "$work/db/"
 python3 - "$work/db" "$children" <<'PY'
 import random, struct, sys
 folder, n = sys.argv[1], int(sys.argv[2])

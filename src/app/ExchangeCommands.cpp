@@ -166,9 +166,10 @@ void TTavlin_Main::ExtDataProcessingClick()
         {
             JobProgress progress(this, QStringLiteral("Vyhodnocení měření…"));
             try {
-                EvaluateCheckedToFile(input, check, path, workspace_.Norms(), [&](qint64 done, qint64 total) {
-                    return progress.Report(done, total);
-                });
+                EvaluateCheckedToFile(
+                    input, check, path, workspace_.Norms(),
+                    [&](qint64 done, qint64 total) { return progress.Report(done, total); },
+                    Action(QStringLiteral("ExtDataFlags"))->isChecked());
             } catch (const EvaluationCancelled&) {
                 return;
             }

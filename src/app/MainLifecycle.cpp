@@ -178,6 +178,7 @@ void TTavlin_Main::SelectStartChild()
 void TTavlin_Main::MsgShowExtData()
 {
     Action(QStringLiteral("ExtDataProcessing"))->setVisible(true);
+    Action(QStringLiteral("ExtDataFlags"))->setVisible(true);
 }
 
 void TTavlin_Main::ReloadData()

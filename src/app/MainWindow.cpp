@@ -287,6 +287,12 @@ void TTavlin_Main::CreateMenus()
     AddEntry(database, "ExtDataProcessing", "Zpracování externích dat", &TTavlin_Main::ExtDataProcessingClick,
              {}, false)
         ->setVisible(false);
+    // Whether the evaluation adds WHO's flags of implausible values ("--flags").
+    QAction* flags = database->addAction(QStringLiteral("Příznaky"));
+    flags->setObjectName(QStringLiteral("ExtDataFlags"));
+    flags->setCheckable(true);
+    flags->setVisible(false);
+    actions_.push_back(flags);
     database->addSeparator();
     AddEntry(database, "ReturnToPreviousData", "Návrat k předchozím datovým souborům",
              &TTavlin_Main::ReturnToPreviousDataClick, {}, false);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "norms/DerivedMeasures.h"
+#include "norms/Scoring.h"
 #include "norms/Stat.h"
 #include "norms/TargetHeight.h"
 #include "norms/TextConvert.h"
@@ -205,6 +206,8 @@ private:
     bool BreastfedMatchesMain() const;
     void BreastfedLegend();
     void PercentileCurves();
+    void CurvesEndNote();
+    void DailyCurves(const WhoDailyTable& table);
     void CurveLabels();
     void ParentsBox();
     void ChildData();
@@ -212,7 +215,7 @@ private:
     void TargetBar();
     void TargetHint();
     void PlotMeasurement(double x, int factor, double value, double heightAge, const QString& format,
-                         double chronologicalAge);
+                         double chronologicalAge, double ageYears = kUnknownAge);
     void PlotEvent(double x, int factor, double value, const QString& text);
     QPoint Map(double x, double y) const { return {ValueToX(g_, x), ValueToY(g_, y)}; }
     bool CurvesAvailable() const { return in_.norms && in_.norms->IsAvailable(sex_, base_.Graph); }
@@ -283,6 +286,7 @@ ChartGeometry ChartDrawing::Draw()
     if (in_.breastfedCurves && in_.breastfed && mode_ != ChartMode::Reference &&
         (kind_ == WeightTo2 || kind_ == WeightForHeightTo100))
         BreastfedLegend();
+    if (kind_ == WeightForHeightOver100) CurvesEndNote();
 
     if (mode_ == ChartMode::Reference) {
         ReferenceCaptions();
@@ -448,6 +452,11 @@ void ChartDrawing::BreastfedLegend()
 
 void ChartDrawing::PercentileCurves()
 {
+    // Length and weight to 2 years from WHO's daily table, the one their points are scored with.
+    if ((kind_ == LengthTo2 || kind_ == WeightTo2) && in_.norms->who.Loaded) {
+        DailyCurves(in_.norms->who.Table(sex_, kind_ == LengthTo2 ? WhoLengthForAge : WhoWeightForAge));
+        return;
+    }
     const auto& graph = in_.norms->Graph(sex_, base_.Graph);
     const int step = std::max(1, static_cast<int>(base_.CurveStep));
     const double f = base_.XFactor;
@@ -468,6 +477,47 @@ void ChartDrawing::PercentileCurves()
             j += step;
         } while (j + step <= kNormPoints - 1 && graph[j + step].X > 0);
     }
+}
+
+void ChartDrawing::DailyCurves(const WhoDailyTable& table)
+{
+    constexpr int kDayStep = 3;    // about a pixel on screen
+    constexpr int kLastDay = 730;  // 24 months; day 731 is standing height
+    const int lastDay = std::min(static_cast<int>(table.Rows.size()) - 1, kLastDay);
+    const double f = base_.XFactor;
+    for (int p = 0; p < 7; ++p) {
+        const double z = NormalQuantile(PercentileQuantiles[p]);
+        SetPen(c_, CurvePens[printer_][sex_][p]);
+        const auto at = [&](int day) {
+            const WhoRow& r = table.Rows[static_cast<std::size_t>(day)];
+            return Map(f * (table.First + day) / kDaysPerYear, LmsValue(NormRecord{0, r.L, r.M, r.S}, z));
+        };
+        QPoint pa = at(0);
+        for (int day = 0; day < lastDay;) {
+            const int next = std::min(day + kDayStep, lastDay);
+            const QPoint pb = at(next);
+            DrawClippedSegment(c_, pa, pb, g_.AxesRect);
+            if (pa.x() < g_.AxesRect.Right) {
+                lastY_[p] = pb.y();
+                hasLastY_[p] = true;
+            }
+            pa = pb;
+            day = next;
+        }
+    }
+}
+
+// Weight for height is scored up to 120 cm only: the plot says so where its curves end.
+void ChartDrawing::CurvesEndNote()
+{
+    constexpr double kCurvesEndCm = 120;
+    c_.SetFontSize(9);
+    c_.SetFontBold(false);
+    c_.SetBrushColor(kWhite);
+    const int mh = c_.TextHeight(kM);
+    const QPoint at = Map(kCurvesEndCm + 2, g_.Y.Max);
+    c_.TextOut(at.x(), at.y() + mh, QStringLiteral("Křivky končí na 120 cm,"));
+    c_.TextOut(at.x(), at.y() + 2 * mh, QStringLiteral("vyšší děti hodnoťte podle BMI."));
 }
 
 void ChartDrawing::CurveLabels()
@@ -603,7 +653,8 @@ void ChartDrawing::ChildData()
                 in_.norms && screen && height > 0 ? HeightAge(*in_.norms, sex_, height) : -1;
             const double value = ChartValue(m, kind_);
             if (weightForHeight) {
-                PlotMeasurement(height, 1, value, heightAge, format, -1);
+                PlotMeasurement(height, 1, value, heightAge, format, -1,
+                                AssessmentAgeOf(child, m.Date, in_.correctAge));
             } else {
                 const double age = AgeInYears(child.BirthDate, m.Date);
                 const bool corrected = IsAgeCorrectedOn(child, m.Date, in_.correctAge);
@@ -628,7 +679,7 @@ void ChartDrawing::ChildData()
 }
 
 void ChartDrawing::PlotMeasurement(double x, int factor, double value, double heightAge,
-                                   const QString& format, double chronologicalAge)
+                                   const QString& format, double chronologicalAge, double ageYears)
 {
     const int mW = c_.TextWidth(kM);
     const QPoint pt = Map(x * factor, value);
@@ -655,7 +706,7 @@ void ChartDrawing::PlotMeasurement(double x, int factor, double value, double he
         d.Visible = inside;
         if (in_.norms)
             d.Texts = MeasurementHintTexts(*in_.norms, sex_, format, x, factor, value, heightAge, base_.Graph,
-                                           chronologicalAge);
+                                           chronologicalAge, ageYears);
     }
     ++nextHint_;
 }

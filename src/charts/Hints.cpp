@@ -2,6 +2,7 @@
 #include "charts/Hints.h"
 
 #include "norms/DerivedMeasures.h"
+#include "norms/Scoring.h"
 #include "norms/TextConvert.h"
 
 namespace tavlin {
@@ -85,7 +86,7 @@ QString FormatHintPattern(const QString& pattern, const std::vector<double>& val
 
 std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, const QString& format, double x,
                                             int factor, double value, double heightAge, int graph,
-                                            double chronologicalAge)
+                                            double chronologicalAge, double ageYears)
 {
     QString pattern = format;
     QString heightAgePrecision = QStringLiteral("2f");
@@ -111,17 +112,27 @@ std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, co
     const bool reference = norms.IsAvailable(sex, graph);
     if (!reference) heightAge = -1;
     if (reference && (x <= 18.0 || weightForHeight)) {
-        texts[0] += FormatHintPattern(
-            kLineEnd + QStringLiteral("Perc: %-3d") + kLineEnd + QStringLiteral("Z skóre: %-4.2f"),
-            {double(Percentile(norms, sex, graph, value, x)), ZScore(norms, sex, graph, value, x)});
+        const Score score = ScoreOf(norms, sex, graph, value, x, weightForHeight ? ageYears : kUnknownAge);
+        if (!score.Covered) {
+            texts[0] += kLineEnd + QString::fromUtf8(kOutsideReferenceText);
+        } else {
+            texts[0] += FormatHintPattern(
+                kLineEnd + QStringLiteral("Perc: %-3d") + kLineEnd + QStringLiteral("Z skóre: %-4.2f"),
+                {double(PercentileFromZ(score.Z)), score.Z});
+            // Which of WHO's two tables scored a weight for length or height.
+            if (score.Table == ScoredBy::WhoLength)
+                texts[0] += kLineEnd + QStringLiteral("Tabulka: k délce");
+            else if (score.Table == ScoredBy::WhoHeight)
+                texts[0] += kLineEnd + QStringLiteral("Tabulka: k výšce");
+        }
     }
     if (!weightForHeight) {
-        if (heightAge >= 0) {
+        const Score atHeightAge = heightAge >= 0 ? ScoreOf(norms, sex, graph, value, heightAge) : Score{};
+        if (heightAge >= 0 && atHeightAge.Covered) {
             const QString ha = QStringLiteral("Výšk.věk: %-5.") + heightAgePrecision + kLineEnd +
                                QStringLiteral("Perc: %-3d") + kLineEnd + QStringLiteral("Z skóre: %-5.2f");
             texts[1] = FormatHintPattern(
-                ha, {heightAge * factor, double(Percentile(norms, sex, graph, value, heightAge)),
-                     ZScore(norms, sex, graph, value, heightAge)});
+                ha, {heightAge * factor, double(PercentileFromZ(atHeightAge.Z)), atHeightAge.Z});
         } else {
             texts[1] = QStringLiteral("Přepočet na VV") + kLineEnd + QStringLiteral("nelze stanovit");
         }

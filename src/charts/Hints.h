@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "charts/Canvas.h"
@@ -62,8 +63,12 @@ QString FormatHintPattern(const QString& pattern, const std::vector<double>& val
 // factor the chart's XFactor (1 on weight for height), heightAge -1 when unknown. A graph
 // missing from the norm tables gives age and value only. A chronologicalAge >= 0 marks x as a
 // corrected age: the first line then shows the chronological age, a second the corrected one.
+// On weight for height `ageYears` (the age the point is assessed at, NaN unknown) chooses WHO's
+// length or height table, and the hint names the one used. Where the reference does not reach
+// the hint says so (kOutsideReferenceText) instead of a percentile and Z-score.
 std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, const QString& format, double x,
                                             int factor, double value, double heightAge, int graph,
-                                            double chronologicalAge = -1);
+                                            double chronologicalAge = -1,
+                                            double ageYears = std::numeric_limits<double>::quiet_NaN());
 
 }  // namespace tavlin

@@ -290,10 +290,10 @@ void DatabaseExport::WriteGrowth(TableSink& sink, const NormTables& norms) const
                 const double value = q == kWeightForHeight ? m.Value(MeasureWeight) : QuantityValue(q, m);
                 const double x = q == kWeightForHeight ? m.Value(MeasureHeight) : age;
                 if (valueColumn) row.Fixed(valueColumn, value, quantity.width, 1, 1);
-                const double z = lookup.ZScore(sex, quantity.graph, value, x);
-                const int percentile = lookup.PercentileOfZ(z);
-                if (percentileColumn) row.Integer(percentileColumn, percentile, 3, 0);
-                if (zColumn) row.Fixed(zColumn, z, 5, 2, 2);
+                const Score score = lookup.ScoreOf(sex, quantity.graph, value, x, age);
+                if (!score.Covered) continue;  // outside the reference: the cells stay empty
+                if (percentileColumn) row.Integer(percentileColumn, lookup.PercentileOfZ(score.Z), 3, 0);
+                if (zColumn) row.Fixed(zColumn, score.Z, 5, 2, 2);
             }
             sink.WriteRow(row.Cells());
         }

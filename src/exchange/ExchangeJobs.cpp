@@ -4,8 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "exchange/CsvTable.h"
+#include "exchange/PipelinedSink.h"
 #include "exchange/XlsxWorkbook.h"
 #include "norms/Errors.h"
 #include "norms/SystemErrors.h"
@@ -128,6 +134,16 @@ int RunExport(const QStringList& arguments, const QString& dataFolder, const QSt
 
 }  // namespace
 
+// The cores this process may run on (a process bound to one core gains nothing from a thread).
+static int UsableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 bool IsCsvPath(const QString& path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
@@ -157,7 +173,9 @@ void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check,
                             .arg(Shown(input))
                             .arg(check.dataLines)
                             .arg(XlsxWorkbook::kMaxRows - 1));
-    const std::unique_ptr<TableSink> sink = CreateTableFile(output);
+    // With a second core the file is written on it while the next lines are evaluated.
+    std::unique_ptr<TableSink> sink = CreateTableFile(output);
+    if (UsableCores() > 1) sink = std::make_unique<PipelinedSink>(std::move(sink));
     EvaluateExternalFile(input, check, norms, *sink, progress, flags);
     sink->Finish();
 }

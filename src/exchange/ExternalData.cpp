@@ -313,6 +313,9 @@ constexpr std::array<ZColumn, 8> kZColumns = {{{10, HeightForAge},
                                                {27, AbdomenForAge},
                                                {30, HipForAge}}};
 
+// Noted instead of a Z-score where the reference does not reach; flagged as such.
+constexpr double kOutsideReference = std::numeric_limits<double>::infinity();
+
 }  // namespace
 
 int FlaggedColumnCount(int columns)
@@ -466,23 +469,35 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
                 if (e.graph == BmiForAge) {
                     if (!(height > 0)) continue;
                     const double bmi = BodyMassIndex(height, v);
-                    const double z = lookup.ZScore(sex, e.graph, bmi, age);
                     row.Fixed(c, bmi, 5, 1, 2);
-                    row.Integer(c + 1, lookup.PercentileOfZ(z), 3, 2);
-                    row.Fixed(c + 2, z, 5, 2, 2);
-                    noteZ(c + 2, z);
+                    const Score score = lookup.ScoreOf(sex, e.graph, bmi, age);
+                    if (!score.Covered) {
+                        noteZ(c + 2, kOutsideReference);
+                        continue;
+                    }
+                    row.Integer(c + 1, lookup.PercentileOfZ(score.Z), 3, 2);
+                    row.Fixed(c + 2, score.Z, 5, 2, 2);
+                    noteZ(c + 2, score.Z);
                 } else if (e.graph == WeightForHeight) {
                     if (!(height > 0)) continue;
-                    const double z = lookup.ZScore(sex, e.graph, v, height);
-                    row.Integer(c, lookup.PercentileOfZ(z), 3, 2);
-                    row.Fixed(c + 1, z, 5, 2, 2);
-                    noteZ(c + 1, z);
+                    const Score score = lookup.ScoreOf(sex, e.graph, v, height, age);
+                    if (!score.Covered) {
+                        noteZ(c + 1, kOutsideReference);
+                        continue;
+                    }
+                    row.Integer(c, lookup.PercentileOfZ(score.Z), 3, 2);
+                    row.Fixed(c + 1, score.Z, 5, 2, 2);
+                    noteZ(c + 1, score.Z);
                 } else {
-                    const double z = lookup.ZScore(sex, e.graph, v, age);
                     row.Fixed(c, v, 5, 1, 2);
-                    row.Integer(c + 1, lookup.PercentileOfZ(z), 3, 2);
-                    row.Fixed(c + 2, z, 5, 2, 2);
-                    noteZ(c + 2, z);
+                    const Score score = lookup.ScoreOf(sex, e.graph, v, age);
+                    if (!score.Covered) {
+                        noteZ(c + 2, kOutsideReference);
+                        continue;
+                    }
+                    row.Integer(c + 1, lookup.PercentileOfZ(score.Z), 3, 2);
+                    row.Fixed(c + 2, score.Z, 5, 2, 2);
+                    noteZ(c + 2, score.Z);
                 }
             } catch (const ArithmeticError& error) {
                 throw ArithmeticError(QStringLiteral("Řádka %1, pole %2 (%3): %4")
@@ -491,10 +506,14 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
                                           .arg(QString::fromUtf8(kFieldNames[e.field]), error.message()));
             }
         }
-        for (int f = 0; f < flagged; ++f)
-            if (!std::isnan(zOfRow[f]))
-                row.Integer(columns + 1 + f, IsImplausibleZScore(kZColumns[f].graph, zOfRow[f]) ? 1 : 0, 0,
-                            0);
+        for (int f = 0; f < flagged; ++f) {
+            const double z = zOfRow[f];
+            if (std::isnan(z)) continue;
+            const int flag = std::isinf(z)                                ? kFlagOutsideReference
+                             : IsImplausibleZScore(kZColumns[f].graph, z) ? 1
+                                                                          : 0;
+            row.Integer(columns + 1 + f, flag, 0, 0);
+        }
         sink.WriteRow(row.Cells());
     }
     if (k != check.dataLines) throw changed();

@@ -61,8 +61,10 @@ int ExternalColumnCount(int maxFields);
 ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress = {});
 
 // With flags, one column per Z-score column follows the others ("VyskaF" for "VyskaZ", ...):
-// 1 where the Z-score lies outside the limits of implausible values, 0 inside, empty where
-// there is no Z-score.
+// 1 where the Z-score lies outside the limits of implausible values, 0 inside,
+// kFlagOutsideReference where the value lies outside the range the reference covers (the Z-score
+// column then holds -99), empty where nothing was measured.
+constexpr int kFlagOutsideReference = 2;
 int FlaggedColumnCount(int columns);
 
 // The evaluation pass: one sheet, a row of column names and one row per data line. Throws

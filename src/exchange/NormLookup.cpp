@@ -78,9 +78,17 @@ LmsParameters NormLookup::ParametersAt(int sex, int graph, double x) const
 
 double NormLookup::ZScore(int sex, int graph, double value, double x) const
 {
+    return ScoreOf(sex, graph, value, x).Z;
+}
+
+Score NormLookup::ScoreOf(int sex, int graph, double value, double x, double ageYears) const
+{
+    Score score;
+    if (WhoScoreOf(norms_, sex, graph, value, x, ageYears, score)) return score;
     const LmsParameters p = ParametersAt(sex, graph, x);
     const double l = p.L;
-    return (LmsPower(value / static_cast<double>(p.M), l) - 1.0) / l / static_cast<double>(p.S);
+    score.Z = (LmsPower(value / static_cast<double>(p.M), l) - 1.0) / l / static_cast<double>(p.S);
+    return score;
 }
 
 int NormLookup::PercentileOfZ(double z) const

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "norms/Norms.h"
+#include "norms/Scoring.h"
 
 namespace tavlin {
 
@@ -17,6 +18,8 @@ public:
     // Equal to NormParametersAt, ZScore and Percentile of the norms library.
     LmsParameters ParametersAt(int sex, int graph, double x) const;
     double ZScore(int sex, int graph, double value, double x) const;
+    // Equal to ScoreOf of the norms library.
+    Score ScoreOf(int sex, int graph, double value, double x, double ageYears = kUnknownAge) const;
     // Equal to ExactPercentileFromZ; throws ArithmeticError for NaN.
     int PercentileOfZ(double z) const;
 

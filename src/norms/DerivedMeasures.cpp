@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "norms/Errors.h"
+#include "norms/Scoring.h"
 #include "norms/Stat.h"
 
 namespace tavlin {
@@ -22,9 +23,7 @@ double BodyMassIndex(double heightCm, double weightKg)
 
 double ZScore(const NormTables& norms, int sex, int graph, double value, double x)
 {
-    const LmsParameters p = NormParametersAt(norms, sex, graph, x);
-    const double l = p.L;
-    return (LmsPower(value / static_cast<double>(p.M), l) - 1.0) / l / static_cast<double>(p.S);
+    return ScoreOf(norms, sex, graph, value, x).Z;
 }
 
 int PercentileFromZ(double z)

@@ -93,7 +93,28 @@ bool LoadNorms(NormTables& norms, const QString& folder, const std::function<QSt
         if (path.isEmpty()) return false;
     }
     ReadNormFile(norms, path);
+    ReadWhoNormsBeside(norms, path);
     return true;
+}
+
+void ReadWhoNormsBeside(NormTables& norms, const QString& normPath)
+{
+    const QString path = QFileInfo(normPath).dir().filePath(QString::fromLatin1(kWhoNormFileName));
+    norms.who = WhoDailyNorms{};
+    for (auto& m : norms.dailyMedianHeights) m.clear();
+    if (!QFileInfo::exists(path)) return;
+    ReadWhoNormFile(norms.who, path);
+    // Up to 5 years; the same median as "normy.bin"'s (at z0 slightly below 0).
+    const double z0 = NormalQuantile(0.5);
+    constexpr int kFiveYears = 1826;
+    for (int sex = 0; sex < 2; ++sex) {
+        const WhoDailyTable& t = norms.who.Table(sex, WhoLengthForAge);
+        auto& medians = norms.dailyMedianHeights[sex];
+        for (int day = 0; day <= kFiveYears && day < static_cast<int>(t.Rows.size()); ++day) {
+            const WhoRow& r = t.Rows[static_cast<std::size_t>(day)];
+            medians.push_back(LmsValue(NormRecord{0, r.L, r.M, r.S}, z0));
+        }
+    }
 }
 
 double LmsPower(double base, double exponent)
@@ -159,6 +180,14 @@ LmsParameters NormParametersAt(const NormTables& norms, int sex, int graph, doub
 
 double HeightAge(const NormTables& norms, int sex, double heightCm)
 {
+    // Up to 5 years from WHO's daily medians (the first day whose median reaches the height; the
+    // step from length to height at day 731 makes a few heights match twice).
+    const auto& daily = norms.dailyMedianHeights[sex];
+    if (daily.size() > 1 && heightCm >= daily.front() && heightCm <= daily.back()) {
+        for (std::size_t d = 0; d + 1 < daily.size(); ++d)
+            if (daily[d] <= heightCm && heightCm <= daily[d + 1])
+                return LinearInterpolate(daily[d], double(d), daily[d + 1], double(d + 1), heightCm) / 365.25;
+    }
     const auto& m = norms.medianHeights[sex];
     if (!(heightCm >= m[0] && heightCm <= m[kNormPoints - 1]))  // also NaN
         return -1.0;

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "norms/WhoDaily.h"
 
 namespace tavlin {
 
@@ -42,6 +45,10 @@ struct NormTables {
     std::array<std::array<std::array<NormRecord, kNormPoints>, kNormGraphCount>, 2> tables{};
     std::array<std::uint8_t, 2> availability{};
     std::array<std::array<double, kNormPoints>, 2> medianHeights{};
+    // WHO's daily tables from "normy-who.bin" beside "normy.bin" (not loaded: "normy.bin" alone),
+    // and the median length/height of each day up to 5 years, for the height age.
+    WhoDailyNorms who;
+    std::array<std::vector<double>, 2> dailyMedianHeights;
 
     bool IsAvailable(int sex, int graph) const { return (availability[sex] >> graph) & 1; }
     const std::array<NormRecord, kNormPoints>& Graph(int sex, int graph) const { return tables[sex][graph]; }
@@ -53,6 +60,8 @@ struct NormTables {
 bool LoadNorms(NormTables& norms, const QString& folder, const std::function<QString()>& chooseFile = {});
 // Reads one norm file (the step after the file has been found); throws FileError.
 void ReadNormFile(NormTables& norms, const QString& path);
+// Reads "normy-who.bin" when it lies beside `normPath`; throws FileError for a damaged one.
+void ReadWhoNormsBeside(NormTables& norms, const QString& normPath);
 
 double LmsValue(const NormRecord& record, double z);
 LmsParameters NormParametersAt(const NormTables& norms, int sex, int graph, double x);

@@ -5,6 +5,7 @@
 
 #include "charts/ChartCatalogue.h"
 #include "norms/DerivedMeasures.h"
+#include "norms/Scoring.h"
 #include "norms/TextConvert.h"
 #include "records/ChildAge.h"
 
@@ -246,8 +247,9 @@ void FillDataLine(const ChartInput& input, int index, int chart, TDataLine& row,
         const double weight = m.Value(MeasureWeight);
         row[0] = FormatNumber("%5.1f", height);
         row[1] = FormatNumber(age > 2 ? "%5.1f" : "%6.2f", weight);
-        row[2] = FormatInteger("%3d", Percentile(norms, sex, WeightForHeight, weight, height));
-        row[3] = FormatNumber("%5.2f", ZScore(norms, sex, WeightForHeight, weight, height));
+        const Score score = ScoreOf(norms, sex, WeightForHeight, weight, height, age);
+        row[2] = score.Covered ? FormatInteger("%3d", PercentileFromZ(score.Z)) : QStringLiteral("---");
+        row[3] = score.Covered ? FormatNumber("%5.2f", score.Z) : QStringLiteral("---");
         row[4].clear();
         row[5].clear();
         row[6].clear();
@@ -259,11 +261,16 @@ void FillDataLine(const ChartInput& input, int index, int chart, TDataLine& row,
     if (q == BmiForAge || q == HeadForAge || q == ArmForAge) pattern = "%4.1f";
     const double v = ChartValue(m, chart);
     row[1] = FormatNumber(pattern, v);
-    row[2] = FormatInteger("%3d", Percentile(norms, sex, q, v, age));
-    row[3] = FormatNumber("%5.2f", ZScore(norms, sex, q, v, age));
+    // Outside the reference's range the dashes of a missing value.
+    const Score atAge = ScoreOf(norms, sex, q, v, age);
+    row[2] = atAge.Covered ? FormatInteger("%3d", PercentileFromZ(atAge.Z)) : QStringLiteral("---");
+    row[3] = atAge.Covered ? FormatNumber("%5.2f", atAge.Z) : QStringLiteral("---");
     if (heightAge >= 0) {
-        row[5] = FormatInteger("%3d", Percentile(norms, sex, q, v, heightAge));
-        row[6] = FormatNumber("%5.2f", ZScore(norms, sex, q, v, heightAge));
+        const Score atHeightAge = ScoreOf(norms, sex, q, v, heightAge);
+        if (atHeightAge.Covered) {
+            row[5] = FormatInteger("%3d", PercentileFromZ(atHeightAge.Z));
+            row[6] = FormatNumber("%5.2f", atHeightAge.Z);
+        }
         row[4] = FormatNumber("%5.1f", heightAge * GraphBase[chart].XFactor);
     }
 }

@@ -6,6 +6,7 @@
 #include "charts/ChartCatalogue.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
+#include "norms/Scoring.h"
 #include "norms/TargetHeight.h"
 #include "norms/TextConvert.h"
 #include "norms/Win1250.h"
@@ -212,15 +213,23 @@ void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const Perso
             if (!(v > 0)) continue;
             const int s = g.Offset;
             PadToColumn(line, n.Real("%5.1f", v), true, s + 13);
-            PadToColumn(line, n.Integer("%3d", Percentile(norms, sex, g.Graph, v, age)), true, s + 21);
-            PadToColumn(line, n.Real("%5.2f", ZScore(norms, sex, g.Graph, v, age)), true, s + 28);
-            if (heightAge < 0) {
+            // Outside the reference's range the dashes of a missing value.
+            const Score atAge = ScoreOf(norms, sex, g.Graph, v, age);
+            if (!atAge.Covered) {
+                PadToColumn(line, QStringLiteral("---"), true, s + 21);
+                PadToColumn(line, QStringLiteral("---"), true, s + 28);
+            } else {
+                PadToColumn(line, n.Integer("%3d", PercentileFromZ(atAge.Z)), true, s + 21);
+                PadToColumn(line, n.Real("%5.2f", atAge.Z), true, s + 28);
+            }
+            const Score atHeightAge =
+                heightAge < 0 ? Score{0, false} : ScoreOf(norms, sex, g.Graph, v, heightAge);
+            if (!atHeightAge.Covered) {
                 PadToColumn(line, QStringLiteral("---"), true, s + 37);
                 PadToColumn(line, QStringLiteral("---"), true, s + 45);
             } else {
-                PadToColumn(line, n.Integer("%3d", Percentile(norms, sex, g.Graph, v, heightAge)), true,
-                            s + 37);
-                PadToColumn(line, n.Real("%5.2f", ZScore(norms, sex, g.Graph, v, heightAge)), true, s + 45);
+                PadToColumn(line, n.Integer("%3d", PercentileFromZ(atHeightAge.Z)), true, s + 37);
+                PadToColumn(line, n.Real("%5.2f", atHeightAge.Z), true, s + 45);
             }
         }
         if (!line.isEmpty()) {

@@ -214,6 +214,26 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     QCOMPARE(QFileInfo(saveCalls_[0][1]).fileName(), QStringLiteral("mereni.xlsx"));
     QVERIFY(QFile::exists(output));
     QCOMPARE(opened_, QStringList{output});
+    const auto readAll = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QVERIFY(!readAll(output).contains("VyskaF"));
+
+    // "Příznaky" adds WHO's flags after the table's columns.
+    QAction* flags = t_->Action("ExtDataFlags");
+    QCOMPARE(flags->text(), QStringLiteral("Příznaky"));
+    QVERIFY(flags->isCheckable());
+    flags->setChecked(true);
+    const QString flagged = out_->filePath(QStringLiteral("priznaky.csv"));
+    t_->openAnswers.push_back(input);
+    saveAnswers_ << flagged;
+    t_->window->ExtDataProcessingClick();
+    QCOMPARE(MessageBox::shown().size(), 0);
+    const QList<QByteArray> lines = readAll(flagged).split('\n');
+    QVERIFY(lines.value(0).contains(
+        "VyskaZ;Hmot;HmotP;HmotZ;BMI;BMIP;BMIZ;HmvyskP;HmvyskZ;VyskaF;HmotF;BMIF;HmvyskF"));
+    QVERIFY(lines.value(1).trimmed().endsWith(";0;0;0;0"));
 }
 
 // Real boxes: the refusal must be the window on top, with no progress window coming up over it

@@ -6,6 +6,7 @@
 #include "charts/ChartRenderer.h"
 #include "norms/Stat.h"
 #include "support/RecordingCanvas.h"
+#include "support/StagedNorms.h"
 #include "support/TestSupport.h"
 
 namespace tavlin {
@@ -301,6 +302,39 @@ TEST(ChildPoints, WeightForHeightHasNoLifeEvents)
     s.Draw(ChartMode::Screen, WeightTo18);
     EXPECT_EQ(s.hints.Size(), 3 + 2);
     EXPECT_EQ(s.hints[4].Texts[0], QStringLiteral("Stěhování"));
+}
+
+TEST(ReferenceRange, WeightForHeightOver100SaysWhereItsCurvesEnd)
+{
+    Scene s;
+    for (ChartMode mode : {ChartMode::Screen, ChartMode::Reference}) {
+        const ChartGeometry g = s.Draw(mode, WeightForHeightOver100);
+        const auto* note = s.canvas.FindText(QStringLiteral("Křivky končí na 120 cm,"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_NE(s.canvas.FindText(QStringLiteral("vyšší děti hodnoťte podle BMI.")), nullptr);
+        EXPECT_GT(note->Points[0].x(), ValueToX(g, 120));  // beside the curves' end, in the plot
+        EXPECT_LT(note->Points[0].x(), g.PlotRect.Right);
+    }
+    s.Draw(ChartMode::Screen, WeightForHeightTo100);
+    EXPECT_EQ(s.canvas.FindText(QStringLiteral("Křivky končí na 120 cm,")), nullptr);
+}
+
+TEST(ReferenceRange, LengthAndWeightToTwoYearsDrawWhosDailyCurves)
+{
+    const auto staged = test::StagedNorms();
+    if (!staged || !staged->who.Loaded) GTEST_SKIP() << "no staged norms";
+    for (int kind : {LengthTo2, WeightTo2}) {
+        Scene daily;
+        daily.norms = *staged;
+        daily.Draw(ChartMode::Reference, kind);
+        Scene plain;
+        plain.norms = *staged;
+        plain.norms.who = WhoDailyNorms{};
+        plain.Draw(ChartMode::Reference, kind);
+        // Seven curves of a segment every 3 days against the 0.1-year grid.
+        EXPECT_GT(daily.canvas.CallsOf(Op::Line).size(), plain.canvas.CallsOf(Op::Line).size() + 7 * 200)
+            << kind;
+    }
 }
 
 TEST(ChildPoints, PrintAndReferenceLeaveTheHintListAlone)

@@ -3,6 +3,7 @@
 
 #include "ChartTestData.h"
 #include "charts/Hints.h"
+#include "support/StagedNorms.h"
 #include "support/TestSupport.h"
 
 namespace tavlin {
@@ -51,6 +52,27 @@ TEST(MeasurementHintTexts, WeightForHeightHasOneTextWithPercentileAtAnyHeight)
     const auto texts = MeasurementHintTexts(norms, 1, HintFormats[5], 90.0, 1, 130.0, -1, WeightForHeight);
     EXPECT_EQ(texts[0], QStringLiteral("Výška: 90.0  \n\rHmotnost: 130.0 \n\rPerc: 50 \n\rZ skóre: 0.00"));
     EXPECT_TRUE(texts[1].isEmpty());
+}
+
+TEST(MeasurementHintTexts, WhichWhoTableScoredAndWhereNoneReaches)
+{
+    test::ScopedLocale scoped(test::DotLocale());
+    const auto norms = test::StagedNorms();
+    if (!norms || !norms->who.Loaded) GTEST_SKIP() << "no staged norms";
+    const QString& format = HintFormats[5];
+    // 80 cm at 1.5 years against WHO's length table, at 3 years against its height table.
+    const auto length = MeasurementHintTexts(*norms, 0, format, 80.0, 1, 10.5, -1, WeightForHeight, -1, 1.5);
+    const auto height = MeasurementHintTexts(*norms, 0, format, 80.0, 1, 10.5, -1, WeightForHeight, -1, 3.0);
+    EXPECT_TRUE(length[0].endsWith(QStringLiteral("\n\rTabulka: k délce"))) << length[0].toStdString();
+    EXPECT_TRUE(height[0].endsWith(QStringLiteral("\n\rTabulka: k výšce"))) << height[0].toStdString();
+    EXPECT_NE(length[0].section(QStringLiteral("\n\r"), 3, 3),
+              height[0].section(QStringLiteral("\n\r"), 3, 3));
+    // A 140 cm girl of 12 and an arm at one month: no percentile, no Z-score.
+    const auto tall = MeasurementHintTexts(*norms, 1, format, 140.0, 1, 33.0, -1, WeightForHeight, -1, 12.0);
+    EXPECT_EQ(tall[0], QStringLiteral("Výška: 140.0 \n\rHmotnost: 33.0  \n\rmimo rozsah reference"));
+    const auto arm = MeasurementHintTexts(*norms, 1, HintFormats[9], 30 / 365.25, 1, 11.0, 0.1, ArmForAge);
+    EXPECT_TRUE(arm[0].endsWith(QStringLiteral("\n\rmimo rozsah reference"))) << arm[0].toStdString();
+    EXPECT_FALSE(arm[0].contains(QStringLiteral("Perc")));
 }
 
 TEST(FormatHintPattern, FormatsEachConversionInTurn)

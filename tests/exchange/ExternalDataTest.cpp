@@ -11,6 +11,7 @@
 #include "exchange/TextInput.h"
 #include "exchange/XlsxWorkbook.h"
 #include "norms/DerivedMeasures.h"
+#include "norms/Scoring.h"
 #include "norms/TextConvert.h"
 #include "norms/Win1250.h"
 
@@ -43,8 +44,11 @@ std::vector<std::string> PlainRow(const QString& line, int columns, const NormTa
     auto put = [&](int column, const QString& text) { row.at(static_cast<std::size_t>(column - 1)) = text; };
     auto triple = [&](int column, int graph, double value, double x, bool withValue) {
         if (withValue) put(column++, FormatNumber("%5.1f", value));
-        put(column++, FormatInteger("%3d", Percentile(norms, s, graph, value, x)));
-        put(column, FormatNumber("%5.2f", ZScore(norms, s, graph, value, x)));
+        // Outside the reference's range percentile and Z-score stay -99.
+        const Score score = ScoreOf(norms, s, graph, value, x, a);
+        if (!score.Covered) return;
+        put(column++, FormatInteger("%3d", PercentileFromZ(score.Z)));
+        put(column, FormatNumber("%5.2f", score.Z));
     };
     const double h = v[5];
     if (h > 0) triple(8, HeightForAge, h, a, true);

@@ -49,7 +49,7 @@ TEST_F(ImplausibleFlags, OneFlagPerZScoreColumnEmptyWhereNoneWasComputed)
     ASSERT_EQ(flagged.columns, plain.columns + 4);
     const std::vector<std::string> names = {"VyskaF", "HmotF", "BMIF", "HmvyskF"};
     const std::vector<std::vector<std::string>> flags = {
-        {"0", "1", "1", "1"}, {"1", "", "", ""}, {"0", "0", "0", "0"}};
+        {"0", "1", "1", "2"}, {"1", "", "", ""}, {"0", "0", "0", "2"}};  // 140 cm: beyond weight for height
     for (int c = 0; c < 4; ++c) EXPECT_EQ(flagged.Text(1, plain.columns + 1 + c), names[c]);
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
@@ -71,9 +71,38 @@ TEST_F(ImplausibleFlags, OneFlagPerZScoreColumnEmptyWhereNoneWasComputed)
     ASSERT_EQ(wide.columns, 38);
     EXPECT_EQ(wide.Text(1, 35), "OHLF");
     EXPECT_EQ(wide.Text(1, 38), "OBKF");
-    for (int c = 31; c <= 38; ++c) EXPECT_EQ(wide.Text(2, c), "0") << c;
+    for (int c = 31; c <= 38; ++c) EXPECT_EQ(wide.Text(2, c), c == 34 ? "2" : "0") << c;  // 130 cm
     const std::vector<std::string> circumferences = {"", "", "", "", "1", "1", "1", "1"};
     for (int c = 31; c <= 38; ++c) EXPECT_EQ(wide.Text(3, c), circumferences[c - 31]) << c;
+}
+
+TEST_F(ImplausibleFlags, OutsideTheReferenceNoZScoreAndAFlagSayingSo)
+{
+    const StoredSheet sheet = Evaluate(
+        {kHeader,
+         QStringLiteral(
+             "B1;Novorozenec;1;1.1.2020;1.2.2020;44;2,5;35;10"),          // under 45 cm, arm before 91 days
+         QStringLiteral("B2;Batole;2;1.1.2020;1.3.2022;121;22;48;16"),    // height table ends at 120 cm
+         QStringLiteral("B3;Dospělá;2;1.1.2000;1.3.2020;165;60;55;27")},  // beyond 18 years
+        true);
+    const std::string outside = std::to_string(kFlagOutsideReference);
+    // Z columns 10 13 16 18 21 24; flags after the 24 columns.
+    const std::vector<std::vector<std::string>> z = {{"", "", "", "-99", "", "-99"},
+                                                     {"", "", "", "-99", "", ""},
+                                                     {"-99", "-99", "-99", "-99", "-99", "-99"}};
+    const int zColumns[] = {10, 13, 16, 18, 21, 24};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << zColumns[k]);
+            if (z[r][k].empty()) {
+                EXPECT_NE(sheet.Text(r + 2, zColumns[k]), "-99");
+                EXPECT_NE(sheet.Text(r + 2, 25 + k), outside);
+            } else {
+                EXPECT_EQ(sheet.Text(r + 2, zColumns[k]), "-99");
+                EXPECT_EQ(sheet.Text(r + 2, zColumns[k] - 1), "-99");  // nor a percentile
+                EXPECT_EQ(sheet.Text(r + 2, 25 + k), outside);
+            }
+        }
 }
 
 }  // namespace

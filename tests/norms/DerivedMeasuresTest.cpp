@@ -151,9 +151,9 @@ TEST(StagedNormFile, KnownZScoreAndPercentile)
     if (test::StagedFile(QStringLiteral("normy.bin")).isEmpty()) GTEST_SKIP() << "no staged normy.bin";
     auto norms = std::make_unique<NormTables>();
     ASSERT_TRUE(LoadNorms(*norms, stage));
-    // Boys' height at 1.0 y: M = 75.74885 cm.
-    EXPECT_NEAR(ZScore(*norms, 0, HeightForAge, 75.74885, 1.0), 0.0, 1e-6);
-    EXPECT_EQ(Percentile(*norms, 0, HeightForAge, 75.74885, 1.0), 50);
+    // Boys' height at 1.0 y, day 365 of WHO's daily table: M = 75.7391 cm.
+    EXPECT_NEAR(ZScore(*norms, 0, HeightForAge, 75.7391, 1.0), 0.0, 1e-5);
+    EXPECT_EQ(Percentile(*norms, 0, HeightForAge, 75.7391, 1.0), 50);
     // Girls' weight at the same z on both sides of the median.
     const NormRecord& r = norms->tables[1][WeightForAge][40];
     EXPECT_NEAR(ZScore(*norms, 1, WeightForAge, LmsValue(r, 1.5), 4.0), 1.5, 1e-5);

@@ -1,4 +1,5 @@
-// The norm tables of the staged program folder, built from the shipped reference CSVs.
+// The norm tables of the staged program folder, built from the shipped reference CSVs, with
+// WHO's daily tables beside them.
 #pragma once
 
 #include <QDir>
@@ -18,6 +19,7 @@ inline std::unique_ptr<NormTables> StagedNorms()
     if (path.isEmpty()) return {};
     auto norms = std::make_unique<NormTables>();
     ReadNormFile(*norms, path);
+    ReadWhoNormsBeside(*norms, path);
     return norms;
 }
 

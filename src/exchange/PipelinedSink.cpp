@@ -1,0 +1,129 @@
+// Rows copied in batches and written by a second thread.
+#include "exchange/PipelinedSink.h"
+
+namespace tavlin {
+
+PipelinedSink::PipelinedSink(std::unique_ptr<TableSink> target) : target_(std::move(target))
+{
+    writer_ = std::thread([this] { Run(); });
+}
+
+PipelinedSink::~PipelinedSink()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.clear();  // abandoned: nothing more is written
+    }
+    Stop();
+}
+
+void PipelinedSink::Stop()
+{
+    if (!writer_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+}
+
+void PipelinedSink::ThrowIfFailed()
+{
+    const std::lock_guard lock(mutex_);
+    if (error_) std::rethrow_exception(error_);
+}
+
+void PipelinedSink::BeginSheet(const QString& name, int columns)
+{
+    filling_.sheets.push_back({filling_.rowEnds.size(), name, columns});
+}
+
+void PipelinedSink::WriteRow(std::span<const Cell> cells)
+{
+    for (const Cell& c : cells) {
+        filling_.cells.push_back({c.kind, c.decimals, c.date, filling_.text.size(), c.text.size()});
+        filling_.text.append(c.text);
+    }
+    filling_.rowEnds.push_back(filling_.cells.size());
+    if (filling_.rowEnds.size() >= kRowsPerBatch) Hand();
+}
+
+void PipelinedSink::Finish()
+{
+    Hand();
+    Stop();
+    ThrowIfFailed();
+    target_->Finish();
+}
+
+// Queues the batch being filled; waits while the writer is two batches behind.
+void PipelinedSink::Hand()
+{
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() < kQueuedBatches || error_; });
+        if (error_) std::rethrow_exception(error_);
+        queue_.push_back(std::move(filling_));
+        filling_ = Batch{};
+        if (!spare_.empty()) {
+            filling_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    changed_.notify_all();
+}
+
+void PipelinedSink::Run()
+{
+    std::vector<Cell> cells;
+    while (true) {
+        Batch batch;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || stop_; });
+            if (queue_.empty()) return;
+            batch = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        try {
+            WriteBatch(batch, cells);
+            batch.text.clear();
+            batch.cells.clear();
+            batch.rowEnds.clear();
+            batch.sheets.clear();
+            const std::lock_guard lock(mutex_);
+            spare_.push_back(std::move(batch));
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex_);
+                error_ = std::current_exception();
+                queue_.clear();
+            }
+            changed_.notify_all();
+            return;
+        }
+    }
+}
+
+void PipelinedSink::WriteBatch(const Batch& batch, std::vector<Cell>& cells)
+{
+    std::size_t sheet = 0;
+    std::size_t first = 0;
+    for (std::size_t row = 0; row <= batch.rowEnds.size(); ++row) {
+        for (; sheet < batch.sheets.size() && batch.sheets[sheet].beforeRow == row; ++sheet)
+            target_->BeginSheet(batch.sheets[sheet].name, batch.sheets[sheet].columns);
+        if (row == batch.rowEnds.size()) break;
+        cells.clear();
+        for (std::size_t c = first; c < batch.rowEnds[row]; ++c) {
+            const CopiedCell& copied = batch.cells[c];
+            cells.push_back({copied.kind, copied.decimals, copied.date,
+                             std::string_view(batch.text).substr(copied.offset, copied.length)});
+        }
+        first = batch.rowEnds[row];
+        target_->WriteRow(cells);
+    }
+}
+
+}  // namespace tavlin

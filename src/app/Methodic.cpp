@@ -1,17 +1,39 @@
-// The methodology viewer. Pages are decoded with libjpeg-turbo; a page that cannot be read is
-// reported naming its file, and the viewer keeps the page it showed.
+// The methodology viewer. Pages are decoded with libjpeg-turbo away from the window's thread; a
+// page that cannot be read is reported naming its file, and the viewer keeps the page it showed.
 #include "app/Methodic.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <future>
 
 #include "app/ErrorReport.h"
 #include "docs/Jpeg.h"
 
 namespace tavlin {
+
+namespace {
+
+// Decodes the page on a thread of its own while the window goes on painting, so a large page
+// never freezes it. Input waits until the page is there, so no command starts in between.
+QImage ReadPage(const QString& path)
+{
+    QEventLoop loop;
+    std::future<QImage> page = std::async(std::launch::async, [&loop, path] {
+        struct QuitOnExit {
+            QEventLoop& loop;
+            ~QuitOnExit() { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); }
+        } quit{loop};
+        return ReadJpegFile(path);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return page.get();  // rethrows the decoder's error
+}
+
+}  // namespace
 
 TMeth_form::TMeth_form(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -52,6 +74,7 @@ void TMeth_form::ShowModal()
         TMeth_form* form;
         ~EmptyOnExit()
         {
+            form->open_ = false;
             form->pages_.clear();
             form->Image1->clear();
         }
@@ -59,6 +82,7 @@ void TMeth_form::ShowModal()
     FormShow();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    open_ = true;
     exec();
 }
 
@@ -71,7 +95,9 @@ void TMeth_form::FormShow()
 void TMeth_form::ShowPage(int index)
 {
     if (index < 0 || index >= pages_.size()) return;
-    const QImage picture = ReadJpegFile(pages_.at(index));
+    // The first page is read before the viewer shows (so a bad one is reported instead), and the
+    // picture limits keep that short; the pages turned to while it is open never hold it up.
+    const QImage picture = open_ ? ReadPage(pages_.at(index)) : ReadJpegFile(pages_.at(index));
     current_ = index;
     Image1->setPixmap(QPixmap::fromImage(picture));
     Image1->resize(picture.size().boundedTo(QSize(650, 487)));

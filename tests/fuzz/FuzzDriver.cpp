@@ -12,6 +12,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// Optional: what a target tears down before the program ends.
+extern "C" __attribute__((weak)) void TavlinFuzzFinish();
 
 int main(int argc, char** argv)
 {
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
         const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
+    if (TavlinFuzzFinish) TavlinFuzzFinish();
     std::printf("%zu inputs replayed\n", inputs.size());
     return inputs.empty() ? 1 : 0;
 }

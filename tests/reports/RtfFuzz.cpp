@@ -13,6 +13,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" void TavlinFuzzFinish();
 
 namespace {
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.constData()),
                                static_cast<std::size_t>(input.size()));
     }
+    TavlinFuzzFinish();
     std::printf("%d mutated documents read\n", iterations);
     return 0;
 }

@@ -1,12 +1,13 @@
 // Speed of the reports for a child with 200 measurements of every quantity and 5 life events:
 // building the summary table document (target under 2 ms) and printing "Všechny grafy a
-// tabulka" to one PDF file (target under 1 s on one core).
+// tabulka" to one PDF file (target under 1 s on one core), and reading a long RTF paragraph back.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <cmath>
 
 #include "BenchNorms.h"
@@ -14,6 +15,7 @@
 #include "norms/TextConvert.h"
 #include "reports/DataTable.h"
 #include "reports/ReportCommands.h"
+#include "reports/RtfReader.h"
 
 using namespace tavlin;
 
@@ -87,6 +89,31 @@ void BM_TotalDocumentationPdf(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 BENCHMARK(BM_TotalDocumentationPdf)->Unit(benchmark::kMillisecond);
+
+// The summary table viewer's reader on one paragraph of many format changes (bold, italic,
+// font and size every few characters), from 64 KB to 4 MB: linear time, so each step is about
+// twice the one before.
+void BM_ReadRtfFormatChanges(benchmark::State& state)
+{
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\froman Times New Roman CE;}"
+        "{\\f1\\fswiss Arial CE;}}\\f0\\fs20 ";
+    for (int i = 0; rtf.size() < state.range(0); ++i)
+        rtf += "\\b " + QByteArray::number(i) + "\\b0\\i  x\\i0\\f1 y\\f0\\fs" +
+               QByteArray::number(16 + i % 8 * 2) + " z\\fs20 ";
+    rtf += "\\par}";
+    for (auto _ : state) {
+        QTextDocument document;
+        benchmark::DoNotOptimize(ReadRtf(rtf, document));
+    }
+    state.SetBytesProcessed(state.iterations() * rtf.size());
+    state.SetComplexityN(rtf.size());
+}
+BENCHMARK(BM_ReadRtfFormatChanges)
+    ->RangeMultiplier(4)
+    ->Range(64 << 10, 4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -1,13 +1,15 @@
-// The methodology viewer. Pages are decoded with libjpeg-turbo; a page that cannot be read is
-// reported naming its file, and the viewer keeps the page it showed.
+// The methodology viewer. Pages are decoded with libjpeg-turbo away from the window's thread; a
+// page that cannot be read is reported naming its file, and the viewer keeps the page it showed.
 #include "app/Methodic.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <future>
 
 #include "app/ErrorReport.h"
 #include "docs/Jpeg.h"
@@ -16,6 +18,26 @@
 #include "norms/Errors.h"
 
 namespace tavlin {
+
+namespace {
+
+// Decodes the page on a thread of its own while the window goes on painting, so a large page
+// never freezes it. Input waits until the page is there, so no command starts in between.
+QImage DecodeAway(const QString& path)
+{
+    QEventLoop loop;
+    std::future<QImage> page = std::async(std::launch::async, [&loop, path] {
+        struct QuitOnExit {
+            QEventLoop& loop;
+            ~QuitOnExit() { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); }
+        } quit{loop};
+        return ReadJpegFile(path);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return page.get();  // rethrows the decoder's error
+}
+
+}  // namespace
 
 TMeth_form::TMeth_form(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -56,6 +78,7 @@ void TMeth_form::ShowModal()
         TMeth_form* form;
         ~EmptyOnExit()
         {
+            form->open_ = false;
             form->pages_.clear();
             form->Image1->clear();
         }
@@ -63,6 +86,7 @@ void TMeth_form::ShowModal()
     FormShow();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    open_ = true;
     exec();
 }
 
@@ -75,6 +99,8 @@ void TMeth_form::FormShow()
 void TMeth_form::ShowPage(int index)
 {
     if (index < 0 || index >= pages_.size()) return;
+    // The first page is read before the viewer shows (so a bad one is reported instead), and the
+    // picture limits keep that short; the pages turned to while it is open never hold it up.
     QImage picture = ReadPage(pages_.at(index));
     // The pictures carry their number among all the pages; the viewer numbers those it shows.
     StampPageNumber(picture, index + 1, int(pages_.size()));
@@ -92,18 +118,19 @@ QImage TMeth_form::ReadPage(const QString& path) const
 {
     // A high-density screen gets the page drawn at twice the size, where the build made one; a
     // missing or damaged larger picture leaves the page as sharp as before, not unshown.
+    const auto decode = [this](const QString& file) { return open_ ? DecodeAway(file) : ReadJpegFile(file); };
     if (devicePixelRatioF() > 1) {
         const QString sharp = DoubleSizeFile(path);
         if (QFileInfo::exists(sharp)) {
             try {
-                QImage picture = ReadJpegFile(sharp);
+                QImage picture = decode(sharp);
                 picture.setDevicePixelRatio(2);
                 return picture;
             } catch (const FileError&) {
             }
         }
     }
-    return ReadJpegFile(path);
+    return decode(path);
 }
 
 void TMeth_form::BitBtn2Click()

@@ -45,6 +45,7 @@ private:
 
     QStringList pages_;
     int current_ = 0;
+    bool open_ = false;  // between showing the first page and closing
 };
 
 }  // namespace tavlin

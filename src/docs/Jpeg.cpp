@@ -46,9 +46,22 @@ void InstallErrorManager(ErrorManager* manager)
     manager->message[0] = '\0';
 }
 
+// libjpeg-turbo's guard against progressive pictures of very many scans: the progress monitor
+// is called at least once per scan while the picture is read, and stops the decoder.
+extern "C" void LimitScans(j_common_ptr info)
+{
+    if (!info->is_decompressor) return;
+    const int scan = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+    if (scan <= kMaxJpegScans) return;
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    std::snprintf(manager->message, sizeof manager->message, "more than %d scans", kMaxJpegScans);
+    std::longjmp(manager->jump, 1);
+}
+
 struct Decoding {
     jpeg_decompress_struct info;
     ErrorManager error;
+    jpeg_progress_mgr progress;
     unsigned char* pixels = nullptr;  // width * height * 3, owned by the caller
     int width = 0;
     int height = 0;
@@ -64,6 +77,8 @@ bool ReadHeader(Decoding* d, const unsigned char* data, unsigned long size)
         return false;
     }
     jpeg_create_decompress(&d->info);
+    d->progress.progress_monitor = LimitScans;
+    d->info.progress = &d->progress;
     jpeg_mem_src(&d->info, data, size);
     jpeg_read_header(&d->info, TRUE);
     if (d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK) {
@@ -72,7 +87,8 @@ bool ReadHeader(Decoding* d, const unsigned char* data, unsigned long size)
         return false;
     }
     if (d->info.image_width == 0 || d->info.image_height == 0 || d->info.image_width > kMaxJpegSide ||
-        d->info.image_height > kMaxJpegSide) {
+        d->info.image_height > kMaxJpegSide ||
+        static_cast<long long>(d->info.image_width) * d->info.image_height > kMaxJpegPixels) {
         std::snprintf(d->error.message, sizeof d->error.message, "picture size %ux%u out of range",
                       d->info.image_width, d->info.image_height);
         jpeg_destroy_decompress(&d->info);

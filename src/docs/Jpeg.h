@@ -8,12 +8,19 @@
 
 namespace tavlin {
 
-// Pictures larger than this on either side are refused before any memory is taken for them.
+// Pictures larger than this on either side, or of more pixels in all, are refused before any
+// memory is taken for them. A methodology page is 650 x 487 pixels: even at twice that size
+// (1.3 million pixels) it is well within the limit.
 constexpr int kMaxJpegSide = 8000;
+constexpr long long kMaxJpegPixels = 4LL * 1024 * 1024;
+// A progressive picture of more scans is refused: every scan is another pass over the whole
+// picture, and an ordinary progressive encoder writes about ten.
+constexpr int kMaxJpegScans = 100;
 
 // Decodes a whole JPEG (grey or colour) into an RGB888 image. `name` is the file name the
 // error message gives; throws FileError for anything the decoder rejects or warns about
-// (a truncated or corrupt stream, an unsupported colour space, a picture too large).
+// (a truncated or corrupt stream, an unsupported colour space, a picture too large or of too
+// many scans).
 QImage DecodeJpeg(const QByteArray& bytes, const QString& name);
 // Reads and decodes a JPEG file; a missing or unreadable file is a FileError naming it.
 QImage ReadJpegFile(const QString& path);

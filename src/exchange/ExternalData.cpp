@@ -83,12 +83,16 @@ bool AsciiToInteger(std::string_view text, int& value)
     return true;
 }
 
+// Longer numbers (whatever their blanks) take the shared conversion, so both give one verdict.
+constexpr std::size_t kMaxFastNumber = 128;
+
 // TextToNumber on ASCII: the first '.' or ',' is the decimal mark, an exponent is allowed.
+// Takes at most kMaxFastNumber characters.
 bool AsciiToNumber(std::string_view text, double& value)
 {
     const std::string_view t = TrimAscii(text);
-    if (t.size() > 128) return false;
-    char c[130];
+    if (t.size() > kMaxFastNumber) return false;
+    char c[kMaxFastNumber + 2];
     std::size_t n = 0;
     std::size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
@@ -165,7 +169,7 @@ bool AsciiToDate(std::string_view text, double& day)
     bool plain = !text.empty() && text.size() <= 12;
     for (std::size_t i = 0; plain && i < text.size(); ++i) {
         const char c = text[i];
-        if (IsDigit(c)) {
+        if (IsDigit(c) && length < 4) {  // no part of a date has more; longer ones go the long way
             parts[part] = parts[part] * 10 + (c - '0');
             ++length;
         } else if (c == '.' && part < 2 && length > 0) {
@@ -207,9 +211,12 @@ public:
 
     bool Number(std::string_view field, double& value)
     {
-        if (!HasNonAscii(field)) return AsciiToNumber(field, value);
+        const bool ascii = !HasNonAscii(field);
+        if (ascii && field.size() <= kMaxFastNumber) return AsciiToNumber(field, value);
         try {
-            value = TextToNumber(Decode(field));
+            value =
+                TextToNumber(ascii ? QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size()))
+                                   : Decode(field));
             return true;
         } catch (const ConversionError&) {
             return false;

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "norms/Errors.h"
 #include "norms/Win1250.h"
 
@@ -26,6 +30,25 @@ const std::array<std::string, 128>& HighHalfUtf8()
         return t;
     }();
     return table;
+}
+
+// The first CR or LF, in one pass whatever the file's line ends are (looking for LF first and
+// then for CR before it would read a whole buffer per line of a CR-only file).
+const char* FindLineEnd(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+        if (found != 0) return p + __builtin_ctz(found);
+    }
+#endif
+    for (; p != end; ++p)
+        if (*p == '\r' || *p == '\n') return p;
+    return nullptr;
 }
 
 }  // namespace
@@ -75,14 +98,13 @@ bool LineReader::Next(std::string_view& line)
     while (true) {
         const char* start = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
-        const char* lf = static_cast<const char*>(std::memchr(start, '\n', available));
-        const std::size_t crSpan = lf ? static_cast<std::size_t>(lf - start) : available;
-        const char* cr = static_cast<const char*>(std::memchr(start, '\r', crSpan));
-        const char* stop = cr ? cr : lf;
-        // A CR as the last byte read may be the first half of CR LF.
-        if (stop && !(cr && cr + 1 == start + available && !eof_)) {
-            std::size_t length = static_cast<std::size_t>(stop - start);
-            std::size_t ending = (cr && cr + 1 < start + available && cr[1] == '\n') ? 2 : 1;
+        const char* stop = FindLineEnd(start, start + available);
+        const bool cr = stop && *stop == '\r';
+        // A CR as the last byte read may be the first half of CR LF: read on, unless the file ends.
+        if (stop && cr && stop + 1 == start + available && !eof_ && Fill()) continue;
+        if (stop) {
+            const std::size_t length = static_cast<std::size_t>(stop - start);
+            const std::size_t ending = (cr && stop + 1 < start + available && stop[1] == '\n') ? 2 : 1;
             if (length > static_cast<std::size_t>(kMaxLineLength))
                 Fail(QStringLiteral("má na řádce %1 víc než %2 znaků; není to soubor s měřeními.")
                          .arg(lineNumber_ + 1)

@@ -67,6 +67,9 @@ public:
     {
         document_.clear();
         cursor_ = QTextCursor(&document_);
+        // One edit for the whole document: otherwise every run of text re-lays out its whole
+        // paragraph, and a paragraph of many format changes takes quadratic time.
+        cursor_.beginEditBlock();
         const qsizetype size = rtf_.size();
         const char* data = rtf_.constData();
         for (pos_ = 0; pos_ < size;) {
@@ -91,6 +94,7 @@ public:
         }
         Flush();
         ApplyAlignment();
+        cursor_.endEditBlock();
         if (!stack_.empty() || overflow_ > 0) wellFormed_ = false;
         return wellFormed_;
     }

@@ -89,6 +89,7 @@ private slots:
     void entriesShowTheirPages_data();
     void entriesShowTheirPages();
     void allPagesStepForwardAndBack();
+    void pageTurnsKeepTheWindowServed();
     void infoButtonShowsTheFourBreastfedPages();
     void entriesFollowTheFilesPresent_data();
     void entriesFollowTheFilesPresent();
@@ -192,6 +193,31 @@ void TestMethodology::allPagesStepForwardAndBack()
     QCOMPARE(states[27].current, 24);
     QVERIFY(states[27].nextEnabled);
     QVERIFY(!viewer->isVisible());
+}
+
+// A page is decoded away from the window: what is waiting in the window's queue is served while
+// a page turn decodes, before the turn returns (a large page used to freeze the window).
+void TestMethodology::pageTurnsKeepTheWindowServed()
+{
+    QTemporaryDir dir;
+    StagePages(dir.path());
+    WindowUnderTest t(dir.path());
+    QVERIFY(t.Start());
+    TMeth_form* viewer = t.window->MethForm();
+    bool servedDuringTurn = false;
+    int page = -1;
+    QTimer::singleShot(0, viewer, [&] {
+        bool served = false;
+        QTimer::singleShot(0, viewer, [&served] { served = true; });
+        QTest::mouseClick(viewer->BitBtn2, Qt::LeftButton);
+        servedDuringTurn = served;
+        page = viewer->CurrentPage();
+        QTest::keyClick(viewer, Qt::Key_Escape);
+    });
+    t.Action("Met_all")->trigger();
+    QVERIFY(servedDuringTurn);
+    QCOMPARE(page, 1);
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 void TestMethodology::infoButtonShowsTheFourBreastfedPages()

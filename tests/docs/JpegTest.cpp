@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <random>
@@ -144,6 +146,66 @@ TEST(Jpeg, OversizedHeaderIsRefusedBeforeAllocating)
     bytes[sof + 5] = char(0xFF);
     bytes[sof + 6] = char(0xFF);
     EXPECT_THROW(DecodeJpeg(bytes, QStringLiteral("big.jpg")), FileError);
+}
+
+QString HostileFixture(const char* name)
+{
+    return QDir(test::SourceDir()).filePath(QStringLiteral("tests/fixtures/hostile/") + QLatin1String(name));
+}
+
+// Pictures that would take the viewer seconds or hundreds of megabytes are refused before the
+// work: more scans than any encoder writes, more pixels than any page needs. Ordinary pictures
+// at the limits still decode.
+TEST(Jpeg, ScanAndPixelLimits)
+{
+    const struct {
+        const char* fixture;
+        const char* reason;
+    } refused[] = {
+        {"progressive-128-scans.jpg", "more than 100 scans"},
+        {"8000x8000-header.jpg", "picture size 8000x8000 out of range"},
+    };
+    for (const auto& c : refused) {
+        const QString path = HostileFixture(c.fixture);
+        ASSERT_TRUE(QFile::exists(path)) << c.fixture;
+        try {
+            ReadJpegFile(path);
+            ADD_FAILURE() << c.fixture << ": decoded";
+        } catch (const FileError& error) {
+            EXPECT_TRUE(error.message().contains(QLatin1String(c.fixture))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QLatin1String(c.reason))) << error.message().toStdString();
+        }
+    }
+
+    // The pixel limit on its own: the same header one row past it is refused for its size, at it
+    // only for the missing data.
+    QByteArray bytes = EncodeJpeg(Gradient(16, 16), 90);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    const int side = 2048;
+    ASSERT_EQ(kMaxJpegPixels, static_cast<long long>(side) * side);
+    for (const int height : {side, side + 1}) {
+        bytes[sof + 5] = char(height >> 8);
+        bytes[sof + 6] = char(height & 0xFF);
+        bytes[sof + 7] = char(side >> 8);
+        bytes[sof + 8] = char(side & 0xFF);
+        try {
+            DecodeJpeg(bytes, QStringLiteral("p.jpg"));
+            ADD_FAILURE() << height << ": decoded";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.message().contains(QStringLiteral("out of range")), height > side)
+                << error.message().toStdString();
+        }
+    }
+
+    // A progressive picture as encoders write it, and a methodology page at twice its size.
+    QByteArray progressive;
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(Gradient(1300, 974)));
+    EXPECT_EQ(DecodeJpeg(progressive, QStringLiteral("2x.jpg")).size(), QSize(1300, 974));
 }
 
 // A bounded, seeded mutation run: flipped bytes, cut streams, repeated and removed stretches.

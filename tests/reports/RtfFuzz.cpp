@@ -1,8 +1,7 @@
-// Fuzzing entry for the RTF reader. Built as a plain program it runs a bounded, repeatable
-// mutation campaign (fixed seed) over summary tables and hand-made documents, so the sanitizer
+// A bounded, repeatable mutation campaign (fixed seed) over summary tables and hand-made
+// documents, through the RTF reader's fuzz target (tests/fuzz/fuzz_rtf.cpp), so the sanitizer
 // build checks the reader on damaged input in every test run.
-#include <QGuiApplication>
-#include <QTextDocument>
+#include <QByteArray>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -12,17 +11,10 @@
 #include "reports/DataTable.h"
 #include "reports/RtfReader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    QTextDocument document;
-    tavlin::ReadRtf(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), document);
-    // Laying the text out touches every format the reader produced.
-    (void)document.size();
-    (void)document.toPlainText();
-    return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" void TavlinFuzzFinish();
 
-#ifndef TAVLIN_LIBFUZZER
 namespace {
 
 std::vector<QByteArray> Seeds()
@@ -86,9 +78,7 @@ void Mutate(QByteArray& bytes, const std::vector<QByteArray>& seeds, std::mt1993
 // tavlin_rtf_fuzz [ITERATIONS]
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    // Random bytes pick fonts for every script; the font database's complaints are not findings.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    LLVMFuzzerInitialize(&argc, &argv);
     const int iterations = argc > 1 ? std::atoi(argv[1]) : 4000;
     const std::vector<QByteArray> seeds = Seeds();
     std::mt19937 rng(20261214);
@@ -99,7 +89,7 @@ int main(int argc, char** argv)
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.constData()),
                                static_cast<std::size_t>(input.size()));
     }
+    TavlinFuzzFinish();
     std::printf("%d mutated documents read\n", iterations);
     return 0;
 }
-#endif

@@ -2,6 +2,7 @@
 // superscript, and damaged input shows what was read.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -11,6 +12,7 @@
 #include "norms/Win1250.h"
 #include "reports/DataTable.h"
 #include "reports/RtfReader.h"
+#include "support/TestSupport.h"
 
 namespace tavlin {
 namespace {
@@ -123,6 +125,30 @@ TEST(RtfReader, DamagedOrForeignInputShowsWhatWasRead)
         EXPECT_EQ(ReadRtf(QByteArray(c.rtf), doc), c.wellFormed) << c.rtf;
         EXPECT_EQ(doc.toPlainText().replace(QChar::ParagraphSeparator, QChar('\n')), U(c.text)) << c.rtf;
     }
+}
+
+// A paragraph of many format changes once re-laid out the whole paragraph at each one, in
+// quadratic time: the document now changes once, whatever the length of the input.
+TEST(RtfReader, ManyFormatChangesInOneParagraphAreOneChange)
+{
+    const QByteArray rtf = test::ReadFile(
+        QDir(test::SourceDir()).filePath(QStringLiteral("tests/fixtures/hostile/many-format-changes.rtf")));
+    ASSERT_FALSE(rtf.isEmpty());
+    QTextDocument doc;
+    int changes = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChange, [&changes](int, int, int) { ++changes; });
+    ASSERT_TRUE(ReadRtf(rtf, doc));
+    EXPECT_LE(changes, 2);  // the clearing, and the whole text in one edit
+    QString expected;
+    for (int i = 0; i < 600; ++i) expected += QStringLiteral("%1 xyz").arg(i);
+    EXPECT_EQ(doc.toPlainText(), expected + QLatin1Char('\n'));
+    // Every run kept its own format.
+    EXPECT_TRUE(FormatAt(doc, QStringLiteral("599")).font().bold());
+    EXPECT_TRUE(FormatAt(doc, QStringLiteral(" x")).font().italic());
+    EXPECT_FALSE(FormatAt(doc, QStringLiteral(" x")).font().bold());
+    EXPECT_EQ(FormatAt(doc, QStringLiteral("y")).fontFamilies().toStringList().value(0),
+              QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(FormatAt(doc, QStringLiteral("z")).fontPointSize(), 8.0);
 }
 
 TEST(RtfReader, FontNamesMapToMetricCompatibleFaces)

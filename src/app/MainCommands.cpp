@@ -135,21 +135,7 @@ void TTavlin_Main::InfoButtonClick()
 
 // --- Tisk ---
 
-void TTavlin_Main::PrinterSetupClick()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    if (printerName_.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        QPageSetupDialog dialog(&printer, this);
-        dialog.exec();
-    } else {
-        printer.setPrinterName(printerName_);
-        QPrintDialog dialog(&printer, this);
-        dialog.exec();
-    }
-}
-
-// The print commands themselves are in PrintCommands.cpp.
+// The printer set-up and the print commands are in PrintCommands.cpp.
 
 // --- Nápověda ---
 

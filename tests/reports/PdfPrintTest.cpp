@@ -160,9 +160,13 @@ TEST(PdfPrintJobs, PenWidthsDoNotDependOnTheResolution)
         PrintReferenceChart(jobs, input, 0, HeightTo18);
         jobs.Finish();
         QProcess raster;
-        raster.start(QStringLiteral("pdftoppm"),
-                     {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("150"), path,
-                      dir.filePath(QStringLiteral("page%1").arg(dpi))});
+        // A piece of the plot, grid and curves, at the resolution of the pens' dots.
+        raster.start(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-x"),
+             QStringLiteral("1500"), QStringLiteral("-y"), QStringLiteral("2000"), QStringLiteral("-W"),
+             QStringLiteral("800"), QStringLiteral("-H"), QStringLiteral("800"), path,
+             dir.filePath(QStringLiteral("page%1").arg(dpi))});
         if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
             GTEST_SKIP() << "pdftoppm is not installed";
         const QImage page(dir.filePath(QStringLiteral("page%1-1.pgm").arg(dpi)));

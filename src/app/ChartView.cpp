@@ -128,6 +128,7 @@ void TTavlin_Main::UpdateChartCommands()
     // 6. Print commands of the whole documentation
     Action(QStringLiteral("TotalDocumentation"))->setEnabled(state.TotalDocumentation);
     Action(QStringLiteral("DataTable"))->setEnabled(state.DataTable);
+    if (QAction* report = Action(QStringLiteral("GrowthReport"))) report->setEnabled(state.DataTable);
 
     // The chart still down shows the changed measurements at the next paint.
     if (DownChartButton() >= 0) ui_.PaintBox1->update();

@@ -18,7 +18,7 @@ const std::vector<CommandOption>& CommandOptions()
         {"--chart", "DRUH", "druh grafu: číslo 0 až 11 nebo název (např. HeightTo18), s --png"},
         {"--size", "ŠxV", "velikost obrázku v pixelech (výchozí 566x488), s --png"},
         {"--table", "SOUBOR.rtf", "zapíše tabulku dat dítěte (RTF) místo otevření okna"},
-        {"--print", "CO", "vytiskne do PDF: graf 0 až 11 (nebo název), charts, table nebo all"},
+        {"--print", "CO", "vytiskne do PDF: graf 0 až 11 (nebo název), charts, table, all nebo report"},
         {"--pdf", "SOUBOR.pdf", "soubor PDF pro --print"},
         {"--page-size", "FORMÁT", "velikost stránky pro --print (výchozí A4; A3, A5, Letter ...)"},
         {"--evaluate", "VSTUP.csv", "vyhodnotí soubor externích dat (s --output) místo otevření okna"},

@@ -2,12 +2,15 @@
 #include "app/FolderDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QToolButton>
+#include <QUrl>
 #include <memory>
 
 namespace tavlin {
 
-QFileDialog* CreateFolderDialog(QWidget* parent, const QString& title, const QString& start, bool allowCreate)
+QFileDialog* CreateFolderDialog(QWidget* parent, const QString& title, const QString& start, bool allowCreate,
+                                const QStringList& places)
 {
     auto* dialog = new QFileDialog(parent, title, start);
     dialog->setFileMode(QFileDialog::Directory);
@@ -18,12 +21,19 @@ QFileDialog* CreateFolderDialog(QWidget* parent, const QString& title, const QSt
         dialog->setOption(QFileDialog::ReadOnly);
         if (auto* button = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"))) button->hide();
     }
+    QList<QUrl> sidebar = dialog->sidebarUrls();
+    for (const QString& place : places) {
+        const QUrl url = QUrl::fromLocalFile(place);
+        if (QFileInfo(place).isDir() && !sidebar.contains(url)) sidebar << url;
+    }
+    dialog->setSidebarUrls(sidebar);
     return dialog;
 }
 
-QString ChooseFolder(QWidget* parent, const QString& title, const QString& start, bool allowCreate)
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start, bool allowCreate,
+                     const QStringList& places)
 {
-    std::unique_ptr<QFileDialog> dialog(CreateFolderDialog(parent, title, start, allowCreate));
+    std::unique_ptr<QFileDialog> dialog(CreateFolderDialog(parent, title, start, allowCreate, places));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
     return dialog->selectedFiles().constFirst();
 }

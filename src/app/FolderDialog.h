@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QFileDialog;
 class QWidget;
@@ -10,11 +11,12 @@ class QWidget;
 namespace tavlin {
 
 // A folder dialog starting at `start`; without `allowCreate` it shows no "new folder" button
-// and cannot create, rename or delete anything.
-QFileDialog* CreateFolderDialog(QWidget* parent, const QString& title, const QString& start,
-                                bool allowCreate);
+// and cannot create, rename or delete anything. `places` that exist join the side bar.
+QFileDialog* CreateFolderDialog(QWidget* parent, const QString& title, const QString& start, bool allowCreate,
+                                const QStringList& places = {});
 
 // Shows that dialog modally: the chosen folder, or "" when it was cancelled.
-QString ChooseFolder(QWidget* parent, const QString& title, const QString& start, bool allowCreate);
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start, bool allowCreate,
+                     const QStringList& places = {});
 
 }  // namespace tavlin

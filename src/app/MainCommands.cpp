@@ -58,21 +58,39 @@ void TTavlin_Main::DataRestorationClick()
 {
     QString folder;
     for (;;) {
-        // The dated copies made before every removal are the first place to look.
-        const QString history = HistoryFolder(workspace_.ProgramFolder());
+        // The backup folder; the dated copies of the history are a click away in the side bar.
         folder = folderDialog(QStringLiteral("Vyhledání adresáře se zálohovanými daty"),
-                              QFileInfo(history).isDir() ? history : workspace_.BackupFolder(), false);
+                              workspace_.BackupFolder(), false);
         if (folder.isEmpty()) return;
         if (Workspace::CanRestoreFrom(folder)) break;
         if (MessageBox::error(this, QStringLiteral("Soubory dat nebyly nalezeny!"),
                               MessageBox::Retry | MessageBox::Cancel) != MessageBox::Retry)
             return;
     }
-    if (MessageBox::question(
+    RestoreSource source;
+    QString current;
+    Apply([&] {
+        source = InspectRestoreSource(folder);
+        current = DescribePair(SummarizePair(workspace_.ProgramFolder(), false));
+    });
+    if (!source.unreadable.isEmpty()) {
+        MessageBox::error(
             this,
-            QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") + folder + QLatin1Char('?'),
-            MessageBox::Yes | MessageBox::No) != MessageBox::Yes)
+            QStringLiteral("Datové soubory ve složce %1 nelze načíst, obnova se neprovede:\n").arg(folder) +
+                source.unreadable.join(QLatin1Char('\n')));
         return;
+    }
+    QString question = QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") + folder +
+                       QStringLiteral("?\n\nZáloha: %1\nNyní: %2").arg(DescribePair(source.summary), current);
+    if (!source.findings.isEmpty()) {
+        // What start-up would only warn about: the program lives with it, the user decides.
+        constexpr int kShown = 10;
+        question += QStringLiteral("\n\nZáloha obsahuje nesrovnalosti:\n") +
+                    source.findings.mid(0, kShown).join(QLatin1Char('\n'));
+        if (source.findings.size() > kShown)
+            question += QStringLiteral("\n… a dalších %1").arg(source.findings.size() - kShown);
+    }
+    if (MessageBox::question(this, question, MessageBox::Yes | MessageBox::No) != MessageBox::Yes) return;
     Apply([&] { workspace_.RestoreFrom(folder); });
     ClearChart();
     beep();
@@ -120,21 +138,7 @@ void TTavlin_Main::InfoButtonClick()
 
 // --- Tisk ---
 
-void TTavlin_Main::PrinterSetupClick()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    if (printerName_.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        QPageSetupDialog dialog(&printer, this);
-        dialog.exec();
-    } else {
-        printer.setPrinterName(printerName_);
-        QPrintDialog dialog(&printer, this);
-        dialog.exec();
-    }
-}
-
-// The print commands themselves are in PrintCommands.cpp.
+// The printer set-up and the print commands are in PrintCommands.cpp.
 
 // --- Nápověda ---
 

@@ -26,6 +26,7 @@
 #include "app/Methodic.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
+#include "records/History.h"
 
 namespace tavlin {
 
@@ -96,7 +97,10 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
         return QFileDialog::getOpenFileName(this, title, QDir(folder).filePath(preset), filter);
     };
     folderDialog = [this](const QString& title, const QString& start, bool allowCreate) {
-        return ChooseFolder(this, title, start, allowCreate);
+        // A restore also looks into the dated copies of the history.
+        return ChooseFolder(
+            this, title, start, allowCreate,
+            allowCreate ? QStringList() : QStringList{HistoryFolder(workspace_.ProgramFolder())});
     };
     beep = [] { QApplication::beep(); };
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/IniFile.h"
@@ -19,6 +20,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPainter;
 class QPushButton;
 class QToolButton;
@@ -31,6 +33,7 @@ class TTabDis;
 class TTavlin_Main;
 class PrintJobs;
 struct ChartInput;
+struct PrinterChoice;
 
 // The chart area; its events go to the main window's handlers.
 class TPaintBox : public QWidget {
@@ -270,11 +273,34 @@ public:
     // called from another one prints into the same jobs. False when the user cancelled.
     bool RunPrintCommand(const QString& subject, const std::function<void(PrintJobs&)>& body);
 
+    // Hooks of printing, the real dialogs by default; tests answer them instead.
+    // "Nastavení tiskárny" on a printer set up as chosen so far (pageOnly: a PDF's page set-up)
+    // -> whether it was confirmed; the printer then holds the choices.
+    std::function<bool(QPrinter&, bool)> printerSetupDialog;
+    // "Náhled před tiskem": shows the pages `paint` draws on the printer -> whether to go on.
+    std::function<bool(QPrinter&, const std::function<void(QPrinter*)>&)> previewDialog;
+    // The jobs of the system printer for one command.
+    std::function<std::unique_ptr<PrintJobs>(const PrinterChoice&)> createPrinterJobs;
+    // The printer and its settings every print uses; the name is empty without a printer.
+    PrinterChoice ChosenPrinter() const;
+    // Where the prints go: the system printer, unless there is none or "Tisk do souboru PDF".
+    bool PrintsToPdf() const;
+    // The printer found at start (tests set one).
+    void SetDetectedPrinter(const QString& name) { printerName_ = name; }
+
+    // "Tisk do souboru PDF" and "Náhled před tiskem" (check entries of "Tisk").
+    void PrintToPdfClick();
+    void PrintPreviewClick();
+    // "Zpráva o růstu": the selected child's growth report.
+    void GrowthReportClick();
+
 private:
     void InitReports();
+    void SyncPrintEntries();
     QString CurrentReportSubject() const;
     ChartInput PrintInput() const;
     PrintJobs* activePrintJobs_ = nullptr;
+    int printerCopies_ = 1;  // copies chosen in the printer set-up, for this run
 
     HintList hintList_;
     std::array<QLabel*, 2> hintWindows_{};

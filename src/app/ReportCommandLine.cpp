@@ -13,6 +13,7 @@
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
 #include "reports/DataTable.h"
+#include "reports/GrowthReport.h"
 #include "reports/ReportCommands.h"
 
 namespace tavlin {
@@ -30,11 +31,12 @@ ReportRequest::What ParseWhat(const QString& text, int& kind)
     if (word == QLatin1String("charts")) return ReportRequest::What::Charts;
     if (word == QLatin1String("table")) return ReportRequest::What::Table;
     if (word == QLatin1String("all")) return ReportRequest::What::All;
+    if (word == QLatin1String("report")) return ReportRequest::What::Report;
     try {
         kind = ParseChartKindArgument(text);
     } catch (const ConversionError&) {
         throw ConversionError(
-            QStringLiteral("Neznámý tisk „%1“: zadejte druh grafu 0 až 11, charts, table nebo all.")
+            QStringLiteral("Neznámý tisk „%1“: zadejte druh grafu 0 až 11, charts, table, all nebo report.")
                 .arg(text));
     }
     return ReportRequest::What::Chart;
@@ -103,6 +105,8 @@ ReportRequest ParseReportArguments(const QStringList& arguments, const QString& 
         throw ConversionError(QStringLiteral("Tabulka dat patří k dítěti: zadejte --select POZICE."));
     if (request.print && request.pdfOutput.isEmpty())
         throw ConversionError(QStringLiteral("Zadejte soubor PDF volbou --pdf."));
+    if (haveReference && request.what == ReportRequest::What::Report)
+        throw ConversionError(QStringLiteral("Zpráva o růstu patří k dítěti: zadejte --select POZICE."));
     if (haveReference &&
         (request.what == ReportRequest::What::Table || request.what == ReportRequest::What::All))
         throw ConversionError(
@@ -182,6 +186,10 @@ void WriteReport(const ReportRequest& request)
                 Require(commands.TotalDocumentation, QStringLiteral("Dítě nemá žádné měření pro graf."));
                 PrintChildCharts(jobs, input, commands.ChartButtonEnabled, today);
                 PrintSummaryTable(jobs, BuildDataTable(child, database.Measurements, norms, correctAge));
+                break;
+            case ReportRequest::What::Report:
+                Require(!database.Measurements.empty(), QStringLiteral("Dítě nemá žádné měření."));
+                PrintGrowthReport(jobs, input, today);
                 break;
         }
     } else {

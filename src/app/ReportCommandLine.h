@@ -11,7 +11,7 @@
 namespace tavlin {
 
 struct ReportRequest {
-    enum class What { Chart, Charts, Table, All };
+    enum class What { Chart, Charts, Table, All, Report };
     QString folder;
     int position = -1;      // the child's person-file position; -1 for reference charts
     int referenceSex = -1;  // 0 boys, 1 girls

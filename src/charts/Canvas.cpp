@@ -31,15 +31,25 @@ void QPainterCanvas::ApplyPen()
     if (penApplied_ && appliedPen_ == Pen()) return;
     const CanvasPen& p = Pen();
     QPen pen(p.Color);
-    pen.setWidth(std::max(1, p.Width));
-    // Styled pens wider than one pixel are drawn solid, as the GDI does.
-    if (p.Width <= 1 && p.Style == PenStyle::Dash)
-        pen.setStyle(Qt::DashLine);
-    else if (p.Width <= 1 && p.Style == PenStyle::Dot)
-        pen.setStyle(Qt::DotLine);
+    const int width = std::max(1, p.Width);
+    if (printer_)
+        pen.setWidthF(width * penScale_);
     else
+        pen.setWidth(width);
+    // Styled pens wider than one dot are drawn solid, as the GDI does. On paper a dotted or
+    // dashed pen has flat ends: square ones grow every dot by half its width on each side and
+    // close the gaps, so the dotted grid would print nearly solid.
+    const Qt::PenCapStyle styledCap = printer_ ? Qt::FlatCap : Qt::SquareCap;
+    if (p.Width <= 1 && p.Style == PenStyle::Dash) {
+        pen.setStyle(Qt::DashLine);
+        pen.setCapStyle(styledCap);
+    } else if (p.Width <= 1 && p.Style == PenStyle::Dot) {
+        pen.setStyle(Qt::DotLine);
+        pen.setCapStyle(styledCap);
+    } else {
         pen.setStyle(Qt::SolidLine);
-    pen.setCapStyle(p.Width > 1 ? Qt::RoundCap : Qt::SquareCap);
+        pen.setCapStyle(p.Width > 1 ? Qt::RoundCap : Qt::SquareCap);
+    }
     pen.setJoinStyle(Qt::RoundJoin);
     painter_.setPen(pen);
     appliedPen_ = p;

@@ -97,6 +97,15 @@ class QPainterCanvas : public Canvas {
 public:
     explicit QPainterCanvas(QPainter& painter);
 
+    // A printer's page: pen widths are dots of a 600 dpi printer, so a device of `dpi` scales
+    // them, and dotted and dashed pens keep their gaps open (see ApplyPen).
+    void SetPrinterPage(int dpi)
+    {
+        penScale_ = dpi > 0 ? dpi / 600.0 : 1;
+        printer_ = true;
+        penApplied_ = false;
+    }
+
     void Polygon(const std::vector<QPoint>& points) override;
     void Rectangle(int left, int top, int right, int bottom) override;
     void FillRect(int left, int top, int right, int bottom) override;
@@ -114,6 +123,8 @@ private:
 
     QPainter& painter_;
     int dpiY_;
+    double penScale_ = 1;
+    bool printer_ = false;
     CanvasPen appliedPen_;
     bool penApplied_ = false;
     CanvasFont appliedFont_;

@@ -2,6 +2,7 @@
 #include "exchange/CsvTable.h"
 
 #include <QDir>
+#include <charconv>
 #include <cstring>
 
 #include "norms/Errors.h"
@@ -17,6 +18,26 @@ bool NeedsQuotes(std::string_view text)
     for (const char c : text)
         if (c == ';' || c == '"' || c == '\n' || c == '\r') return true;
     return false;
+}
+
+// A day number (days from 30 December 1899) as d.m.yyyy, the way dates are typed; the civil
+// calendar from a day count without a QDate per cell, since this runs for every line.
+char* PutDate(char* at, double day)
+{
+    const long long z = static_cast<long long>(day) - 25569 + 719468;  // days from 1.3.0000
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long dayOfEra = z - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long mp = (5 * dayOfYear + 2) / 153;
+    const long long d = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const long long m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = yearOfEra + era * 400 + (m <= 2);
+    at = std::to_chars(at, at + 4, d).ptr;
+    *at++ = '.';
+    at = std::to_chars(at, at + 4, m).ptr;
+    *at++ = '.';
+    return std::to_chars(at, at + 24, y).ptr;
 }
 
 }  // namespace
@@ -47,7 +68,7 @@ void CsvTable::WriteRow(std::span<const Cell> cells)
     // Room for the whole row first (a quoted text at most doubles), then plain stores: this
     // runs once per line of million-line files.
     std::size_t bound = cells.size() + 1;
-    for (const Cell& cell : cells) bound += 2 * cell.text.size() + 2;
+    for (const Cell& cell : cells) bound += 2 * cell.text.size() + 2 + (cell.kind == CellKind::Date ? 32 : 0);
     if (used_ + bound > capacity_) {
         Flush();
         if (bound > capacity_) {
@@ -60,7 +81,9 @@ void CsvTable::WriteRow(std::span<const Cell> cells)
     for (const Cell& cell : cells) {
         if (!first) *at++ = ';';
         first = false;
-        if (cell.kind == CellKind::Text && NeedsQuotes(cell.text)) {
+        if (cell.kind == CellKind::Date) {
+            at = PutDate(at, cell.date);
+        } else if (cell.kind == CellKind::Text && NeedsQuotes(cell.text)) {
             *at++ = '"';
             for (const char c : cell.text) {
                 if (c == '"') *at++ = '"';

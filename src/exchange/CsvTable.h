@@ -1,5 +1,6 @@
 // One table as ';'-separated UTF-8 text: the cells' texts exactly as handed over, quoted only
-// where a text holds a separator, a quote or a line break. Written whole or not at all.
+// where a text holds a separator, a quote or a line break; dates as they are typed, d.m.yyyy.
+// Written whole or not at all.
 #pragma once
 
 #include <QSaveFile>

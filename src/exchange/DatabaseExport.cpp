@@ -3,7 +3,10 @@
 // quantity overwrites when it has no column of its own.
 #include "exchange/DatabaseExport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 
 #include "exchange/NormLookup.h"
@@ -78,6 +81,54 @@ double QuantityValue(int quantity, const MeasurementRecord& m)
     }
 }
 
+// Column widths fitted to the longest text of each column, in characters, so Calc cuts no name
+// or caption; a very long text (an event's note) is capped and shows in the cell's tooltip.
+class ColumnWidths {
+public:
+    explicit ColumnWidths(int columns) : chars_(static_cast<std::size_t>(columns), 0) {}
+
+    void Chars(int column, std::size_t n)
+    {
+        double& c = chars_[static_cast<std::size_t>(column - 1)];
+        c = std::max(c, static_cast<double>(n));
+    }
+    void Text(int column, std::string_view utf8) { Chars(column, CodePoints(utf8)); }
+    // A data row: every text counts.
+    void Row(std::span<const Cell> cells)
+    {
+        for (std::size_t i = 0; i < cells.size(); ++i) Text(static_cast<int>(i) + 1, cells[i].text);
+    }
+    // A caption row: a caption with an empty cell to its right runs on over it in the sheet, so
+    // only the others need room of their own.
+    void Captions(std::span<const Cell> cells)
+    {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (i + 1 == cells.size() || !cells[i + 1].text.empty())
+                Text(static_cast<int>(i) + 1, cells[i].text);
+    }
+    std::vector<double> Widths() const
+    {
+        std::vector<double> widths;
+        for (const double c : chars_) widths.push_back(std::clamp(c + 2, kDefaultWidth, kMostWidth));
+        return widths;
+    }
+
+private:
+    static constexpr double kDefaultWidth = 8.43;  // the spreadsheet's own default
+    static constexpr double kMostWidth = 40;
+    static std::size_t CodePoints(std::string_view utf8)
+    {
+        std::size_t n = 0;
+        for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return n;
+    }
+    std::vector<double> chars_;
+};
+
+const char* const kKeyCaption = "Pozice dítěte";
+const char* const kMeasurementDateCaption = "Datum měření";
+const char* const kGestationCaption = "Gestační týden";
+
 }  // namespace
 
 bool ExportOptions::Exports(std::uint8_t sex) const
@@ -106,6 +157,7 @@ DatabaseExport::DatabaseExport(const QString& folder, const std::vector<TPersIde
         if (position >= static_cast<int>(slotOf.size())) fileops::FailMissingRecord(position, personPath);
         slotOf[static_cast<std::size_t>(position)] = static_cast<int>(i);
         persons_[i].name = chosen[i]->Name;
+        persons_[i].position = position;
     }
     fileops::ScanRecords(personPath, kPersonRecordSize, [&](const char* bytes, qint64 position) {
         if (position < static_cast<qint64>(slotOf.size()) && slotOf[static_cast<std::size_t>(position)] >= 0)
@@ -141,11 +193,17 @@ DatabaseExport::DatabaseExport(const QString& folder, const std::vector<TPersIde
 
     const bool* personal = options.personal.data();
     const int parents = CountChecked(personal + 4, personal + 7);
-    for (const Person& p : persons_) gestation_ = gestation_ || IsKnownGestation(p.record.GestationWeeks);
-    personalColumns_ =
-        1 + CountChecked(personal, personal + 4) + int(gestation_) + 2 * parents + 10 * int(personal[7]);
+    for (const Person& p : persons_) {
+        gestation_ = gestation_ || IsKnownGestation(p.record.GestationWeeks);
+        preterm_ = preterm_ || CorrectionYears(p.record.GestationWeeks) > 0;
+    }
+    // The columns of the classic layout decide whether a sheet is due; the program's own columns
+    // (gestational week, measurement date, the child's position) follow them.
+    partPersonalColumns_ = 1 + CountChecked(personal, personal + 4) + 2 * parents + 10 * int(personal[7]);
+    personalColumns_ = partPersonalColumns_ + int(gestation_) + 1;
     personalRows_ = 2 + static_cast<int>(persons_.size());
-    growthColumns_ = 2 + kinds * growthColumnsChosen;
+    partGrowthColumns_ = 2 + kinds * growthColumnsChosen;
+    growthColumns_ = partGrowthColumns_ + 2;
     growthRows_ = static_cast<int>(std::min<qint64>(2 + measurementRows, std::numeric_limits<int>::max()));
 }
 
@@ -163,22 +221,21 @@ void DatabaseExport::WritePersonal(TableSink& sink) const
     sink.BeginSheet(QString::fromUtf8(kPersonalSheetName), personalColumns_);
 
     // Row 1: captions; row 2: the sub-captions of the parents' and the events' columns.
+    RowBuilder first(personalColumns_, {});
     RowBuilder second(personalColumns_, {});
-    row.Clear();
+    first.Clear();
     second.Clear();
-    row.Text(1, "Příjmení a jméno");
+    first.Text(1, "Příjmení a jméno");
     int c = 2;
     const char* const personalCaptions[4] = {"Pohlaví", "Datum narození", "Porodní délka",
                                              "Porodní hmotnost"};
-    for (int i = 0; i < 4; ++i) {
-        if (chosen[static_cast<std::size_t>(i)]) row.Text(c++, personalCaptions[i]);
-        if (i == 1 && gestation_) row.Text(c++, "Gestační týden");
-    }
+    for (int i = 0; i < 4; ++i)
+        if (chosen[static_cast<std::size_t>(i)]) first.Text(c++, personalCaptions[i]);
     const int b = c;
     if (parentsChecked > 0) {
         int d = b;
         for (int j = 0; j < 2; ++j) {
-            row.Text(b + j * parentsChecked, std::string("Údaje rodičů - ") + ParentLabels[j]);
+            first.Text(b + j * parentsChecked, std::string("Údaje rodičů - ") + ParentLabels[j]);
             const char* const parentCaptions[3] = {"Rok narození", "Výška", "Hmotnost"};
             for (int i = 0; i < 3; ++i)
                 if (chosen[static_cast<std::size_t>(4 + i)]) second.Text(d++, parentCaptions[i]);
@@ -187,26 +244,27 @@ void DatabaseExport::WritePersonal(TableSink& sink) const
     c = b + 2 * parentsChecked;
     if (chosen[7]) {
         int d = c;
-        row.Text(c, "Životní události");
+        first.Text(c, "Životní události");
         for (int e = 0; e < kLifeEventCount; ++e) {
             second.Text(d++, "Datum");
             second.Text(d++, "Událost");
         }
     }
-    sink.WriteRow(row.Cells());
-    sink.WriteRow(second.Cells());
+    c = partPersonalColumns_ + 1;
+    if (gestation_) {
+        // Whether the growth sheet's ages of a preterm child are corrected.
+        if (preterm_) second.Text(c, options_.correctAge ? "věk korigován" : "věk nekorigován");
+        first.Text(c++, kGestationCaption);
+    }
+    first.Text(c, kKeyCaption);
 
-    for (const Person& p : persons_) {
+    const auto fill = [&](const Person& p) {
         const PersonRecord& r = p.record;
         row.Clear();
         row.Text(1, Utf8(p.name));
         c = 2;
         if (chosen[0]) row.NumberText(c++, r.Sex == 0 ? "1" : "2", 0);
         if (chosen[1]) row.Date(c++, Utf8(DateToText(r.BirthDate)), r.BirthDate);
-        if (gestation_) {
-            if (IsKnownGestation(r.GestationWeeks)) row.Integer(c, r.GestationWeeks, 0, 0);
-            ++c;
-        }
         if (chosen[2]) {
             if (r.BirthLength != 0) row.Fixed(c, r.BirthLength / 10.0, 5, 1, 1);
             ++c;
@@ -241,6 +299,27 @@ void DatabaseExport::WritePersonal(TableSink& sink) const
                 }
             }
         }
+        c = partPersonalColumns_ + 1;
+        if (gestation_) {
+            if (IsKnownGestation(r.GestationWeeks)) row.Integer(c, r.GestationWeeks, 0, 0);
+            ++c;
+        }
+        row.Integer(c, p.position, 0, 0);
+    };
+
+    // The widths from every text first (a person is a short row), then the rows themselves.
+    ColumnWidths widths(personalColumns_);
+    widths.Captions(first.Cells());
+    widths.Row(second.Cells());
+    for (const Person& p : persons_) {
+        fill(p);
+        widths.Row(row.Cells());
+    }
+    sink.SetColumnWidths(widths.Widths());
+    sink.WriteRow(first.Cells());
+    sink.WriteRow(second.Cells());
+    for (const Person& p : persons_) {
+        fill(p);
         sink.WriteRow(row.Cells());
     }
 }
@@ -264,6 +343,29 @@ void DatabaseExport::WriteGrowth(TableSink& sink, const NormTables& norms) const
         if (options_.percentile) second.Text(c++, "Percentil");
         if (options_.zScore) second.Text(c++, "Z skóre");
     }
+    const int dateColumn = partGrowthColumns_ + 1;
+    row.Text(dateColumn, kMeasurementDateCaption);
+    row.Text(dateColumn + 1, kKeyCaption);
+
+    // The widths from the captions, the names and the widest number of each column: the rows
+    // themselves are only computed once, as they are written.
+    ColumnWidths widths(growthColumns_);
+    widths.Captions(row.Cells());
+    widths.Row(second.Cells());
+    for (const Person& p : persons_)
+        if (!p.measurements.empty()) widths.Text(1, Utf8(p.name));
+    widths.Chars(2, 6);
+    c = 3;
+    for (int q = 0; q < 8; ++q) {
+        if (!options_.quantities[static_cast<std::size_t>(q)]) continue;
+        if (options_.value && q != kWeightForHeight)
+            widths.Chars(c++, static_cast<std::size_t>(kQuantities[static_cast<std::size_t>(q)].width));
+        if (options_.percentile) widths.Chars(c++, 3);
+        if (options_.zScore) widths.Chars(c++, 5);
+    }
+    widths.Chars(dateColumn, 10);
+    widths.Chars(dateColumn + 1, 5);
+    sink.SetColumnWidths(widths.Widths());
     sink.WriteRow(row.Cells());
     sink.WriteRow(second.Cells());
 
@@ -295,6 +397,8 @@ void DatabaseExport::WriteGrowth(TableSink& sink, const NormTables& norms) const
                 if (percentileColumn) row.Integer(percentileColumn, lookup.PercentileOfZ(score.Z), 3, 0);
                 if (zColumn) row.Fixed(zColumn, score.Z, 5, 2, 2);
             }
+            row.Date(dateColumn, Utf8(DateToText(m.Date)), m.Date);
+            row.Integer(dateColumn + 1, p.position, 0, 0);
             sink.WriteRow(row.Cells());
         }
     }

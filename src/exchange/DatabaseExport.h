@@ -1,5 +1,7 @@
 // The export of the child database to a workbook: "Personální data" (one row per child) and
-// "Antropometrická data" (one row per measurement), with the columns the options choose.
+// "Antropometrická data" (one row per measurement), with the columns the options choose. After
+// those columns come the program's own: the gestational week (when an exported child has one),
+// the measurement date, and the child's position in the person file, which joins the sheets.
 #pragma once
 
 #include <QString>
@@ -44,8 +46,9 @@ public:
     int PersonalRows() const { return personalRows_; }
     int GrowthColumns() const { return growthColumns_; }
     int GrowthRows() const { return growthRows_; }
-    bool PersonalDue() const { return personalColumns_ > 1 && personalRows_ > 2; }
-    bool GrowthDue() const { return growthColumns_ > 2 && growthRows_ > 2; }
+    // A sheet is due when its classic columns hold anything beyond the names (and ages).
+    bool PersonalDue() const { return partPersonalColumns_ > 1 && personalRows_ > 2; }
+    bool GrowthDue() const { return partGrowthColumns_ > 2 && growthRows_ > 2; }
     bool Empty() const { return !PersonalDue() && !GrowthDue(); }
 
     // Writes the due sheets; throws ArithmeticError when a needed reference is missing.
@@ -54,6 +57,7 @@ public:
 private:
     struct Person {
         QString name;
+        int position = 0;  // in the person file: the key that joins the two sheets
         PersonRecord record;
         std::vector<MeasurementEntry> measurements;
     };
@@ -62,11 +66,14 @@ private:
 
     ExportOptions options_;
     std::vector<Person> persons_;
-    int personalColumns_ = 0;
+    int personalColumns_ = 0;  // the classic columns, then the program's own ones
+    int partPersonalColumns_ = 0;
     int personalRows_ = 0;
     int growthColumns_ = 0;
+    int partGrowthColumns_ = 0;
     int growthRows_ = 0;
     bool gestation_ = false;  // some exported child has a gestational age: its column is there
+    bool preterm_ = false;    // some exported child is assessed at corrected age
 };
 
 }  // namespace tavlin

@@ -36,6 +36,9 @@ class TableSink {
 public:
     virtual ~TableSink() = default;
     virtual void BeginSheet(const QString& name, int columns) = 0;
+    // Widths of the sheet's columns in characters, from column 1; only between BeginSheet and
+    // the sheet's first row. Sinks without column widths ignore them.
+    virtual void SetColumnWidths(std::span<const double> /*widths*/) {}
     virtual void WriteRow(std::span<const Cell> cells) = 0;
     virtual void Finish() = 0;
 };

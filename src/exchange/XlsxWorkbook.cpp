@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QtEndian>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -307,6 +308,7 @@ void XlsxWorkbook::NameColumns(std::size_t count)
 void XlsxWorkbook::EndSheet()
 {
     if (!inSheet_) return;
+    OpenSheetData();
     Put("</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
         "footer=\"0.3\"/></worksheet>");
     EndEntry();
@@ -327,12 +329,39 @@ void XlsxWorkbook::BeginSheet(const QString& name, int columns)
     Put(kRelationships);
     Put(sheetNames_.size() == 1 ? "\"><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/>"
                                 : "\"><sheetViews><sheetView workbookViewId=\"0\"/>");
-    Put("</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><sheetData>");
+    Put("</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>");
+    sheetDataOpen_ = false;
     NameColumns(static_cast<std::size_t>(std::max(columns, 0)));
+}
+
+void XlsxWorkbook::OpenSheetData()
+{
+    if (sheetDataOpen_) return;
+    Put("<sheetData>");
+    sheetDataOpen_ = true;
+}
+
+void XlsxWorkbook::SetColumnWidths(std::span<const double> widths)
+{
+    if (!inSheet_ || sheetDataOpen_ || widths.empty()) return;
+    std::string cols = "<cols>";
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (!(widths[i] > 0)) continue;
+        const std::string n = std::to_string(i + 1);
+        char width[32];
+        const auto end = std::to_chars(width, width + sizeof width, std::min(widths[i], 255.0),
+                                       std::chars_format::fixed, 2)
+                             .ptr;
+        cols += "<col min=\"" + n + "\" max=\"" + n + "\" width=\"" + std::string(width, end) +
+                "\" customWidth=\"1\"/>";
+    }
+    if (cols.size() == 6) return;
+    Put(cols + "</cols>");
 }
 
 void XlsxWorkbook::WriteRow(std::span<const Cell> cells)
 {
+    OpenSheetData();
     if (row_ >= kMaxRows)
         throw FileError(QStringLiteral("Sešit „%1“: list má víc než %2 řádek, které sešit pojme.")
                             .arg(Shown(file_.fileName()))

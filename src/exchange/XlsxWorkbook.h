@@ -28,6 +28,7 @@ public:
     XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
     void BeginSheet(const QString& name, int columns) override;
+    void SetColumnWidths(std::span<const double> widths) override;
     void WriteRow(std::span<const Cell> cells) override;
     void Finish() override;
 
@@ -49,6 +50,7 @@ private:
     void Compress(bool finish);
     void Store(const char* data, std::size_t size);
     void EndSheet();
+    void OpenSheetData();
     void WriteDirectoryParts();
     void NameColumns(std::size_t count);
     [[noreturn]] void WriteFailed() const;
@@ -66,6 +68,7 @@ private:
     std::uint16_t dosTime_ = 0;
     std::uint16_t dosDate_ = 0;
     bool inSheet_ = false;
+    bool sheetDataOpen_ = false;  // "<sheetData>" written: the column widths come before it
     int row_ = 0;
 };
 

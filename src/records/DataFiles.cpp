@@ -32,6 +32,26 @@ void RequireFile(const QString& path)
         throw FileError(QStringLiteral("Soubor „%1“ nebyl nalezen.").arg(ShownName(path)));
 }
 
+// The findings that make a pair unreadable: a size that is not whole records, more persons than
+// the person list holds.
+QStringList UnreadableFindings(const QString& folder)
+{
+    QStringList found;
+    const QDir dir(folder);
+    const int sizes[] = {kPersonRecordSize, kMeasurementRecordSize};
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir.filePath(kDataFiles[i]);
+        const qint64 size = safefile::Exists(path) ? safefile::FileSize(path) : 0;
+        if (size % sizes[i] != 0)
+            found << QStringLiteral("%1: neúplný záznam na konci (%2 bajtů)")
+                         .arg(kDataFiles[i])
+                         .arg(size % sizes[i]);
+        if (i == 0 && size / sizes[i] > 65536)
+            found << QStringLiteral("peda.tvl: %1 záznamů, více než 65536").arg(size / sizes[i]);
+    }
+    return found;
+}
+
 bool SameFolder(const QString& a, const QString& b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -67,11 +87,11 @@ void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder)
                             .arg(ShownName(sourceFolder)));
     const QDir source(sourceFolder), program(programFolder);
     for (const QString& name : kDataFiles) RequireFile(source.filePath(name));
-    const QStringList problems = CheckDataFiles(sourceFolder);
+    const QStringList problems = UnreadableFindings(sourceFolder);
     if (!problems.isEmpty())
         throw FileError(
-            QStringLiteral("Datové soubory ve složce „%1“ nejsou v pořádku, obnova se neprovedla:\n%2")
-                .arg(ShownName(sourceFolder), problems.mid(0, 10).join(QLatin1Char('\n'))));
+            QStringLiteral("Datové soubory ve složce „%1“ nelze načíst, obnova se neprovedla:\n%2")
+                .arg(ShownName(sourceFolder), problems.join(QLatin1Char('\n'))));
 
     safefile::Recover(programFolder);
     HistoryCopy history(programFolder);
@@ -115,6 +135,15 @@ PairSummary SummarizePair(const QString& programFolder, bool backups)
             summary.saved = info.lastModified();
     }
     return summary;
+}
+
+RestoreSource InspectRestoreSource(const QString& sourceFolder)
+{
+    RestoreSource source;
+    source.summary = SummarizePair(sourceFolder, false);
+    source.unreadable = UnreadableFindings(sourceFolder);
+    if (source.unreadable.isEmpty()) source.findings = CheckDataFiles(sourceFolder);
+    return source;
 }
 
 bool HasPreviousData(const QString& programFolder)

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace tavlin {
 
@@ -19,7 +20,7 @@ void BackupDataFiles(const QString& programFolder, const QString& targetFolder);
 bool FolderHasDataFiles(const QString& folder);
 
 // Replaces the program folder's data files with the copies in the source folder. The pair there
-// must pass the consistency check first (the FileError lists what is wrong). The current pair goes
+// must be readable: whole records only (the FileError lists what is wrong). The current pair goes
 // into the history and becomes the automatic backups, so ReturnToPreviousData undoes the restore.
 // Refuses the program folder itself and a folder missing either file.
 void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder);
@@ -39,6 +40,18 @@ struct PairSummary {
 };
 // The data files of the program folder, or with `backups` their automatic backups. Throws FileError.
 PairSummary SummarizePair(const QString& programFolder, bool backups);
+
+// What a restore from a folder would bring, for its confirmation: the pair's save time and
+// counts; what cannot be read (a partial record at a file's end: the restore refuses it); and the
+// other findings of the consistency check (stored counts off, two children of one name and
+// birth date), which the program lives with, as it does at start-up, so the user decides.
+struct RestoreSource {
+    PairSummary summary;
+    QStringList unreadable;
+    QStringList findings;
+};
+// Throws FileError when a file cannot be read at all.
+RestoreSource InspectRestoreSource(const QString& sourceFolder);
 
 // True when "peda.~tvl" or "meda.~tvl" exists in the program folder (or cannot be looked at).
 bool HasPreviousData(const QString& programFolder);

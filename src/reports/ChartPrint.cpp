@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "charts/ChartCatalogue.h"
+#include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
 #include "norms/TextConvert.h"
@@ -79,6 +80,14 @@ void ChildChartPrint::PrintChildHeader()
     const int after = x + C().TextWidth(name);
     SetTableFont(false);
     C().TextOut(after, y, QStringLiteral(" *") + DateToText(child.BirthDate));
+    // The table's ages of a preterm child are corrected ages: the page says so. Small, so that
+    // it stays clear of the chart's title.
+    const QString corrected = CorrectedAgeNote(child, input_.correctAge);
+    if (!corrected.isEmpty() && !IsWeightForHeight(chart_)) {
+        C().SetFontSize(8);
+        C().TextOut(x, y + (3 * em_) / 2, corrected);
+        SetTableFont(false);
+    }
 }
 
 void ChildChartPrint::PrintPageText(int count)
@@ -99,6 +108,9 @@ void ChildChartPrint::StartNextPage()
     C().SetBrushColor(Qt::white);
     SetTableFont(false);
     tableTop_ = jobs_.ClipRect().Top + (3 * em_) / 2;
+    // Below the corrected-age line, when there is one.
+    if (!IsWeightForHeight(chart_) && !CorrectedAgeNote(*input_.child, input_.correctAge).isEmpty())
+        tableTop_ += (3 * em_) / 2;
     ++pagesBegun_;
     PrintChildHeader();
 }
@@ -273,6 +285,15 @@ void FillDataLine(const ChartInput& input, int index, int chart, TDataLine& row,
         }
         row[4] = FormatNumber("%5.1f", heightAge * GraphBase[chart].XFactor);
     }
+}
+
+QString CorrectedAgeNote(const PersonRecord& child, bool correctAge)
+{
+    const int weeks = CorrectionWeeks(child, correctAge);
+    const int years = CorrectionYears(weeks);
+    if (years == 0) return {};
+    return Text("Věk korigován: gestační týden ") + QString::number(weeks) +
+           (years == 1 ? Text(", do 1 roku") : Text(", do 2 let"));
 }
 
 int CountLifeEvents(const PersonRecord& child)

@@ -32,6 +32,10 @@ TDataLine UnitsRow(int chart);
 void FillDataLine(const ChartInput& input, int index, int chart, TDataLine& row, double heightAge,
                   double age);
 
+// "Věk korigován: gestační týden 30, do 2 let" under the child's header when the child's ages
+// are corrected; empty otherwise.
+QString CorrectedAgeNote(const PersonRecord& child, bool correctAge);
+
 // The life events with a date.
 int CountLifeEvents(const PersonRecord& child);
 

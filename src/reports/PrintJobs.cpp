@@ -62,7 +62,9 @@ void PdfPrintJobs::BeginJob(const QString& title)
             throw FileError(QStringLiteral("Soubor PDF „%1“ nelze zapsat.").arg(Native(path_)));
         painter_->setRenderHint(QPainter::Antialiasing, true);
         painter_->setRenderHint(QPainter::TextAntialiasing, true);
-        canvas_ = std::make_unique<QPainterCanvas>(*painter_);
+        auto canvas = std::make_unique<QPainterCanvas>(*painter_);
+        canvas->SetPrinterPage(writer_->resolution());
+        canvas_ = std::move(canvas);
     } else {
         NewPage();
         return;
@@ -116,10 +118,26 @@ void PdfPrintJobs::Finish()
 
 // --- System printer ---
 
-PrinterPrintJobs::PrinterPrintJobs(const QString& printerName)
+void ApplyPrinterChoice(QPrinter& printer, const PrinterChoice& choice)
+{
+    if (!choice.printerName.isEmpty()) printer.setPrinterName(choice.printerName);
+    if (!choice.pageSize.isEmpty()) {
+        for (int id = 0; id < QPageSize::LastPageSize; ++id) {
+            const auto size = static_cast<QPageSize::PageSizeId>(id);
+            if (QPageSize::key(size) == choice.pageSize) {
+                printer.setPageSize(QPageSize(size));
+                break;
+            }
+        }
+    }
+    printer.setCopyCount(std::max(1, choice.copies));
+    printer.setPageOrientation(QPageLayout::Portrait);
+}
+
+PrinterPrintJobs::PrinterPrintJobs(const PrinterChoice& choice)
     : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    printer_->setPrinterName(printerName);
+    ApplyPrinterChoice(*printer_, choice);
 }
 
 PrinterPrintJobs::~PrinterPrintJobs()
@@ -135,7 +153,9 @@ void PrinterPrintJobs::BeginJob(const QString& title)
     if (!painter_->begin(printer_.get()))
         throw FileError(
             QStringLiteral("Tisk „%1“ na tiskárně %2 nelze zahájit.").arg(title, printer_->printerName()));
-    canvas_ = std::make_unique<QPainterCanvas>(*painter_);
+    auto canvas = std::make_unique<QPainterCanvas>(*painter_);
+    canvas->SetPrinterPage(printer_->resolution());
+    canvas_ = std::move(canvas);
 }
 
 void PrinterPrintJobs::NewPage()
@@ -168,6 +188,67 @@ QSize PrinterPrintJobs::Resolution() const
 QPainter* PrinterPrintJobs::Painter()
 {
     return painter_.get();
+}
+
+// --- A printer the caller owns (print preview) ---
+
+DevicePrintJobs::DevicePrintJobs(QPrinter& printer) : printer_(printer) {}
+
+DevicePrintJobs::~DevicePrintJobs()
+{
+    canvas_.reset();
+    if (painter_ && painter_->isActive()) painter_->end();
+}
+
+void DevicePrintJobs::BeginJob(const QString& title)
+{
+    if (painter_) {
+        NewPage();
+        return;
+    }
+    printer_.setPageOrientation(QPageLayout::Portrait);
+    printer_.setDocName(title);
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(&printer_))
+        throw FileError(QStringLiteral("Náhled „%1“ nelze vytvořit.").arg(title));
+    canvas_ = std::make_unique<QPainterCanvas>(*painter_);
+    canvas_->SetPrinterPage(printer_.resolution());
+    ++pages_;
+}
+
+void DevicePrintJobs::NewPage()
+{
+    printer_.newPage();
+    ++pages_;
+}
+
+void DevicePrintJobs::EndJob() {}
+
+Canvas& DevicePrintJobs::JobCanvas()
+{
+    return *canvas_;
+}
+
+CanvasRect DevicePrintJobs::ClipRect() const
+{
+    return RectOf(printer_.pageRect(QPrinter::DevicePixel).toRect());
+}
+
+QSize DevicePrintJobs::Resolution() const
+{
+    return {printer_.logicalDpiX(), printer_.logicalDpiY()};
+}
+
+QPainter* DevicePrintJobs::Painter()
+{
+    return painter_.get();
+}
+
+void DevicePrintJobs::Finish()
+{
+    canvas_.reset();
+    if (painter_ && painter_->isActive()) painter_->end();
+    painter_.reset();
 }
 
 // --- Rich text ---

@@ -65,11 +65,22 @@ private:
     int pages_ = 0;
 };
 
+// What "Nastavení tiskárny" chose for the system printer; every print on it uses it. Pages stay
+// portrait whatever the dialog said: the charts are drawn for portrait pages.
+struct PrinterChoice {
+    QString printerName;
+    QString pageSize;  // a QPageSize key ("A4", "Letter", ...); empty: the printer's own
+    int copies = 1;
+};
+// Sets the printer up as chosen (an unknown page size leaves the printer's own).
+void ApplyPrinterChoice(QPrinter& printer, const PrinterChoice& choice);
+
 // The jobs of a system printer, each a job of its own.
 class PrinterPrintJobs : public PrintJobs {
 public:
-    explicit PrinterPrintJobs(const QString& printerName);
+    explicit PrinterPrintJobs(const PrinterChoice& choice);
     ~PrinterPrintJobs() override;
+    const QPrinter& Printer() const { return *printer_; }
 
     void BeginJob(const QString& title) override;
     void NewPage() override;
@@ -83,6 +94,31 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<Canvas> canvas_;
+};
+
+// Every job becomes pages of a printer the caller owns, through one painter: the pages of a
+// print preview.
+class DevicePrintJobs : public PrintJobs {
+public:
+    explicit DevicePrintJobs(QPrinter& printer);
+    ~DevicePrintJobs() override;
+
+    void BeginJob(const QString& title) override;
+    void NewPage() override;
+    void EndJob() override;
+    Canvas& JobCanvas() override;
+    CanvasRect ClipRect() const override;
+    QSize Resolution() const override;
+    QPainter* Painter() override;
+
+    void Finish();
+    int PageCount() const { return pages_; }
+
+private:
+    QPrinter& printer_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<QPainterCanvas> canvas_;
+    int pages_ = 0;
 };
 
 // Prints a rich-text document as one job titled `title`, paginated inside margins of half an

@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "app/FolderDialog.h"
+#include "records/History.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -44,6 +45,8 @@ private slots:
     void restoreFromTheProgramFolderIsRefused();
     void returnWithOnlyMeasurementBackup();
     void restoreFolderDialogCannotCreateFolders();
+    void restoreStartsInTheBackupFolder();
+    void restoreAsksAboutInconsistenciesAndRefusesPartialRecords();
 
 private:
     // A program folder with one person and a measurement file, started up.
@@ -125,8 +128,14 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
     QCOMPARE(t_->folderDialogCreates, QList<bool>{false});  // a restore never creates a folder
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));
-    QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") +
-                                              source.path() + QLatin1Char('?'));
+    // The Part's question, then what the backup holds beside what would be replaced.
+    const QString asked = MessageBox::shown()[0].text;
+    QVERIFY2(asked.startsWith(QStringLiteral("Opravdu chcete přepsat svá data daty ze složky ") +
+                              source.path() + QStringLiteral("?\n\nZáloha: uloženo ")),
+             qPrintable(asked));
+    QVERIFY2(asked.contains(QStringLiteral(", 2 děti, 0 měření\nNyní: uloženo ")) &&
+                 asked.endsWith(QStringLiteral(", 1 dítě, 0 měření")),
+             qPrintable(asked));
     QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Yes | MessageBox::No);
     QCOMPARE(t_->window->Database().PersonCount, 2);
     QVERIFY(!t_->window->Database().ChildSelected);
@@ -252,6 +261,79 @@ void TestBackupRestore::restoreFolderDialogCannotCreateFolders()
         QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
         dialog->reject();
     }
+}
+
+void TestBackupRestore::restoreStartsInTheBackupFolder()
+{
+    // Even with a history of dated copies the dialog opens in the backup folder; the history
+    // is in its side bar.
+    QVERIFY(QDir().mkpath(HistoryFolder(program_->path()) + QStringLiteral("/2026-12-14 08-00-00")));
+    t_->Action("DataRestoration")->trigger();
+    QCOMPARE(t_->folderDialogCalls.size(), 1);
+    QCOMPARE(t_->folderDialogCalls[0][1], QDir::homePath());
+
+    std::unique_ptr<QFileDialog> dialog(CreateFolderDialog(
+        nullptr, QStringLiteral("Složka"), QDir::homePath(), false, {HistoryFolder(program_->path())}));
+    QVERIFY(dialog->sidebarUrls().contains(QUrl::fromLocalFile(HistoryFolder(program_->path()))));
+    // A place that does not exist stays out.
+    dialog.reset(CreateFolderDialog(nullptr, QStringLiteral("Složka"), QDir::homePath(), false,
+                                    {program_->filePath(QStringLiteral("none"))}));
+    QVERIFY(!dialog->sidebarUrls().contains(QUrl::fromLocalFile(program_->filePath(QStringLiteral("none")))));
+}
+
+void TestBackupRestore::restoreAsksAboutInconsistenciesAndRefusesPartialRecords()
+{
+    // A backup that start-up would only warn about: two children of one name and birth date, and
+    // a stored measurement count that is off. It is restored when the user says "Ano".
+    QTemporaryDir source;
+    WritePersons(source.path(), {QStringLiteral("Černý")});
+    {
+        ChildDatabase db(source.path());
+        db.LoadPersonList();
+        PersonRecord twin = db.ReadPersonRecord(0);
+        twin.Id = MakePersonId(QStringLiteral("another Černý"));
+        db.WritePersonRecord(twin, -1);
+        PersonRecord first = db.ReadPersonRecord(0);
+        first.MeasurementCount = 3;
+        db.WritePersonRecord(first, 0);
+    }
+    QVERIFY(QFile(source.filePath(QStringLiteral("meda.tvl"))).open(QIODevice::WriteOnly));
+
+    for (const MessageBox::Button answer : {MessageBox::No, MessageBox::Yes}) {
+        MessageBox::clearShown();
+        t_->folderAnswers.push_back(source.path());
+        MessageBox::setNextAnswer(answer);
+        t_->Action("DataRestoration")->trigger();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));
+        const QString asked = MessageBox::shown()[0].text;
+        QVERIFY2(asked.contains(QStringLiteral("\n\nZáloha obsahuje nesrovnalosti:\n")) &&
+                     asked.contains(QStringLiteral("uložený počet měření 3, v meda.tvl 0")) &&
+                     asked.contains(QStringLiteral("stejné jméno a datum narození")),
+                 qPrintable(asked));
+        QCOMPARE(PersonsInFile(program_->path()), answer == MessageBox::Yes ? 2 : 1);
+    }
+    QCOMPARE(t_->window->Database().PersonCount, 2);
+    QCOMPARE(t_->beeps, 1);
+
+    // A partial record cannot be read: refused with the reason, without a question.
+    QTemporaryDir broken;
+    WritePersons(broken.path(), {QStringLiteral("Bílá")});
+    QFile measurements(broken.filePath(QStringLiteral("meda.tvl")));
+    QVERIFY(measurements.open(QIODevice::WriteOnly));
+    measurements.write(QByteArray(70, 'x'));
+    measurements.close();
+    const QByteArray before = Bytes(program_->filePath(QStringLiteral("peda.tvl")));
+    MessageBox::clearShown();
+    t_->folderAnswers.push_back(broken.path());
+    t_->Action("DataRestoration")->trigger();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
+    QVERIFY2(
+        MessageBox::shown()[0].text.contains(QStringLiteral("meda.tvl: neúplný záznam na konci (2 bajtů)")),
+        qPrintable(MessageBox::shown()[0].text));
+    QCOMPARE(Bytes(program_->filePath(QStringLiteral("peda.tvl"))), before);
+    QCOMPARE(t_->beeps, 1);
 }
 
 QTEST_MAIN(TestBackupRestore)

@@ -1,6 +1,11 @@
 // Printing from the window and from the command line: one PDF per command with its jobs as
 // pages, the summary table viewer, the table bytes on the command line, and bad targets.
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -13,6 +18,7 @@
 #include "app/TabDis.h"
 #include "norms/Norms.h"
 #include "reports/DataTable.h"
+#include "reports/PrintJobs.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -92,6 +98,9 @@ private slots:
     void cancelledSaveDialogPrintsNothing();
     void viewerShowsTheTableReadOnly();
     void viewerOpensLargeEnoughForTheTable();
+    void printerChoicesAreUsedAndRemembered();
+    void previewShowsThePagesBeforePrinting();
+    void growthReportFromTheMenu();
     void commandLineTableIsTheDocumentBytes();
     void commandLinePrints_data();
     void commandLinePrints();
@@ -229,6 +238,175 @@ void TestPrinting::viewerOpensLargeEnoughForTheTable()
     QVERIFY2(size != QSize(746, 446), "the designed size, whatever the table");
 }
 
+void TestPrinting::printerChoicesAreUsedAndRemembered()
+{
+    StartWithChild();
+    const QString printerName = QStringLiteral("Tiskarna 1");
+    w->window->SetDetectedPrinter(printerName);
+    QList<PrinterChoice> jobs;  // every print command's printer
+    w->window->createPrinterJobs = [&](const PrinterChoice& choice) -> std::unique_ptr<PrintJobs> {
+        jobs << choice;
+        return std::make_unique<PdfPrintJobs>(QDir(folder).filePath(QStringLiteral("printer.pdf")),
+                                              QPageSize(QPageSize::A4));
+    };
+    QStringList setups;  // "page" or "printer", and the page size the dialog was opened with
+    const auto chooseA5TwoCopies = [&](QPrinter& printer, bool pageOnly) {
+        setups << (pageOnly ? QStringLiteral("page ") : QStringLiteral("printer ")) +
+                      QPageSize::key(printer.pageLayout().pageSize().id());
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        printer.setCopyCount(2);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    w->window->printerSetupDialog = chooseA5TwoCopies;
+
+    // The choices of the set-up reach every later print, and a chart stays portrait.
+    w->Action("PrinterSetup")->trigger();
+    QCOMPARE(setups.size(), 1);
+    QVERIFY(setups[0].startsWith(QStringLiteral("printer ")));
+    w->Action("ChG1")->trigger();
+    w->Action("RGB0")->trigger();
+    QCOMPARE(jobs.size(), 2);
+    for (const PrinterChoice& choice : jobs) {
+        QCOMPARE(choice.printerName, printerName);
+        QCOMPARE(choice.pageSize, QStringLiteral("A5"));
+        QCOMPARE(choice.copies, 2);
+    }
+    QVERIFY(saveDialogPresets.isEmpty());
+    {
+        PrinterPrintJobs printer(jobs[0]);
+        QCOMPARE(printer.Printer().pageLayout().pageSize().id(), QPageSize::A5);
+        QCOMPARE(printer.Printer().copyCount(), 2);
+        QCOMPARE(printer.Printer().pageLayout().orientation(), QPageLayout::Portrait);
+    }
+
+    // "Tisk do souboru PDF" sends the next command to one PDF, although a printer exists.
+    QAction* toPdf = w->Action("PrintToPdf");
+    QVERIFY(toPdf->isCheckable() && toPdf->isEnabled() && !toPdf->isChecked());
+    toPdf->trigger();
+    QVERIFY(toPdf->isChecked());
+    saveAnswer = QDir(folder).filePath(QStringLiteral("graf.pdf"));
+    w->Action("ChG1")->trigger();
+    QCOMPARE(jobs.size(), 2);
+    QCOMPARE(saveDialogPresets.size(), 1);
+    QCOMPARE(PdfPages(saveAnswer), 1);
+    // The set-up then sets the PDF's page.
+    w->Action("PrinterSetup")->trigger();
+    QCOMPARE(setups.last(), QStringLiteral("page A4"));
+
+    // The next run remembers the paper and the PDF switch; the copies were for this run.
+    w.reset();
+    QFile settings(QDir(folder).filePath(QStringLiteral("tavlin.ini")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray ini = settings.readAll();
+    // (A test printer is unknown to the system, so the dialog cannot hand its name back.)
+    QVERIFY2(ini.contains("Paper size=A5\r\n") && ini.contains("Print to PDF=1\r\n") &&
+                 ini.contains("PDF page size=A5\r\n") && !ini.contains("Printer=\r\n"),
+             ini.constData());
+    w = std::make_unique<WindowUnderTest>(folder);
+    QVERIFY(w->Start());
+    w->window->SetDetectedPrinter(printerName);
+    w->window->printerSetupDialog = [&](QPrinter& printer, bool pageOnly) {
+        setups << (pageOnly ? QStringLiteral("page ") : QStringLiteral("printer ")) +
+                      QPageSize::key(printer.pageLayout().pageSize().id());
+        return false;
+    };
+    QVERIFY(w->window->PrintsToPdf());
+    w->Action("PrintToPdf")->trigger();  // back to the printer
+    QVERIFY(!w->window->PrintsToPdf());
+    w->Action("PrinterSetup")->trigger();
+    QCOMPARE(setups.last(), QStringLiteral("printer A5"));
+    QCOMPARE(w->window->ChosenPrinter().copies, 1);
+
+    // Without any printer every print is a PDF, and the switch shows it.
+    w->window->SetDetectedPrinter(QString());
+    QVERIFY(w->window->PrintsToPdf());
+    emit w->window->menuBar()->findChild<QMenu*>(QStringLiteral("Print"))->aboutToShow();
+    QVERIFY(w->Action("PrintToPdf")->isChecked() && !w->Action("PrintToPdf")->isEnabled());
+}
+
+void TestPrinting::previewShowsThePagesBeforePrinting()
+{
+    StartWithChild();
+    if (!w->window->PrinterName().isEmpty()) QSKIP("a system printer is installed");
+    QAction* preview = w->Action("PrintPreview");
+    QVERIFY(preview->isCheckable() && !preview->isChecked());
+    preview->trigger();
+    QVERIFY(preview->isChecked());
+    int enabledCharts = 0;
+    for (QToolButton* button : w->window->SB()) enabledCharts += button->isEnabled() ? 1 : 0;
+
+    // Qt's preview shows every page of the command; "Zavřít" prints nothing.
+    int previewPages = -1;
+    QString goCaption;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        auto* widget = dialog->findChild<QPrintPreviewWidget*>();
+        if (widget) {
+            widget->updatePreview();
+            previewPages = widget->pageCount();
+        }
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text().startsWith(QStringLiteral("Uložit"))) goCaption = button->text();
+        }
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Náhled před tiskem"));
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Zavřít")) button->click();
+    });
+    saveAnswer = QDir(folder).filePath(QStringLiteral("vše.pdf"));
+    w->Action("TotalDocumentation")->trigger();
+    QCOMPARE(previewPages, enabledCharts + 1);
+    QCOMPARE(goCaption, QStringLiteral("Uložit do PDF…"));
+    QVERIFY(saveDialogPresets.isEmpty());
+    QVERIFY(!QFile::exists(saveAnswer));
+
+    // Going on from the preview asks for the file and writes the same pages.
+    int painted = -1;
+    w->window->previewDialog = [&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+        printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("náhled.pdf")));
+        paint(&printer);
+        painted = PdfPages(printer.outputFileName());
+        return true;
+    };
+    w->Action("TotalDocumentation")->trigger();
+    QCOMPARE(painted, enabledCharts + 1);
+    QCOMPARE(saveDialogPresets.size(), 1);
+    QCOMPARE(PdfPages(saveAnswer), enabledCharts + 1);
+    QCOMPARE(MessageBox::shown().size(), 0);
+}
+
+void TestPrinting::growthReportFromTheMenu()
+{
+    StartWithChild();
+    if (!w->window->PrinterName().isEmpty()) QSKIP("a system printer is installed");
+    // Right after the summary table in "Tisk", with the print check entries below the set-up.
+    const QList<QAction*> entries =
+        w->window->menuBar()->findChild<QMenu*>(QStringLiteral("Print"))->actions();
+    QStringList names;
+    for (QAction* entry : entries) names << entry->objectName();
+    QCOMPARE(names.mid(0, 3), (QStringList{"PrinterSetup", "PrintToPdf", "PrintPreview"}));
+    QCOMPARE(names.indexOf(QStringLiteral("GrowthReport")), names.indexOf(QStringLiteral("DataTable")) + 1);
+    QAction* report = w->Action("GrowthReport");
+    QCOMPARE(report->text(), QStringLiteral("Zpráva o růstu"));
+    QVERIFY(report->isEnabled());
+
+    saveAnswer = QDir(folder).filePath(QStringLiteral("zpráva.pdf"));
+    report->trigger();
+    QCOMPARE(QFileInfo(saveDialogPresets.value(0)).fileName(),
+             QStringLiteral("Tavlin zpráva o růstu Nový_par{x} Jan %1.pdf")
+                 .arg(QDate::currentDate().toString(Qt::ISODate)));
+    QCOMPARE(PdfPages(saveAnswer), 2);
+    const QString text = PdfText(saveAnswer);
+    QVERIFY(text.contains(QStringLiteral("NOVÝ\\PAR{X} Jan")));
+    QVERIFY(text.contains(QStringLiteral("Očkování {MMR} \\ 1. dávka")));
+    QCOMPARE(MessageBox::shown().size(), 0);
+
+    // Without a child there is nothing to report.
+    w->window->ReloadData();  // clears the selection
+    QVERIFY(!report->isEnabled());
+}
+
 void TestPrinting::commandLineTableIsTheDocumentBytes()
 {
     const int position = WriteChild(folder);
@@ -262,6 +440,8 @@ void TestPrinting::commandLinePrints_data()
                            << QStringLiteral("Souhrnná tabulka");
     QTest::newRow("reference girls") << QStringList{"--reference", "1", "--print", "charts"} << 12
                                      << QStringLiteral("dívky");
+    QTest::newRow("growth report") << QStringList{"--print", "report"} << 2
+                                   << QStringLiteral("Zpráva o růstu");
 }
 
 void TestPrinting::commandLinePrints()
@@ -292,6 +472,9 @@ void TestPrinting::commandLineErrorsLeaveNoFile_data()
     QTest::newRow("reference table") << QStringList{"--reference", "0",     "--print",
                                                     "table",       "--pdf", "tisk.pdf"}
                                      << QStringLiteral("bez tabulky");
+    QTest::newRow("reference report")
+        << QStringList{"--reference", "0", "--print", "report", "--pdf", "tisk.pdf"}
+        << QStringLiteral("patří k dítěti");
     QTest::newRow("page size") << QStringList{"--select", "0",        "--print",     "all",
                                               "--pdf",    "tisk.pdf", "--page-size", "A9x"}
                                << QStringLiteral("A9x");

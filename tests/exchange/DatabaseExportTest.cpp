@@ -86,7 +86,7 @@ TEST_F(DatabaseExportTest, EveryChoiceCheckedGivesBothSheetsInFull)
     ASSERT_EQ(sink.sheets.size(), 2u);
     const StoredSheet& personal = sink.sheets[0];
     EXPECT_EQ(personal.name, QString::fromUtf8(kPersonalSheetName));
-    EXPECT_EQ(personal.columns, 21);
+    EXPECT_EQ(personal.columns, 22);  // the 21 classic columns, then the child's position
     const std::vector<std::string> captions = {"Příjmení a jméno",
                                                "Pohlaví",
                                                "Datum narození",
@@ -107,7 +107,8 @@ TEST_F(DatabaseExportTest, EveryChoiceCheckedGivesBothSheetsInFull)
                                                "",
                                                "",
                                                "",
-                                               ""};
+                                               "",
+                                               "Pozice dítěte"};
     EXPECT_EQ(Texts(personal.rows.at(0)), captions);
     const std::vector<std::string> subCaptions = {"",        "",         "",
                                                   "",        "",         "Rok narození",
@@ -115,7 +116,8 @@ TEST_F(DatabaseExportTest, EveryChoiceCheckedGivesBothSheetsInFull)
                                                   "Výška",   "Hmotnost", "Datum",
                                                   "Událost", "Datum",    "Událost",
                                                   "Datum",   "Událost",  "Datum",
-                                                  "Událost", "Datum",    "Událost"};
+                                                  "Událost", "Datum",    "Událost",
+                                                  ""};
     EXPECT_EQ(Texts(personal.rows.at(1)), subCaptions);
     const std::string dot = QString(DecimalSeparator()).toStdString();
     // Missing values keep their cells: the mother's height, the first life event. 72.5 kg -> 72, 73.5 -> 74.
@@ -139,7 +141,8 @@ TEST_F(DatabaseExportTest, EveryChoiceCheckedGivesBothSheetsInFull)
                                           "",
                                           "",
                                           "",
-                                          ""};
+                                          "",
+                                          "0"};
     EXPECT_EQ(Texts(personal.rows.at(2)), boy);
     EXPECT_EQ(Texts(personal.rows.at(3)), (std::vector<std::string>{"Nováková Eva",
                                                                     "2",
@@ -161,7 +164,8 @@ TEST_F(DatabaseExportTest, EveryChoiceCheckedGivesBothSheetsInFull)
                                                                     "",
                                                                     "",
                                                                     "",
-                                                                    ""}));
+                                                                    "",
+                                                                    "1"}));
     EXPECT_EQ(personal.At(3, 1).kind, CellKind::Text);
     EXPECT_EQ(personal.At(3, 3).kind, CellKind::Date);
     EXPECT_EQ(personal.At(3, 5).decimals, 3);
@@ -169,7 +173,7 @@ TEST_F(DatabaseExportTest, EveryChoiceCheckedGivesBothSheetsInFull)
 
     const StoredSheet& growth = sink.sheets[1];
     EXPECT_EQ(growth.name, QString::fromUtf8(kGrowthSheetName));
-    EXPECT_EQ(growth.columns, 26);
+    EXPECT_EQ(growth.columns, 28);  // the 26 classic columns, the date and the child's position
     EXPECT_EQ(Texts(growth.rows.at(0)), (std::vector<std::string>{"Příjmení a jméno",
                                                                   "Věk",
                                                                   "Tělesná výška",
@@ -195,21 +199,30 @@ TEST_F(DatabaseExportTest, EveryChoiceCheckedGivesBothSheetsInFull)
                                                                   "Obvod boků",
                                                                   "",
                                                                   "",
-                                                                  ""}));
+                                                                  "",
+                                                                  "Datum měření",
+                                                                  "Pozice dítěte"}));
     std::vector<std::string> kinds = {"", ""};
     for (int q = 0; q < 8; ++q) {
         if (q != 3) kinds.push_back("Hodnota");
         kinds.insert(kinds.end(), {"Percentil", "Z skóre"});
     }
-    kinds.push_back("");
+    kinds.insert(kinds.end(), {"", "", ""});
     EXPECT_EQ(Texts(growth.rows.at(1)), kinds);
     // Only the boy has measurements, in date order; the girl has no row here.
     ASSERT_EQ(growth.rows.size(), 5u);
     for (int r = 3; r <= 5; ++r) EXPECT_EQ(growth.Text(r, 1), "=HYPERLINK(\"x\") Jan");
     const double birth = Day(1, 2, 2015);
     const double dates[] = {Day(1, 2, 2016), Day(1, 8, 2018), Day(1, 2, 2020)};
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(growth.Text(r + 3, 2), FormatNumber("%6.3f", AgeInYears(birth, dates[r])).toStdString());
+        // The measurement date as a date cell, and the key that finds the child on the first sheet.
+        EXPECT_EQ(growth.At(r + 3, 27).kind, CellKind::Date);
+        EXPECT_EQ(growth.At(r + 3, 27).date, dates[r]);
+        EXPECT_EQ(growth.Text(r + 3, 27), DateToText(dates[r]).toStdString());
+        EXPECT_EQ(growth.Text(r + 3, 28), "0");
+        EXPECT_EQ(growth.At(r + 3, 28).kind, CellKind::Number);
+    }
     // The last measurement in full, value by value with the norms library.
     const double age = AgeInYears(birth, dates[2]);
     auto expect = [&](int column, const char* pattern, double value, int graph, double x) {
@@ -279,14 +292,15 @@ TEST_F(DatabaseExportTest, ChoicesShapeTheSheets)
              o.percentile = o.zScore = false;
          }),
          {kPersonalSheetName, kGrowthSheetName},
-         {"Příjmení a jméno", "Věk", "Tělesná výška", "Hmotnost", "BMI", "Hm/TV"}},
+         {"Příjmení a jméno", "Věk", "Tělesná výška", "Hmotnost", "BMI", "Hm/TV", "Datum měření",
+          "Pozice dítěte"}},
         {"weight for height overwritten, values only",
          options([](ExportOptions& o) {
              o.quantities = {false, false, true, true, true, false, false, false};
              o.percentile = o.zScore = false;
          }),
          {kPersonalSheetName, kGrowthSheetName},
-         {"Příjmení a jméno", "Věk", "BMI", "Obvod hlavy", ""}},
+         {"Příjmení a jméno", "Věk", "BMI", "Obvod hlavy", "", "Datum měření", "Pozice dítěte"}},
     };
     for (const auto& c : cases) {
         const DatabaseExport plan(dir.path(), db->PersonList, c.options);
@@ -323,6 +337,23 @@ TEST_F(DatabaseExportTest, WorkbookHoldsTextsAsTextsAndNumbersAsNumbers)
     EXPECT_EQ(cells.at(QStringLiteral("H3")), QStringLiteral("n:72"));
     EXPECT_EQ(cells.count(QStringLiteral("J3")), 0u);  // the mother's height: empty
     EXPECT_EQ(cells.at(QStringLiteral("O3")), QStringLiteral("s:+420 123"));
+    EXPECT_EQ(cells.at(QStringLiteral("V1")), QStringLiteral("s:Pozice dítěte"));
+    EXPECT_EQ(cells.at(QStringLiteral("V3")), QStringLiteral("n:0"));
+    const auto growth = test::SheetCells(test::ZipEntry(path, QStringLiteral("xl/worksheets/sheet2.xml")));
+    EXPECT_EQ(growth.at(QStringLiteral("AA1")), QStringLiteral("s:Datum měření"));
+    EXPECT_TRUE(growth.at(QStringLiteral("AA5")).startsWith(QStringLiteral("n:43862@")))  // 1.2.2020
+        << growth.at(QStringLiteral("AA5")).toStdString();
+
+    // Column widths fitted to the texts, before the rows as the format wants them: the name
+    // (19 characters) and "Porodní hmotnost" get room, a one-digit column keeps the default.
+    const QByteArray sheet = test::ZipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const qsizetype cols = sheet.indexOf("<cols>");
+    ASSERT_GE(cols, 0);
+    EXPECT_LT(cols, sheet.indexOf("<sheetData>"));
+    EXPECT_TRUE(sheet.contains(R"(<col min="1" max="1" width="21.00" customWidth="1"/>)"))
+        << sheet.left(900).constData();
+    EXPECT_TRUE(sheet.contains(R"(<col min="2" max="2" width="9.00" customWidth="1"/>)"));  // "Pohlaví"
+    EXPECT_TRUE(sheet.contains(R"(<col min="5" max="5" width="18.00" customWidth="1"/>)"));
 
     QString csv, why;
     if (!test::LibreOfficeCsv(path, csv, why)) GTEST_SKIP() << why.toStdString();
@@ -331,6 +362,15 @@ TEST_F(DatabaseExportTest, WorkbookHoldsTextsAsTextsAndNumbersAsNumbers)
     EXPECT_TRUE(rows[2].startsWith(QStringLiteral(
         "\"=HYPERLINK(\"\"x\"\") Jan\";1;1.2.2015;50.5;3.250;1980;180;72;1982;;74;;;3.4.2016;\"+420 123\"")))
         << rows[2].toStdString();
+
+    // LibreOffice takes the widths: the names' column about 21 characters wide, the sex column
+    // at the default width.
+    std::vector<double> widths;
+    if (!test::LibreOfficeColumnWidths(path, widths, why)) GTEST_SKIP() << why.toStdString();
+    ASSERT_GE(widths.size(), 5u);
+    EXPECT_GT(widths[0], 3.5);
+    EXPECT_LT(widths[1], 2.5);
+    EXPECT_GT(widths[0], 2 * widths[1]);
 }
 
 TEST(EvaluationWorkbook, LibreOfficeShowsTheTable)

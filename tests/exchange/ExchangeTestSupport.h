@@ -139,4 +139,53 @@ inline bool LibreOfficeCsv(const QString& workbook, QString& csv, QString& why)
     return !csv.isEmpty();
 }
 
+// The widths LibreOffice gives the first sheet's columns, in centimetres, by converting the
+// workbook to a flat OpenDocument file; false with the reason when that is not possible.
+inline bool LibreOfficeColumnWidths(const QString& workbook, std::vector<double>& widths, QString& why)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        why = QStringLiteral("LibreOffice (soffice) is not installed");
+        return false;
+    }
+    QTemporaryDir out;
+    QTemporaryDir profile;
+    QProcess process;
+    process.start(soffice,
+                  {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fods"),
+                   QStringLiteral("--outdir"), out.path(), workbook});
+    if (!process.waitForFinished(180000)) {
+        why = QStringLiteral("LibreOffice did not finish");
+        return false;
+    }
+    const QString fods = QString::fromUtf8(ReadFile(
+        QDir(out.path()).filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".fods"))));
+    if (fods.isEmpty()) {
+        why = QStringLiteral("LibreOffice wrote nothing");
+        return false;
+    }
+    // Column styles, then the first table's columns in order (a style may repeat).
+    std::map<QString, double> styleWidth;
+    static const QRegularExpression style(QStringLiteral(
+        R"re(<style:style style:name="([^"]+)" style:family="table-column">\s*<style:table-column-properties[^>]*style:column-width="([0-9.]+)(cm|in)")re"));
+    for (auto it = style.globalMatch(fods); it.hasNext();) {
+        const auto m = it.next();
+        styleWidth[m.captured(1)] =
+            m.captured(2).toDouble() * (m.captured(3) == QLatin1String("in") ? 2.54 : 1);
+    }
+    const qsizetype table = fods.indexOf(QStringLiteral("<table:table "));
+    const qsizetype firstRow = fods.indexOf(QStringLiteral("<table:table-row"), table);
+    static const QRegularExpression column(QStringLiteral(
+        R"re(<table:table-column table:style-name="([^"]+)"(?: table:number-columns-repeated="([0-9]+)")?)re"));
+    widths.clear();
+    for (auto it = column.globalMatch(fods.mid(table, firstRow - table)); it.hasNext();) {
+        const auto m = it.next();
+        const int repeat = m.captured(2).isEmpty() ? 1 : std::min(m.captured(2).toInt(), 64);
+        for (int i = 0; i < repeat; ++i) widths.push_back(styleWidth[m.captured(1)]);
+    }
+    if (widths.empty()) why = QStringLiteral("no column widths found in LibreOffice's file");
+    return !widths.empty();
+}
+
 }  // namespace tavlin::test

@@ -342,10 +342,10 @@ TEST_F(ExternalDataTest, CsvHoldsTheTextsWithTheLocaleSeparator)
         QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;VekR;VekM;Vyska;VyskaP;VyskaZ;Hmot;HmotP;HmotZ;BMI;"
                        "BMIP;BMIZ;HmvyskP;HmvyskZ"));
     const QString sep = DecimalSeparator();
-    EXPECT_TRUE(lines[1].startsWith(
-        QStringLiteral("1;\"\"\"Q\"\"\";1;42036;43924; 5.17; 62.03;110.5;").replace(QLatin1Char('.'), sep)))
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1;\"\"\"Q\"\"\";1;1.2.2015;3.4.2020;") +
+                                    QStringLiteral(" 5.17; 62.03;110.5;").replace(QLatin1Char('.'), sep)))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2;\"=HYPERLINK(\"\"x\"\")\";2;43466;43831;")))
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2;\"=HYPERLINK(\"\"x\"\")\";2;1.1.2019;1.1.2020;")))
         << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(";-99;-99;-99;-99;-99;-99;-99;-99;-99;-99;-99")))
         << lines[2].toStdString();

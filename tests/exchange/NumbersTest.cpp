@@ -1,10 +1,11 @@
 // The fast paths of the batch work give exactly the shared library's results: norm parameters,
-// Z-scores and percentiles, printf-style numbers; and the A1 cell names.
+// Z-scores and percentiles, printf-style numbers, dates in CSV; and the A1 cell names.
 #include <QRandomGenerator>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "exchange/CsvTable.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "exchange/NormLookup.h"
 #include "exchange/RowBuilder.h"
@@ -163,6 +164,32 @@ TEST(Table, NumberTextsAsTheSpreadsheetReadsThem)
             EXPECT_EQ(value, c.value) << c.text;
         }
     }
+}
+
+// Dates in CSV are written as they are typed, d.m.yyyy, from the day count: across the leap
+// days, the turns of centuries, the first day and the far future, as DateToText writes them.
+TEST(CsvTable, DatesAsTheyAreTyped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dates.csv"));
+    const double days[] = {0, 1, 60, 61, 366, 36585, 36616, 36950, 43831, 73050, 2958465, -693593};
+    {
+        CsvTable table(path);
+        table.BeginSheet(QStringLiteral("x"), 1);
+        RowBuilder row(1, ".");
+        for (const double day : days) {
+            row.Clear();
+            row.DayCount(1, day);
+            table.WriteRow(row.Cells());
+        }
+        table.Finish();
+    }
+    const QStringList lines = QString::fromUtf8(test::ReadFile(path)).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(days)) + 1);
+    for (std::size_t i = 0; i < std::size(days); ++i)
+        EXPECT_EQ(lines[static_cast<qsizetype>(i)], DateToText(days[i])) << days[i];
+    EXPECT_EQ(lines[0], QStringLiteral("30.12.1899"));
+    EXPECT_EQ(lines[3], QStringLiteral("1.3.1900"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The export of a preterm child: the gestational age column after the birth date, present only
-// when an exported child has one, and the growth rows at corrected age.
+// The export of a preterm child: the gestational age column after the classic columns, present
+// only when an exported child has one and saying whether ages are corrected, and the growth rows
+// at corrected age.
 #include <QDate>
 #include <QTemporaryDir>
 
@@ -58,14 +59,20 @@ TEST_F(PretermExport, GestationColumnAndCorrectedAges)
 {
     const RecordingSink sink = Export(ExportOptions{});
     const StoredSheet& personal = sink.sheets.at(0);
-    EXPECT_EQ(personal.columns, 22);  // one more than without gestational ages
+    EXPECT_EQ(personal.columns, 23);  // the 21 classic columns, the weeks, the child's position
     EXPECT_EQ(personal.Text(1, 3), "Datum narození");
-    EXPECT_EQ(personal.Text(1, 4), "Gestační týden");
-    EXPECT_EQ(personal.Text(1, 5), "Porodní délka");
+    EXPECT_EQ(personal.Text(1, 4), "Porodní délka");
+    EXPECT_EQ(personal.Text(1, 22), "Gestační týden");
+    EXPECT_EQ(personal.Text(2, 22), "věk korigován");
+    EXPECT_EQ(personal.Text(1, 23), "Pozice dítěte");
     const int preterm = RowOf(personal, "Předčasná Eva");
-    EXPECT_EQ(personal.Text(preterm, 4), "30");
-    EXPECT_EQ(personal.At(preterm, 4).kind, CellKind::Number);
-    EXPECT_EQ(personal.Text(RowOf(personal, "Včasná Eva"), 4), "");
+    EXPECT_EQ(personal.Text(preterm, 22), "30");
+    EXPECT_EQ(personal.At(preterm, 22).kind, CellKind::Number);
+    EXPECT_EQ(personal.Text(preterm, 23), "0");
+    EXPECT_EQ(personal.Text(RowOf(personal, "Včasná Eva"), 22), "");
+    ExportOptions uncorrected;
+    uncorrected.correctAge = false;
+    EXPECT_EQ(Export(uncorrected).sheets.at(0).Text(2, 22), "věk nekorigován");
 
     // 183 days old, ten weeks early: 113 days of corrected age.
     const double corrected = 113 / 365.25;
@@ -86,11 +93,23 @@ TEST_F(PretermExport, GestationColumnAndCorrectedAges)
         EXPECT_EQ(growth.Text(other, 2), FormatNumber("%6.3f", real).toStdString());
     }
 
-    // The column belongs to the exported children: the girls without weeks alone have none.
+    // A child born at term has nothing corrected: the weeks without the remark.
     PersonRecord first = db->ReadPersonRecord(0);
+    first.GestationWeeks = 39;
+    db->WritePersonRecord(first, 0);
+    EXPECT_EQ(Export(ExportOptions{}).sheets.at(0).Text(2, 22), "");
+
+    // The column belongs to the exported children: the girls without weeks alone have none.
     first.GestationWeeks = 0;
     db->WritePersonRecord(first, 0);
-    EXPECT_EQ(Export(ExportOptions{}).sheets.at(0).columns, 21);
+    EXPECT_EQ(Export(ExportOptions{}).sheets.at(0).columns, 22);
+
+    // Nothing chosen on the personal sheet: no sheet, although the program's columns would fill one.
+    ExportOptions nothing;
+    nothing.personal.fill(false);
+    first.GestationWeeks = 30;
+    db->WritePersonRecord(first, 0);
+    EXPECT_FALSE(DatabaseExport(dir.path(), db->PersonList, nothing).PersonalDue());
 }
 
 }  // namespace

@@ -190,9 +190,9 @@ TEST_F(DataFilesTest, RestoreIsRefusedWithoutChangingAnything)
         {"program/../program", {}, {}, "program"},            // the same, spelled otherwise
         {"nowhere", {}, {}, "nowhere"},                       // no such folder
         {"store", {{"peda.tvl", P("two")}, {"meda.tvl", M("two")}}, "meda.tvl.new", "meda.tvl.new"},
-        // Pairs that fail the consistency check: what is wrong is named.
+        // A pair that cannot be read: what is wrong is named.
         {"store", {{"peda.tvl", P("two") + "x"}, {"meda.tvl", M("two")}}, {}, "neúplný záznam"},
-        {"store", {{"peda.tvl", P("two")}, {"meda.tvl", M("one")}}, {}, "nepatří žádné osobě"},
+        {"store", {{"peda.tvl", P("two")}, {"meda.tvl", M("two") + "xy"}}, {}, "meda.tvl: neúplný záznam"},
     };
     for (const auto& c : cases) {
         QDir(store_).removeRecursively();
@@ -277,4 +277,30 @@ TEST_F(DataFilesTest, FailedReturnLeavesBothFilesAsTheyWere)
         after.erase(blocker);
         EXPECT_EQ(after, before) << blocker;
     }
+}
+
+// What start-up only warns about is no reason to refuse a restore: the restore's question lists
+// it and the restore goes ahead; what cannot be read is refused, and nothing else is checked then.
+TEST_F(DataFilesTest, RestoreTakesWhatStartUpOnlyWarnsAbout)
+{
+    PersonRecord counted = Child("two");
+    counted.MeasurementCount = 3;
+    Put(program_, {{"peda.tvl", P("one")}, {"meda.tvl", M("one")}});
+    Put(store_, {{"peda.tvl", EncodePersonRecord(counted)}, {"meda.tvl", M("two") + M("three")}});
+    const RestoreSource source = InspectRestoreSource(store_);
+    EXPECT_TRUE(source.unreadable.isEmpty());
+    const QString findings = source.findings.join(QLatin1Char('|'));
+    EXPECT_EQ(source.findings.size(), 2) << findings.toStdString();
+    EXPECT_TRUE(findings.contains(QStringLiteral("uložený počet měření 3, v meda.tvl 1")));
+    EXPECT_TRUE(findings.contains(QStringLiteral("nepatří žádné osobě")));
+    EXPECT_EQ(source.summary.children, 1);
+    EXPECT_EQ(source.summary.measurements, 2);
+    EXPECT_TRUE(source.summary.saved.isValid());
+    RestoreDataFiles(store_, program_);
+    EXPECT_EQ(Get(program_).at("meda.tvl"), M("two") + M("three"));
+
+    Put(store_, {{"meda.tvl", M("two") + "x"}});
+    const RestoreSource broken = InspectRestoreSource(store_);
+    EXPECT_EQ(broken.unreadable, QStringList{QStringLiteral("meda.tvl: neúplný záznam na konci (1 bajtů)")});
+    EXPECT_TRUE(broken.findings.isEmpty());
 }

@@ -5,10 +5,13 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "ReportTestData.h"
+#include "charts/ChartCatalogue.h"
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
 #include "reports/DataTable.h"
@@ -63,6 +66,120 @@ TEST(PdfPrintJobs, AllChartsAndTheTableBecomeOneFile)
     EXPECT_TRUE(text.contains(U("Nový\\par{x}")));
     EXPECT_EQ(text.count(QChar('\f')), 3);                         // one form feed per page
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // no temporary file left
+}
+
+// A preterm child's printed chart says under the header that its ages are corrected, on the
+// first page and on the continuation page of a long table.
+TEST(PdfPrintJobs, PretermPagesSayTheAgesAreCorrected)
+{
+    const NormTables norms = test::StraightNorms();
+    PersonRecord child;
+    std::vector<MeasurementEntry> m;
+    test::FullChild(child, m);
+    child.GestationWeeks = 30;
+    m.clear();
+    for (int i = 0; i < 40; ++i) m.push_back(test::At(30 + 15 * i, 50 + 0.8 * i, 3.5 + 0.2 * i));
+    ChartInput input;
+    input.norms = &norms;
+    input.child = &child;
+    input.measurements = &m;
+    input.correctAge = true;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preterm.pdf"));
+    PdfPrintJobs jobs(path, QPageSize(QPageSize::A4));
+    PrintChildChart(jobs, input, LengthTo2, DayNumber(QDate(2026, 12, 14)));
+    jobs.Finish();
+    ASSERT_EQ(jobs.PageCount(), 2);
+    const QStringList pages = PdfText(path).split(QChar('\f'));
+    for (int page = 0; page < 2; ++page) {
+        const qsizetype header = pages[page].indexOf(U("NOVÁK Jan *1.1.2000"));
+        const qsizetype note = pages[page].indexOf(U("Věk korigován: gestační týden 30, do 2 let"));
+        EXPECT_GE(header, 0) << page;
+        EXPECT_GT(note, header) << pages[page].toStdString();
+    }
+}
+
+// The printer pens on a page: widths in dots of a 600 dpi printer, scaled to the device, and a
+// dotted grid whose dots stay apart (a dot, then a gap twice as long) instead of running together.
+TEST(PrinterPens, DotsOfA600DpiPrinterAndAnOpenDottedGrid)
+{
+    const struct {
+        int dpi;
+        int axisRows;  // rows the 2-dot axis pen covers
+        int gridRows;
+    } cases[] = {{600, 2, 1}, {1200, 4, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        QImage image(600, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter);
+            canvas.SetPrinterPage(c.dpi);
+            const auto pen = [&](const PenSpec& spec) {
+                canvas.SetPenColor(spec.Color);
+                canvas.SetPenStyle(spec.Style);
+                canvas.SetPenWidth(spec.Width);
+            };
+            pen(GridPens[1]);
+            canvas.MoveTo(0, 15);
+            canvas.LineTo(600, 15);
+            pen(AxisPens[1]);
+            canvas.MoveTo(0, 45);
+            canvas.LineTo(600, 45);
+        }
+        const auto darkRows = [&](int from, int to) {
+            int rows = 0;
+            for (int y = from; y < to; ++y) {
+                bool dark = false;
+                for (int x = 0; x < 600 && !dark; ++x) dark = qGray(image.pixel(x, y)) < 128;
+                rows += dark;
+            }
+            return rows;
+        };
+        EXPECT_EQ(darkRows(30, 60), c.axisRows);
+        EXPECT_EQ(darkRows(0, 30), c.gridRows);
+        int dark = 0;
+        for (int x = 0; x < 600; ++x) dark += qGray(image.pixel(x, 15)) < 128;
+        EXPECT_NEAR(dark, 200, 20);  // a third of the line is ink
+    }
+}
+
+// The same chart in PDFs of 300, 600 and 1200 dpi carries the same ink, as its pens are dots of
+// a 600 dpi printer whatever the file's resolution.
+TEST(PdfPrintJobs, PenWidthsDoNotDependOnTheResolution)
+{
+    const NormTables norms = test::StraightNorms();
+    QTemporaryDir dir;
+    std::vector<double> ink;
+    for (const int dpi : {300, 600, 1200}) {
+        const QString path = dir.filePath(QStringLiteral("chart%1.pdf").arg(dpi));
+        PdfPrintJobs jobs(path, QPageSize(QPageSize::A4), dpi);
+        ChartInput input;
+        input.norms = &norms;
+        PrintReferenceChart(jobs, input, 0, HeightTo18);
+        jobs.Finish();
+        QProcess raster;
+        // A piece of the plot, grid and curves, at the resolution of the pens' dots.
+        raster.start(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-x"),
+             QStringLiteral("1500"), QStringLiteral("-y"), QStringLiteral("2000"), QStringLiteral("-W"),
+             QStringLiteral("800"), QStringLiteral("-H"), QStringLiteral("800"), path,
+             dir.filePath(QStringLiteral("page%1").arg(dpi))});
+        if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
+            GTEST_SKIP() << "pdftoppm is not installed";
+        const QImage page(dir.filePath(QStringLiteral("page%1-1.pgm").arg(dpi)));
+        ASSERT_FALSE(page.isNull());
+        double sum = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            const uchar* line = page.constScanLine(y);
+            for (int x = 0; x < page.width(); ++x) sum += 255 - line[x];
+        }
+        ink.push_back(sum);
+    }
+    EXPECT_NEAR(ink[0] / ink[1], 1.0, 0.1);
+    EXPECT_NEAR(ink[2] / ink[1], 1.0, 0.1);
 }
 
 TEST(PdfPrintJobs, UnwritableOrUnfinishedTargetLeavesNothing)

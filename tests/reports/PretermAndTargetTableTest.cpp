@@ -124,7 +124,28 @@ TEST(PretermPrintedChart, TableRowsAtCorrectedAge)
         EXPECT_EQ(texts.contains(L(" 6~58")), correct);
         EXPECT_EQ(texts.contains(L(" 6~0")), !correct);
         EXPECT_EQ(texts.contains(L(" 4~99")), !correct);
+        // The page says that its ages are corrected, right under the child's header.
+        const qsizetype header = texts.indexOf(L(" *") + DateToText(child.BirthDate));
+        ASSERT_GE(header, 0);
+        EXPECT_EQ(texts.value(header + 1) == L("Věk korigován: gestační týden 30, do 2 let"), correct);
+        EXPECT_EQ(texts.filter(L("Věk korigován")).size(), correct ? 1 : 0);
     }
+
+    // Born at 34 weeks the correction lasts a year; a weight-for-height chart has no ages.
+    child.GestationWeeks = 34;
+    EXPECT_EQ(CorrectedAgeNote(child, true), L("Věk korigován: gestační týden 34, do 1 roku"));
+    child.GestationWeeks = 37;
+    EXPECT_EQ(CorrectedAgeNote(child, true), QString());
+    child.GestationWeeks = 30;
+    m = {test::At(183, 65, 6.0)};
+    RecordingPrintJobs jobs{{0, 0, 1000, 600}};
+    ChartInput input;
+    input.norms = &norms;
+    input.child = &child;
+    input.measurements = &m;
+    PrintChart(jobs, input, ChartMode::Print, WeightForHeightTo100, kPrintWidthFactor, kChildHeightFactor,
+               child.Sex, test::Birth() + 400);
+    EXPECT_TRUE(jobs.Texts(0).filter(L("Věk korigován")).isEmpty());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ run() {
 
 printf 'Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot\r\n1;Nov\xe1k;1;1.2.2015;3.4.2020;110,5;18.2\r\n' >"$work/in.csv"
 run "evaluate to CSV" 0 "" env LC_ALL=C.UTF-8 "$tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
-[ "$(sed -n 2p "$work/out.csv")" = "1;Novák;1;42036;43924; 5.17; 62.03;110.5; 47;-0.07; 18.2; 36;-0.36; 14.9; 39;-0.28; 38;-0.31" ] ||
+[ "$(sed -n 2p "$work/out.csv")" = "1;Novák;1;1.2.2015;3.4.2020; 5.17; 62.03;110.5; 47;-0.07; 18.2; 36;-0.36; 14.9; 39;-0.28; 38;-0.31" ] ||
     fail "evaluate to CSV: $(sed -n 2p "$work/out.csv")"
 run "evaluate to a workbook" 0 "" "$tavlin" --evaluate "$work/in.csv" --output "$work/out.xlsx" --dir "$stage"
 [ "$(head -c 2 "$work/out.xlsx")" = "PK" ] || fail "evaluate to a workbook: not a zip file"

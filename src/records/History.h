@@ -34,6 +34,11 @@ private:
     QString pending_;  // the folder made here; empty when none was needed
 };
 
+// Copies left pending by an ended process are kept when their change landed (the automatic backups
+// hold their pair) and deleted otherwise; half-written and half-deleted copies are deleted. For the
+// start, after the journal's recovery; every HistoryCopy does it too. Throws FileError.
+void ResolvePendingHistory(const QString& programFolder);
+
 // The complete history folders, oldest first.
 QStringList HistoryEntries(const QString& programFolder);
 

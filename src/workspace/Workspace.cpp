@@ -6,6 +6,7 @@
 
 #include "norms/Errors.h"
 #include "records/DataFiles.h"
+#include "records/FileTransaction.h"
 
 namespace tavlin {
 
@@ -22,8 +23,15 @@ bool Workspace::PreviousDataExists() const
 void Workspace::LoadReferences(const std::function<QString()>& chooseNormFile,
                                const QString& breastfedPassPhrase)
 {
-    LoadNorms(norms_, ReferenceFolder(), chooseNormFile);
-    LoadBreastfedTables(breastfed_, ReferenceFolder(), breastfedPassPhrase);
+    try {
+        LoadNorms(norms_, ReferenceFolder(), chooseNormFile);
+        LoadBreastfedTables(breastfed_, ReferenceFolder(), breastfedPassPhrase);
+    } catch (...) {
+        // Half-read tables would draw wrong curves: without them charts and scores stay off.
+        norms_ = NormTables{};
+        ReleaseReferences();
+        throw;
+    }
 }
 
 void Workspace::ReleaseReferences()
@@ -68,8 +76,19 @@ void Workspace::Guarded(const std::function<void()>& change, const std::function
             ClearSelection();
         }
     };
+    // A change that could not be completed nor undone left its journal: it is settled first, and
+    // this command, meant for the state before, is not made.
+    if (safefile::JournalPending(ProgramFolder())) {
+        safefile::RecoverBeforeChange(ProgramFolder());
+        resync();
+        throw FileError(QStringLiteral("Nedokončená změna dat byla nyní dokončena nebo vrácena a data byla "
+                                       "znovu načtena. Příkaz se neprovedl; zopakujte jej."));
+    }
     try {
         change();
+    } catch (const safefile::ChangePendingError&) {
+        // The files are half-changed until the next recovery: nothing is reread from them.
+        throw;
     } catch (...) {
         resync();
         throw;

@@ -22,7 +22,10 @@ namespace tavlin {
 // TavlinError (usually FileError or ConversionError). After a failure the workspace has reread its
 // state from the files, so it shows what they hold; the files themselves are left as they were
 // (each change is one transaction of the records layer). A ChangeSavedError says that the change
-// did land and only reading the files back afterwards failed.
+// did land and only reading the files back afterwards failed. A ChangePendingError says that the
+// change could be neither completed nor undone: the state is left as it was before, nothing is
+// reread from the half-changed files, and the next operation settles the journal first (and is
+// then refused, since it was meant for the state before).
 //
 // Nothing here shows a dialog, beeps or touches a widget: the caller asks the user first, then
 // calls the operation, then shows its result.
@@ -68,7 +71,7 @@ public:
     // Reads "normy.bin" (asking `chooseNormFile` for a path when it is missing) and then the four
     // breastfed tables. A missing norm file that the user does not replace leaves the norm tables
     // empty and is no error. Throws FileError/ConversionError for a damaged file; the tables
-    // then hold what was read before the error.
+    // are then empty, so charts and scores stay disabled.
     void LoadReferences(const std::function<QString()>& chooseNormFile, const QString& breastfedPassPhrase);
     // Releases the breastfed tables at the end of the program.
     void ReleaseReferences();

@@ -23,12 +23,17 @@ bool Workspace::PreviousDataExists() const
 void Workspace::LoadReferences(const std::function<QString()>& chooseNormFile,
                                const QString& breastfedPassPhrase)
 {
+    // Half-read tables would draw wrong curves: without them their charts and scores stay off.
     try {
         LoadNorms(norms_, ReferenceFolder(), chooseNormFile);
+    } catch (...) {
+        norms_ = NormTables{};
+        ReleaseReferences();
+        throw;
+    }
+    try {
         LoadBreastfedTables(breastfed_, ReferenceFolder(), breastfedPassPhrase);
     } catch (...) {
-        // Half-read tables would draw wrong curves: without them charts and scores stay off.
-        norms_ = NormTables{};
         ReleaseReferences();
         throw;
     }

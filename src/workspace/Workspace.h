@@ -70,8 +70,8 @@ public:
     // --- Start-up and reloading ---
     // Reads "normy.bin" (asking `chooseNormFile` for a path when it is missing) and then the four
     // breastfed tables. A missing norm file that the user does not replace leaves the norm tables
-    // empty and is no error. Throws FileError/ConversionError for a damaged file; the tables
-    // are then empty, so charts and scores stay disabled.
+    // empty and is no error. Throws FileError/ConversionError for a damaged file; the tables of
+    // that file (and those read after it) are then empty, so what needs them stays disabled.
     void LoadReferences(const std::function<QString()>& chooseNormFile, const QString& breastfedPassPhrase);
     // Releases the breastfed tables at the end of the program.
     void ReleaseReferences();

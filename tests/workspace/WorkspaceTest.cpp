@@ -11,6 +11,8 @@
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
 #include "records/DataFiles.h"
+#include "records/FileTransaction.h"
+#include "records/Journal.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 
@@ -291,6 +293,41 @@ TEST_F(WorkspaceTest, AFailedCountUpdateTakesTheNewMeasurementBack)
     // The workspace shows what the files hold now: the selected child is gone from them.
     EXPECT_FALSE(work_.ChildSelected());
     EXPECT_EQ(work_.PersonCount(), 0);
+    ExpectMatchesFiles();
+}
+
+// A change that could be neither completed nor undone left its journal (here: a measurement
+// appended, the count not yet written). The next operation settles it, rereads the files and is
+// refused, since it was meant for the state before; the one after it is made.
+TEST_F(WorkspaceTest, APendingChangeIsSettledBeforeTheNextOperation)
+{
+    TwoChildren();
+    const QByteArray measurements = Bytes("meda.tvl");
+    const QByteArray appended = EncodeMeasurementRecord(Measurement(Day(2013, 1, 1), 90));
+    safefile::InPlaceFile file;
+    file.name = QStringLiteral("meda.tvl");
+    file.before = safefile::DigestOf(Path("meda.tvl"));
+    file.writes.push_back({measurements.size(), {}, appended});
+    file.after = {true, measurements.size() + appended.size(),
+                  safefile::DigestWithWrites(Path("meda.tvl"), file, measurements.size() + appended.size(), true)};
+    safefile::Journal journal;
+    journal.redo = false;
+    journal.files.push_back(file);
+    ASSERT_TRUE(WriteFile(Path("tavlin.jnl"), safefile::EncodeJournal(journal)));
+    ASSERT_TRUE(WriteFile(Path("meda.tvl"), measurements + appended));
+
+    try {
+        work_.EditChild(work_.SelectedChild());
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Nedokončená změna"))) << e.what();
+    }
+    EXPECT_EQ(Bytes("meda.tvl"), measurements);
+    EXPECT_FALSE(QFileInfo::exists(Path("tavlin.jnl")));
+    EXPECT_TRUE(work_.ChildSelected());
+    ExpectMatchesFiles();
+    work_.AddMeasurement(Measurement(Day(2013, 1, 1), 90));
+    EXPECT_EQ(work_.Measurements().size(), 4u);
     ExpectMatchesFiles();
 }
 

@@ -81,14 +81,7 @@ void Workspace::Guarded(const std::function<void()>& change, const std::function
             ClearSelection();
         }
     };
-    // A change that could not be completed nor undone left its journal: it is settled first, and
-    // this command, meant for the state before, is not made.
-    if (safefile::JournalPending(ProgramFolder())) {
-        safefile::RecoverBeforeChange(ProgramFolder());
-        resync();
-        throw FileError(QStringLiteral("Nedokončená změna dat byla nyní dokončena nebo vrácena a data byla "
-                                       "znovu načtena. Příkaz se neprovedl; zopakujte jej."));
-    }
+    SettlePendingChange();
     try {
         change();
     } catch (const safefile::ChangePendingError&) {
@@ -107,6 +100,21 @@ void Workspace::Guarded(const std::function<void()>& change, const std::function
         throw ChangeSavedError(QStringLiteral("Změna je uložena, ale data se nepodařilo znovu načíst: ") +
                                e.message());
     }
+}
+
+void Workspace::SettlePendingChange()
+{
+    // A change that could be neither completed nor undone left its journal: it is settled first,
+    // and the command, meant for the state before, is not made.
+    if (!safefile::JournalPending(ProgramFolder())) return;
+    safefile::RecoverBeforeChange(ProgramFolder());
+    try {
+        Resync();
+    } catch (...) {
+        ClearSelection();
+    }
+    throw FileError(QStringLiteral("Nedokončená změna dat byla nyní dokončena nebo vrácena a data byla znovu "
+                                   "načtena. Příkaz se neprovedl; zopakujte jej."));
 }
 
 void Workspace::Resync()

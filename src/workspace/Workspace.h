@@ -132,6 +132,9 @@ private:
     // Runs one change; after a failure rereads the state from the files and rethrows.
     // A failure of `reread`, after the change has landed, throws ChangeSavedError.
     void Guarded(const std::function<void()>& change, const std::function<void()>& reread = {});
+    // Settles a journal left pending by an earlier failure, rereads the files and throws FileError
+    // (the command asked for was meant for the state before); does nothing without one.
+    void SettlePendingChange();
     // The state as the files hold it, keeping the selected child (by PersonId) when it is there.
     void Resync();
     void ClearSelection();

@@ -14,6 +14,7 @@
 #include "records/FileTransaction.h"
 #include "records/Journal.h"
 #include "support/TestSupport.h"
+#include "workspace/StartupCheck.h"
 #include "workspace/Workspace.h"
 
 using namespace tavlin;
@@ -329,6 +330,30 @@ TEST_F(WorkspaceTest, APendingChangeIsSettledBeforeTheNextOperation)
     work_.AddMeasurement(Measurement(Day(2013, 1, 1), 90));
     EXPECT_EQ(work_.Measurements().size(), 4u);
     ExpectMatchesFiles();
+}
+
+// What an ended run leaves is settled at the start: a history copy whose change landed joins the
+// history, one whose change did not is deleted, and so are the new versions of no journal.
+TEST_F(WorkspaceTest, TheStartSettlesLeftovers)
+{
+    TwoChildren();
+    work_.DeleteMeasurements({0});  // the automatic backups and one history copy
+    const QDir history(dir_.filePath(QStringLiteral("zálohy")));
+    const QStringList kept = history.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(kept.size(), 1);
+    const QString landed = QStringLiteral("2099-01-01 00.00.00.000"), failed = QStringLiteral("2099-01-02 00.00.00.000");
+    for (const QString& name : {landed, failed}) ASSERT_TRUE(history.mkpath(name + QStringLiteral(".pending")));
+    for (const char* file : {"peda", "meda"}) {
+        const QString data = QString::fromLatin1(file) + QStringLiteral(".tvl");
+        ASSERT_TRUE(WriteFile(history.filePath(landed + ".pending/" + data),
+                              Bytes(qPrintable(QString::fromLatin1(file) + QStringLiteral(".~tvl")))));
+        ASSERT_TRUE(WriteFile(history.filePath(failed + ".pending/" + data), "other"));
+    }
+    ASSERT_TRUE(WriteFile(Path("peda.tvl.new"), "half"));
+    const StartupFindings found = CheckAtStart(dir_.path());
+    EXPECT_TRUE(found.Empty()) << found.problems.join('\n').toStdString();
+    EXPECT_EQ(history.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList(kept) << landed);
+    EXPECT_FALSE(QFileInfo::exists(Path("peda.tvl.new")));
 }
 
 TEST_F(WorkspaceTest, AFailedSelectionSelectsNothing)

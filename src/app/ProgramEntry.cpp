@@ -295,8 +295,8 @@ int RunProgram(int argc, char** argv)
 
     if (chartImage || report) {
         FolderLock lock;
-        if (!LockForReading(ResolveProgramFolders(QApplication::arguments(), QApplication::applicationDirPath(),
-                                                  UserDataFolder())
+        if (!LockForReading(ResolveProgramFolders(QApplication::arguments(),
+                                                  QApplication::applicationDirPath(), UserDataFolder())
                                 .data,
                             lock))
             return 1;

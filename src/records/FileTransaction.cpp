@@ -34,7 +34,8 @@ void WriteJournal(const QString& folder, const Journal& j)
     const QByteArray bytes = EncodeJournal(j);
     const QString path = JournalPath(folder);
     if (bytes.size() > kMaxJournalBytes)
-        throw FileError(QStringLiteral("Změna je příliš rozsáhlá pro deník „%1“; neprovedla se.").arg(ShownName(path)));
+        throw FileError(
+            QStringLiteral("Změna je příliš rozsáhlá pro deník „%1“; neprovedla se.").arg(ShownName(path)));
     const QString temp = fileops::TempPathOf(path);
     Fd fd(temp, O_WRONLY | O_CREAT | O_TRUNC, "Vytvoření");
     fd.WriteAll(bytes.constData(), bytes.size());
@@ -368,7 +369,9 @@ void FileTransaction::CommitPatches()
         if (added) {
             InPlaceFile file;
             file.name = p.name;
-            file.before = DigestOf(file.Path(folder_));
+            // The size now; the digest comes with the new state's, from one reading.
+            file.before.exists = Exists(file.Path(folder_));
+            file.before.size = file.before.exists ? FileSize(file.Path(folder_)) : 0;
             j.files.push_back(file);
         }
         InPlaceFile& file = j.files[at->second];
@@ -376,14 +379,16 @@ void FileTransaction::CommitPatches()
         const qint64 end = p.offset + p.bytes.size();
         for (const WriteEntry& other : file.writes)
             if (end > other.offset && other.offset + other.newBytes.size() > p.offset)
-                throw FileError(QStringLiteral("Zápisy do souboru „%1“ se překrývají.").arg(ShownName(file.Path(folder_))));
+                throw FileError(QStringLiteral("Zápisy do souboru „%1“ se překrývají.")
+                                    .arg(ShownName(file.Path(folder_))));
         if (p.bytes.isEmpty()) continue;
         const qint64 oldCount = std::clamp<qint64>(file.before.size - p.offset, 0, p.bytes.size());
         if (oldCount > 0) {
             Fd fd(file.Path(folder_), O_RDONLY, "Otevření");
             w.oldBytes.resize(oldCount);
             if (fd.ReadSome(w.oldBytes.data(), oldCount, p.offset) != oldCount)
-                Fail(QStringLiteral("Čtení"), file.Path(folder_), QStringLiteral("soubor se mezitím zkrátil"));
+                Fail(QStringLiteral("Čtení"), file.Path(folder_),
+                     QStringLiteral("soubor se mezitím zkrátil"));
             fd.Close();
         }
         file.writes.push_back(w);
@@ -392,7 +397,10 @@ void FileTransaction::CommitPatches()
     for (InPlaceFile& file : j.files) {
         qint64 size = file.before.size;
         for (const WriteEntry& w : file.writes) size = std::max(size, w.offset + w.newBytes.size());
-        file.after = {true, size, DigestWithWrites(file.Path(folder_), file, size, true)};
+        const qint64 sizeBefore = file.before.size;
+        file.after = {true, size, DigestWithWrites(file.Path(folder_), file, size, true, &file.before)};
+        if (file.before.size != sizeBefore)
+            Fail(QStringLiteral("Čtení"), file.Path(folder_), QStringLiteral("soubor se mezitím změnil"));
     }
     committed_ = true;
     if (j.Empty()) return;
@@ -400,7 +408,8 @@ void FileTransaction::CommitPatches()
         WriteJournal(folder_, j);
         for (const InPlaceFile& file : j.files) {
             Fd fd(file.Path(folder_), O_WRONLY | O_CREAT, "Otevření");
-            for (const WriteEntry& w : file.writes) fd.WriteAll(w.newBytes.constData(), w.newBytes.size(), w.offset);
+            for (const WriteEntry& w : file.writes)
+                fd.WriteAll(w.newBytes.constData(), w.newBytes.size(), w.offset);
             fd.Sync();
             fd.Close();
         }

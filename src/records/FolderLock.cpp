@@ -42,7 +42,8 @@ bool FolderLock::Open(const QString& folder)
 {
     Release();
     fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) fileops::Fail(QStringLiteral("Otevření složky"), folder, QString::fromLocal8Bit(strerror(errno)));
+    if (fd_ < 0)
+        fileops::Fail(QStringLiteral("Otevření složky"), folder, QString::fromLocal8Bit(strerror(errno)));
     return true;
 }
 

@@ -90,9 +90,9 @@ bool CheckName(const QByteArray& field, const QString& folder, QString& name, QS
 {
     name = QString::fromLatin1(field);
     if (IsJournalName(name)) return true;
-    why = NotOfFolder(name.contains(QLatin1Char('/')) ? fileops::ShownName(QDir::cleanPath(
-                                                            QDir(folder).absoluteFilePath(name)))
-                                                      : Shown(folder, name));
+    why = NotOfFolder(name.contains(QLatin1Char('/'))
+                          ? fileops::ShownName(QDir::cleanPath(QDir(folder).absoluteFilePath(name)))
+                          : Shown(folder, name));
     return false;
 }
 
@@ -168,7 +168,8 @@ bool DecodeJournal(const QByteArray& text, const QString& folder, Journal& j, QS
     }
     if (text.startsWith(kOldMagic)) {
         const QString outsider = OldFormatOutsider(text, folder);
-        why = outsider.isEmpty() ? QStringLiteral("je ve formátu starší verze programu") : NotOfFolder(outsider);
+        why = outsider.isEmpty() ? QStringLiteral("je ve formátu starší verze programu")
+                                 : NotOfFolder(outsider);
         return false;
     }
     const qsizetype endAt = text.lastIndexOf("\nend ");
@@ -220,9 +221,9 @@ bool DecodeJournal(const QByteArray& text, const QString& folder, Journal& j, QS
             WriteEntry w;
             bool number = false;
             w.offset = f[2].toLongLong(&number);
-            ok = number && QString::fromLatin1(f[1]) == file.name && w.offset >= 0 && w.offset <= kMaxOffset &&
-                 DecodeBytes(f[3], w.oldBytes) && DecodeBytes(f[4], w.newBytes) && !w.newBytes.isEmpty() &&
-                 w.oldBytes.size() <= w.newBytes.size();
+            ok = number && QString::fromLatin1(f[1]) == file.name && w.offset >= 0 &&
+                 w.offset <= kMaxOffset && DecodeBytes(f[3], w.oldBytes) && DecodeBytes(f[4], w.newBytes) &&
+                 !w.newBytes.isEmpty() && w.oldBytes.size() <= w.newBytes.size();
             // Writes lie within the new size, the old bytes within the old one, and none overlap.
             const qint64 end = w.offset + w.newBytes.size();
             ok = ok && end <= file.after.size &&
@@ -251,24 +252,34 @@ bool NewVersionWhole(const QString& folder, const Target& t)
            (!t.keepBackup || DigestOf(t.BackupPath(folder)) == t.old);
 }
 
-QByteArray DigestWithWrites(const QString& path, const InPlaceFile& file, qint64 size, bool useNew)
+QByteArray DigestWithWrites(const QString& path, const InPlaceFile& file, qint64 size, bool useNew,
+                            Digest* plain)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QCryptographicHash hash(QCryptographicHash::Sha1), plainHash(QCryptographicHash::Sha1);
     qint64 at = 0;
+    bool reading = true;
     const auto take = [&](const char* bytes, qint64 n) {
+        if (plain && reading) {
+            plainHash.addData(QByteArrayView(bytes, n));
+            plain->size += n;
+        }
         n = std::min(n, size - at);
         if (n <= 0) return;
         QByteArray chunk(bytes, n);
         for (const WriteEntry& w : file.writes) {
             const QByteArray& laid = useNew ? w.newBytes : w.oldBytes;
             const qint64 from = std::max(at, w.offset), to = std::min(at + n, w.offset + laid.size());
-            if (from < to) std::copy(laid.begin() + (from - w.offset), laid.begin() + (to - w.offset),
-                                     chunk.begin() + (from - at));
+            if (from < to)
+                std::copy(laid.begin() + (from - w.offset), laid.begin() + (to - w.offset),
+                          chunk.begin() + (from - at));
         }
         hash.addData(chunk);
         at += n;
     };
+    if (plain) *plain = Digest{Exists(path), 0, {}};
     ReadBlocks(path, take);
+    reading = false;
+    if (plain && plain->exists) plain->sha1 = plainHash.result().toHex();
     const QByteArray zeros(std::min<qint64>(fileops::kBlockBytes, std::max<qint64>(size - at, 0)), '\0');
     while (at < size) take(zeros.constData(), zeros.size());
     return hash.result().toHex();

@@ -99,7 +99,9 @@ bool DescribesFiles(const QString& folder, const Journal& journal, bool& forward
 bool NewVersionWhole(const QString& folder, const Target& target);
 
 // The SHA-1 of a file changed in place as it reads with `useNew` (the new bytes) or the old bytes
-// laid over it, cut or zero-filled to `size`.
-QByteArray DigestWithWrites(const QString& path, const InPlaceFile& file, qint64 size, bool useNew);
+// laid over it, cut or zero-filled to `size`. `plain`, when given, receives the digest of the
+// file as it is, from the same reading.
+QByteArray DigestWithWrites(const QString& path, const InPlaceFile& file, qint64 size, bool useNew,
+                            Digest* plain = nullptr);
 
 }  // namespace tavlin::safefile

@@ -41,8 +41,9 @@ StartupFindings CheckAtStart(const QString& programFolder, const QString& backup
 void AddNormFindings(StartupFindings& found, const NormTables& norms, const QString& loadError)
 {
     if (!loadError.isEmpty())
-        found.problems << QStringLiteral("Referenční data se nepodařilo načíst; grafy a hodnocení, které je "
-                                         "potřebují, nejsou dostupné, dokud soubor nebude opraven: ") +
+        found.problems << QStringLiteral(
+                              "Referenční data se nepodařilo načíst; grafy a hodnocení, které je "
+                              "potřebují, nejsou dostupné, dokud soubor nebude opraven: ") +
                               loadError;
     else
         found.problems += CheckNormTables(norms);

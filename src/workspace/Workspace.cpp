@@ -113,8 +113,9 @@ void Workspace::SettlePendingChange()
     } catch (...) {
         ClearSelection();
     }
-    throw FileError(QStringLiteral("Nedokončená změna dat byla nyní dokončena nebo vrácena a data byla znovu "
-                                   "načtena. Příkaz se neprovedl; zopakujte jej."));
+    throw FileError(
+        QStringLiteral("Nedokončená změna dat byla nyní dokončena nebo vrácena a data byla znovu "
+                       "načtena. Příkaz se neprovedl; zopakujte jej."));
 }
 
 void Workspace::Resync()

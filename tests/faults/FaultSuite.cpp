@@ -18,12 +18,12 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "norms/Errors.h"
@@ -65,9 +65,9 @@ Pair DataPair(const QString& folder, const QString& person = QStringLiteral("ped
     return {Read(dir.filePath(person)), Read(dir.filePath(measurement)).value_or(QByteArray())};
 }
 
-const QStringList kOperations = {"add-child",          "edit-child", "delete-child", "add-measurement",
-                                 "correct-measurement", "delete-measurement", "backup", "restore",
-                                 "return",             "settings"};
+const QStringList kOperations = {
+    "add-child",          "edit-child", "delete-child", "add-measurement", "correct-measurement",
+    "delete-measurement", "backup",     "restore",      "return",          "settings"};
 
 enum class Outcome { Success, Error, Pending, Killed, Other };
 
@@ -195,7 +195,10 @@ public:
             if (!only_.isEmpty() && op != only_) continue;
             Operation o;
             o.name = op;
-            o.other = op == "backup" ? "store" : op == "restore" ? "src" : op == "settings" ? "#/elsewhere" : "";
+            o.other = op == "backup"     ? "store"
+                      : op == "restore"  ? "src"
+                      : op == "settings" ? "#/elsewhere"
+                                         : "";
             const QString root = Fresh();
             o.before = Take(root);
             o.oldPair = DataPair(QDir(root).filePath("prog"));
@@ -214,7 +217,8 @@ public:
     }
 
     // One run with a fault and the next start after it.
-    void Judge(Row& row, const Operation& o, const QString& where, const Run& run, const QString& root, bool kill)
+    void Judge(Row& row, const Operation& o, const QString& where, const Run& run, const QString& root,
+               bool kill)
     {
         const Snapshot right = Take(root);
         const bool recovered = Recover(root);
@@ -232,8 +236,10 @@ public:
             ++row.mixed;
             QStringList odd;
             for (const auto& [name, bytes] : later)
-                if (bytes != o.before.at(name)) odd << name + (bytes == o.after.at(name) ? " (new)" : " (neither)");
-            Complain(where + QStringLiteral(": files left mixed; changed: ") + odd.join(", ") + "; " + run.message);
+                if (bytes != o.before.at(name))
+                    odd << name + (bytes == o.after.at(name) ? " (new)" : " (neither)");
+            Complain(where + QStringLiteral(": files left mixed; changed: ") + odd.join(", ") + "; " +
+                     run.message);
             if (!Findable(root, o.oldPair) && DataPair(QDir(root).filePath("prog")) != o.newPair) ++row.lost;
         }
         if (run.outcome == Outcome::Success && !(right == o.after && later == o.after)) {
@@ -272,7 +278,8 @@ public:
                         const QString root = Fresh(worker);
                         const Run run = Drive(root, o.name, o.other, at, fault);
                         Judge(kill ? kills : errors, o,
-                              QStringLiteral("%1, call %2, %3").arg(o.name).arg(at).arg(fault), run, root, kill);
+                              QStringLiteral("%1, call %2, %3").arg(o.name).arg(at).arg(fault), run, root,
+                              kill);
                     });
         InParallel(tasks);
     }
@@ -289,7 +296,10 @@ public:
                             const QString root = Fresh(worker);
                             const Run run = Drive(root, o.name, o.other, at, fault, kind, true);
                             Judge(row, o,
-                                  QStringLiteral("%1, %2 from call %3 on, %4").arg(o.name, kind).arg(at).arg(fault),
+                                  QStringLiteral("%1, %2 from call %3 on, %4")
+                                      .arg(o.name, kind)
+                                      .arg(at)
+                                      .arg(fault),
                                   run, root, false);
                         });
         InParallel(tasks);

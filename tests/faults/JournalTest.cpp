@@ -152,8 +152,9 @@ TEST_F(ForeignJournal, DigestsThatDescribeNeitherStateChangeNothing)
     // children now, and a fourth; or three, the third another child.
     const QByteArray two = faults::Persons({faults::Child("Adam", 2), faults::Child("Bárta", 1)});
     const QByteArray third = faults::Persons({faults::Child("Třetí", 0)});
-    const QByteArray stale = Seal("tavlin-journal 2 undo\nF peda.tvl " + Digest(two) + ' ' + Digest(two + third) +
-                                  "\nP peda.tvl " + QByteArray::number(two.size()) + " - " + third.toHex() + '\n');
+    const QByteArray stale =
+        Seal("tavlin-journal 2 undo\nF peda.tvl " + Digest(two) + ' ' + Digest(two + third) +
+             "\nP peda.tvl " + QByteArray::number(two.size()) + " - " + third.toHex() + '\n');
     ExpectSetAside(stale, "stale append, the file grew since", "peda.tvl");
     ASSERT_TRUE(WriteFile(Path("prog/peda.tvl"), two + other));
     ExpectSetAside(stale, "stale append, another record there", "peda.tvl");
@@ -202,7 +203,8 @@ TEST_F(ForeignJournal, HugeSparseJournalIsNotRead)
     EXPECT_EQ(r.outcome, Recovery::Outcome::SetAside);
     EXPECT_TRUE(r.message.contains(QStringLiteral("větší"))) << r.message.toStdString();
     EXPECT_TRUE(before == Files(dir_.path()));
-    for (const QString& name : QDir(Program()).entryList({"tavlin.jnl.odlozeno-*"})) QFile::remove(Program() + '/' + name);
+    for (const QString& name : QDir(Program()).entryList({"tavlin.jnl.odlozeno-*"}))
+        QFile::remove(Program() + '/' + name);
 }
 
 // A journal of an earlier version naming a backup folder that is gone (a removed USB disk): every
@@ -225,15 +227,18 @@ TEST_F(ForeignJournal, JournalNamingARemovedBackupFolderIsSetAsideOnce)
 // Without a journal the leftovers of ended transactions go; beside a journal set aside they stay.
 TEST_F(ForeignJournal, LeftoversGoUnlessAJournalWasSetAside)
 {
-    const char* leftovers[] = {"peda.tvl.new", "meda.~tvl.old", "peda.tvl.old", "tavlin.ini.new", "tavlin.jnl.new"};
+    const char* leftovers[] = {"peda.tvl.new", "meda.~tvl.old", "peda.tvl.old", "tavlin.ini.new",
+                               "tavlin.jnl.new"};
     for (const char* name : leftovers) ASSERT_TRUE(WriteFile(Path(QStringLiteral("prog/") + name), "x"));
     ASSERT_TRUE(WriteFile(Path("prog/tavlin.jnl.odlozeno-2026-01-01-000000"), "x"));
     safefile::Recover(Program());
-    for (const char* name : leftovers) EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("prog/") + name))) << name;
+    for (const char* name : leftovers)
+        EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("prog/") + name))) << name;
     QFile::remove(Path("prog/tavlin.jnl.odlozeno-2026-01-01-000000"));
     ASSERT_TRUE(WriteFile(Path("prog/notes.new"), "mine"));
     safefile::Recover(Program());
-    for (const char* name : leftovers) EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("prog/") + name))) << name;
+    for (const char* name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("prog/") + name))) << name;
     EXPECT_TRUE(QFileInfo::exists(Path("prog/notes.new")));
 }
 

@@ -28,8 +28,8 @@ static int faultErrno; /* 0: kill */
 static long counted;
 static const char* onlyKind; /* count only this kind of call */
 static int persist;          /* fail every counted call from faultAt on */
-static const char* const kKinds[] = {"open",  "read",  "write", "fsync", "close",    "ftruncate", "stat",
-                                     "unlink", "rename", "mkdir", "rmdir", "link", "truncate"};
+static const char* const kKinds[] = {"open",   "read",   "write", "fsync", "close", "ftruncate", "stat",
+                                     "unlink", "rename", "mkdir", "rmdir", "link",  "truncate"};
 enum { kKindCount = sizeof kKinds / sizeof kKinds[0] };
 static long perKind[kKindCount];
 static int armed;          /* calls count from fault_shim_begin on: the operation, not its preparation */
@@ -194,12 +194,12 @@ FD_CALL(int, ftruncate64, "ftruncate", (int fd, off64_t n), (fd, n))
 FD_CALL(int, fstat, "stat", (int fd, struct stat* st), (fd, st))
 FD_CALL(int, fstat64, "stat", (int fd, struct stat64* st), (fd, st))
 
-#define PATH_CALL(ret, name, kind, params, path, args) \
-    ret name params                                    \
-    {                                                  \
-        REAL(name);                                    \
+#define PATH_CALL(ret, name, kind, params, path, args)  \
+    ret name params                                     \
+    {                                                   \
+        REAL(name);                                     \
         if (UnderRoot(path) && Inject(kind)) return -1; \
-        return real_##name args;                       \
+        return real_##name args;                        \
     }
 PATH_CALL(int, stat, "stat", (const char* p, struct stat* st), p, (p, st))
 PATH_CALL(int, stat64, "stat", (const char* p, struct stat64* st), p, (p, st))
@@ -207,7 +207,8 @@ PATH_CALL(int, lstat, "stat", (const char* p, struct stat* st), p, (p, st))
 PATH_CALL(int, lstat64, "stat", (const char* p, struct stat64* st), p, (p, st))
 PATH_CALL(int, fstatat, "stat", (int d, const char* p, struct stat* st, int f), p, (d, p, st, f))
 PATH_CALL(int, fstatat64, "stat", (int d, const char* p, struct stat64* st, int f), p, (d, p, st, f))
-PATH_CALL(int, statx, "stat", (int d, const char* p, int f, unsigned m, struct statx* st), p, (d, p, f, m, st))
+PATH_CALL(int, statx, "stat", (int d, const char* p, int f, unsigned m, struct statx* st), p,
+          (d, p, f, m, st))
 PATH_CALL(int, access, "stat", (const char* p, int m), p, (p, m))
 PATH_CALL(int, faccessat, "stat", (int d, const char* p, int m, int f), p, (d, p, m, f))
 PATH_CALL(int, unlink, "unlink", (const char* p), p, (p))
@@ -217,5 +218,6 @@ PATH_CALL(int, rmdir, "rmdir", (const char* p), p, (p))
 PATH_CALL(int, truncate, "truncate", (const char* p, off_t n), p, (p, n))
 PATH_CALL(int, rename, "rename", (const char* p, const char* q), p, (p, q))
 PATH_CALL(int, renameat, "rename", (int d, const char* p, int e, const char* q), p, (d, p, e, q))
-PATH_CALL(int, renameat2, "rename", (int d, const char* p, int e, const char* q, unsigned f), p, (d, p, e, q, f))
+PATH_CALL(int, renameat2, "rename", (int d, const char* p, int e, const char* q, unsigned f), p,
+          (d, p, e, q, f))
 PATH_CALL(int, link, "link", (const char* p, const char* q), p, (p, q))

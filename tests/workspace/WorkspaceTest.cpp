@@ -309,8 +309,9 @@ TEST_F(WorkspaceTest, APendingChangeIsSettledBeforeTheNextOperation)
     file.name = QStringLiteral("meda.tvl");
     file.before = safefile::DigestOf(Path("meda.tvl"));
     file.writes.push_back({measurements.size(), {}, appended});
-    file.after = {true, measurements.size() + appended.size(),
-                  safefile::DigestWithWrites(Path("meda.tvl"), file, measurements.size() + appended.size(), true)};
+    file.after = {
+        true, measurements.size() + appended.size(),
+        safefile::DigestWithWrites(Path("meda.tvl"), file, measurements.size() + appended.size(), true)};
     safefile::Journal journal;
     journal.redo = false;
     journal.files.push_back(file);
@@ -341,8 +342,10 @@ TEST_F(WorkspaceTest, TheStartSettlesLeftovers)
     const QDir history(dir_.filePath(QStringLiteral("zálohy")));
     const QStringList kept = history.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(kept.size(), 1);
-    const QString landed = QStringLiteral("2099-01-01 00.00.00.000"), failed = QStringLiteral("2099-01-02 00.00.00.000");
-    for (const QString& name : {landed, failed}) ASSERT_TRUE(history.mkpath(name + QStringLiteral(".pending")));
+    const QString landed = QStringLiteral("2099-01-01 00.00.00.000"),
+                  failed = QStringLiteral("2099-01-02 00.00.00.000");
+    for (const QString& name : {landed, failed})
+        ASSERT_TRUE(history.mkpath(name + QStringLiteral(".pending")));
     for (const char* file : {"peda", "meda"}) {
         const QString data = QString::fromLatin1(file) + QStringLiteral(".tvl");
         ASSERT_TRUE(WriteFile(history.filePath(landed + ".pending/" + data),

@@ -142,6 +142,9 @@ HistoryCopy::~HistoryCopy()
 {
     if (pending_.isEmpty()) return;
     try {
+        // A change that could be neither completed nor undone may still land at the next start,
+        // which then keeps or deletes the copy.
+        if (safefile::JournalPending(folder_)) return;
         RemoveEntry(pending_);
     } catch (const FileError&) {
         // The next copy sorts it out.

@@ -19,7 +19,7 @@ QString HistoryFolder(const QString& programFolder);
 //   - Keep(), once the change has landed: the copy joins the history, and the oldest folders beyond
 //     kHistoryKept are deleted. Failures there are no error.
 //   - Without Keep (the change failed) the copy goes again, so failed attempts never push older
-//     copies out. A pending copy left by an ended process is kept by the next HistoryCopy when the
+//     copies out; while the change's journal is pending (it may still land) it stays pending. A pending copy left by an ended process is kept by the next HistoryCopy when the
 //     automatic backups hold its pair (its change landed) and deleted otherwise.
 class HistoryCopy {
 public:

@@ -1,7 +1,8 @@
 // Fault injection over every data operation: each file system call of the operation fails in turn
-// (ENOSPC, EIO, EACCES) or the process is killed there; then every call of one kind fails from
-// call N on, for every N and kind (EIO, ENOSPC: a disk that stays broken); then a random sequence
-// of operations with faults. After every run, and after the recovery the next start performs:
+// (ENOSPC, EIO, EACCES) or the process is killed there (and where the kill left a journal, the
+// recovery is killed in turn at some of its calls); then every call of one kind fails from call N
+// on, for every N and kind (EIO, ENOSPC: a disk that stays broken); then a random sequence of
+// operations with faults. After every run, and after the recovery the next start performs:
 //   - the data files, their backups, the backup folder's copies and the settings file hold the
 //     complete old state or the complete new state, byte for byte (so the backups are one pair);
 //   - the data files pass the consistency check of `tavlin-db check`;
@@ -12,6 +13,7 @@
 //   fault_suite DRIVER SHIM [RANDOM_STEPS [OPERATION]]
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -121,7 +124,7 @@ public:
     }
 
     // The next start: the journals left behind, in the program folder and the backup folder, are
-    // finished; none of them may be taken for a foreign one.
+    // finished (none of them may be taken for a foreign one), then the pending history copies.
     bool Recover(const QString& root)
     {
         try {
@@ -132,6 +135,7 @@ public:
                     return false;
                 }
             }
+            ResolvePendingHistory(QDir(root).filePath("prog"));
             return true;
         } catch (const TavlinError& e) {
             Complain(QStringLiteral("recovery failed: ") + e.message());
@@ -267,7 +271,7 @@ public:
     }
 
     // Every call of every operation, failed or killed in turn.
-    void Exhaustive(const std::vector<Operation>& operations, Row& errors, Row& kills)
+    void Exhaustive(const std::vector<Operation>& operations, Row& errors, Row& kills, Row& killedRecoveries)
     {
         std::vector<std::function<void(int)>> tasks;
         for (const Operation& o : operations)
@@ -277,11 +281,53 @@ public:
                         const bool kill = QByteArray(fault) == "kill";
                         const QString root = Fresh(worker);
                         const Run run = Drive(root, o.name, o.other, at, fault);
-                        Judge(kill ? kills : errors, o,
-                              QStringLiteral("%1, call %2, %3").arg(o.name).arg(at).arg(fault), run, root,
-                              kill);
+                        const QString where =
+                            QStringLiteral("%1, call %2, %3").arg(o.name).arg(at).arg(fault);
+                        if (kill) KillTheRecovery(o, where, root, at, worker, killedRecoveries);
+                        Judge(kill ? kills : errors, o, where, run, root, kill);
                     });
         InParallel(tasks);
+    }
+
+    // A kill that left a journal, then a start killed during its recovery, then the next start.
+    // Three calls of the recovery, moving with the first kill's call, keep the suite short; with
+    // FAULT_EVERY_RECOVERY_CALL=1 every call is tried.
+    void KillTheRecovery(const Operation& o, const QString& where, const QString& root, long at, int worker,
+                         Row& row)
+    {
+        const QDir dir(root);
+        if (!safefile::JournalPending(dir.filePath("prog")) &&
+            !safefile::JournalPending(dir.filePath("store")))
+            return;
+        const QString again = work_.filePath(QStringLiteral("again%1").arg(worker));
+        const long calls = Drive(CopyOf(root, again), "recover", "store", 0, "kill").calls;
+        std::set<long> points;
+        for (long k = 1; k <= calls; ++k)
+            if (qEnvironmentVariableIntValue("FAULT_EVERY_RECOVERY_CALL") == 1 || (k + at) % calls < 3 ||
+                (k + at) % calls == calls / 2)
+                points.insert(k);
+        for (const long k : points) {
+            const Run run = Drive(CopyOf(root, again), "recover", "store", k, "kill");
+            Judge(row, o, where + QStringLiteral(", then the recovery killed at call %1").arg(k), run, again,
+                  true);
+        }
+    }
+
+    // A fresh copy of the folders under root at `copy`.
+    QString CopyOf(const QString& root, const QString& copy)
+    {
+        QDir(copy).removeRecursively();
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = copy + QLatin1Char('/') + QDir(root).relativeFilePath(from);
+            if (it.fileInfo().isDir())
+                QDir().mkpath(to);
+            else if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(from, to))
+                Complain(QStringLiteral("cannot copy %1").arg(from));
+        }
+        return copy;
     }
 
     // The same error from call N of one kind on, for every N and kind: the rollback meets it too.
@@ -335,8 +381,10 @@ public:
                 ++row.mixed;
                 Complain(where + QStringLiteral(": files inconsistent after recovery"));
             }
-            // A destructive operation that landed, reported or not.
-            if (destructive.contains(op) && DataPair(prog) != current) before.push_back(current);
+            // A destructive operation that landed, reported or not (a restore of the pair the
+            // folder holds already lands without changing it, and still makes a history copy).
+            if (destructive.contains(op) && (DataPair(prog) != current || run.outcome == Outcome::Success))
+                before.push_back(current);
             if (run.outcome == Outcome::Error && (right != current || DataPair(prog) != current)) {
                 ++row.falseError;
                 Complain(where + QStringLiteral(": error reported, but the files changed"));
@@ -371,10 +419,10 @@ int main(int argc, char** argv)
         return 2;
     }
     Suite suite(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-    Suite::Row errors, kills, persistent, random;
+    Suite::Row errors, kills, killedRecoveries, persistent, random;
     if (argc > 4) suite.only_ = QString::fromLocal8Bit(argv[4]);
     const auto operations = suite.Operations();
-    suite.Exhaustive(operations, errors, kills);
+    suite.Exhaustive(operations, errors, kills, killedRecoveries);
     suite.Persistent(operations, persistent);
     suite.RandomSequence(argc > 3 ? std::atoi(argv[3]) : 300, random);
 
@@ -389,10 +437,11 @@ int main(int argc, char** argv)
     };
     line("error at each call (ENOSPC, EIO, EACCES)", errors, true);
     line("SIGKILL at each call", kills, false);
+    line("SIGKILL at each call, then SIGKILL inside the recovery", killedRecoveries, false);
     line("same error from call N on, one kind of call at a time (EIO, ENOSPC)", persistent, true);
     line("random sequence with faults", random, true);
     long bad = 0;
-    for (const Suite::Row* r : {&errors, &kills, &persistent, &random})
+    for (const Suite::Row* r : {&errors, &kills, &killedRecoveries, &persistent, &random})
         bad += r->mixed + r->lost + r->falseSuccess + r->falseError;
     return bad == 0 && suite.complaints_ == 0 ? 0 : 1;
 }

@@ -359,6 +359,23 @@ TEST_F(WorkspaceTest, TheStartSettlesLeftovers)
     EXPECT_FALSE(QFileInfo::exists(Path("peda.tvl.new")));
 }
 
+// A journal that is not the folder's own is set aside at the start and named in the warning; a
+// backup folder that is gone (a removed stick) is no obstacle.
+TEST_F(WorkspaceTest, TheStartSetsAForeignJournalAsideAndSaysSo)
+{
+    TwoChildren();
+    const QByteArray persons = Bytes("peda.tvl");
+    ASSERT_TRUE(WriteFile(Path("tavlin.jnl"), "tavlin-journal 2 redo\nR 0 -1 - 3 x ../elsewhere\n"));
+    const StartupFindings found = CheckAtStart(dir_.path(), dir_.filePath(QStringLiteral("gone/usb")));
+    ASSERT_EQ(found.journalsSetAside.size(), 1);
+    EXPECT_FALSE(found.finishedChange);
+    const QString warning = StartupWarning(found, dir_.path());
+    EXPECT_TRUE(warning.contains(QStringLiteral("tavlin.jnl.odlozeno-"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QDir::toNativeSeparators(dir_.path()))) << warning.toStdString();
+    EXPECT_EQ(Bytes("peda.tvl"), persons);
+    EXPECT_TRUE(CheckAtStart(dir_.path()).Empty());
+}
+
 TEST_F(WorkspaceTest, AFailedSelectionSelectsNothing)
 {
     TwoChildren();

@@ -18,6 +18,7 @@
 #include "app/Methodic.h"
 #include "app/Version.h"
 #include "app/WindowPlacement.h"
+#include "norms/Errors.h"
 #include "workspace/StartupCheck.h"
 
 namespace tavlin {
@@ -142,11 +143,18 @@ void TTavlin_Main::MsgStartupLoad()
     // 4. Splash
     aboutForm_->ShowSplash(splashIntervalMs_);
 
-    // 5.-8. A load error is reported and ends the sequence.
+    // 5.-8. The data first: a change left unfinished is settled and the files checked before
+    // anything else can stop the start. A damaged norm file is then reported and leaves the
+    // children visible, with charts and scores off. Any other error ends the sequence.
     RunCommand([this] {
-        workspace_.LoadReferences([this] { return ChooseNormFile(); }, BreastfedPassPhrase(settings_));
-        // Look before working with the data: nothing is created or rewritten here.
-        const StartupFindings found = CheckAtStart(workspace_.ProgramFolder(), workspace_.Norms());
+        StartupFindings found = CheckAtStart(workspace_.ProgramFolder(), workspace_.BackupFolder());
+        QString normError;
+        try {
+            workspace_.LoadReferences([this] { return ChooseNormFile(); }, BreastfedPassPhrase(settings_));
+        } catch (const TavlinError& e) {
+            normError = e.message();
+        }
+        AddNormFindings(found, workspace_.Norms(), normError);
         if (found.personFileMissing && found.automaticBackups &&
             MessageBox::question(
                 this, QStringLiteral("Soubor „peda.tvl“ s daty dětí chybí, jeho automatická záloha "

@@ -33,6 +33,7 @@
 #include "norms/Norms.h"
 #include "norms/SystemErrors.h"
 #include "records/ChildDatabase.h"
+#include "records/FolderLock.h"
 
 namespace tavlin {
 
@@ -130,6 +131,24 @@ void EnsureRuntimeFolder()
 void PrintError(const QString& message)
 {
     std::fprintf(stderr, "tavlin: %s\n", WithCzechSystemErrors(message).toLocal8Bit().constData());
+}
+
+// A reading command holds the folder shared, after a pending journal was recovered.
+bool LockForReading(const QString& folder, FolderLock& lock)
+{
+    if (!QFileInfo(folder).isDir()) return true;  // the command says what is missing
+    QString note;
+    try {
+        if (!lock.TakeForReading(folder, note)) {
+            PrintError(FolderLock::InUseMessage(folder));
+            return false;
+        }
+    } catch (const TavlinError& error) {
+        PrintError(error.message());
+        return false;
+    }
+    if (!note.isEmpty()) PrintError(note);
+    return true;
 }
 
 }  // namespace
@@ -288,6 +307,8 @@ int RunProgram(int argc, char** argv)
         QCoreApplication core(argc, argv);
         const ProgramFolders folders = ResolveProgramFolders(
             QCoreApplication::arguments(), QCoreApplication::applicationDirPath(), UserDataFolder());
+        FolderLock lock;
+        if (!LockForReading(folders.data, lock)) return 1;
         return RunExchangeCommand(QCoreApplication::arguments(), folders.data, folders.reference);
     }
     const bool chartImage = WantsChartImage(rawArguments);
@@ -301,6 +322,12 @@ int RunProgram(int argc, char** argv)
     QApplication::setApplicationName(MessageBox::applicationTitle());
 
     if (chartImage || report) {
+        FolderLock lock;
+        if (!LockForReading(ResolveProgramFolders(QApplication::arguments(),
+                                                  QApplication::applicationDirPath(), UserDataFolder())
+                                .data,
+                            lock))
+            return 1;
         try {
             if (report)
                 WriteReport(
@@ -330,6 +357,17 @@ int RunProgram(int argc, char** argv)
 
     SingleInstance instance(folder);
     if (instance.AskRunningInstance()) return 0;
+    // The window owns the folder; a reading command still at work gets a moment to finish.
+    FolderLock lock;
+    try {
+        if (!lock.TakeExclusive(folder, 3000)) {
+            ReportError(FolderLock::InUseMessage(folder));
+            return 1;
+        }
+    } catch (const TavlinError& error) {
+        ReportError(error.message());
+        return 1;
+    }
 
     TTavlin_Main window(folder);
     window.SetReferenceFolder(folders.reference);

@@ -131,7 +131,7 @@ void ChildDatabase::RemovePersons(const std::vector<int>& positions)
     const QString personPath = PersonFilePath();
     const std::set<int> dropped(positions.begin(), positions.end());
     if (dropped.empty()) return;
-    safefile::Recover(folder_);
+    safefile::RecoverBeforeChange(folder_);
     const qint64 count = RecordCount(personPath, kPersonRecordSize);
     if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
         FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), personPath);

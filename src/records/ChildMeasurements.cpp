@@ -127,7 +127,7 @@ void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
     const QString path = MeasurementFilePath();
     const std::set<int> dropped(positions.begin(), positions.end());
     if (dropped.empty()) return;
-    safefile::Recover(folder_);
+    safefile::RecoverBeforeChange(folder_);
     const qint64 count = RecordCount(path, kMeasurementRecordSize);
     if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
         FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), path);

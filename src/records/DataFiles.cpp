@@ -67,7 +67,9 @@ void BackupDataFiles(const QString& programFolder, const QString& targetFolder)
         throw FileError(QStringLiteral("Složka „%1“ je složkou programu; zálohu do ní nelze uložit.")
                             .arg(ShownName(targetFolder)));
     const QDir program(programFolder), target(targetFolder);
-    safefile::FileTransaction change(programFolder);
+    // The copies are of a whole pair; the copy's own journal lives in the backup folder.
+    safefile::RecoverBeforeChange(programFolder);
+    safefile::FileTransaction change(targetFolder);
     for (const QString& name : kDataFiles)
         change.ReplaceWithCopy(target.filePath(name), program.filePath(name), false);
     change.Commit();
@@ -86,6 +88,8 @@ void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder)
         throw FileError(QStringLiteral("Složka „%1“ je složkou programu; data z ní nelze obnovit.")
                             .arg(ShownName(sourceFolder)));
     const QDir source(sourceFolder), program(programFolder);
+    // A backup into that folder that did not finish is finished first.
+    if (safefile::JournalPending(sourceFolder)) safefile::RecoverBeforeChange(sourceFolder);
     for (const QString& name : kDataFiles) RequireFile(source.filePath(name));
     const QStringList problems = UnreadableFindings(sourceFolder);
     if (!problems.isEmpty())
@@ -93,7 +97,7 @@ void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder)
             QStringLiteral("Datové soubory ve složce „%1“ nelze načíst, obnova se neprovedla:\n%2")
                 .arg(ShownName(sourceFolder), problems.join(QLatin1Char('\n'))));
 
-    safefile::Recover(programFolder);
+    safefile::RecoverBeforeChange(programFolder);
     HistoryCopy history(programFolder);
     safefile::FileTransaction change(programFolder);
     for (const QString& name : kDataFiles)
@@ -104,7 +108,7 @@ void RestoreDataFiles(const QString& sourceFolder, const QString& programFolder)
 
 int ReturnToPreviousData(const QString& programFolder)
 {
-    safefile::Recover(programFolder);
+    safefile::RecoverBeforeChange(programFolder);
     const QDir program(programFolder);
     const QString person = program.filePath(kDataFiles[0]);
     const QString measurement = program.filePath(kDataFiles[1]);

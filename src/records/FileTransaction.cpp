@@ -2,493 +2,222 @@
 #include "records/FileTransaction.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <functional>
 #include <map>
-#include <set>
 
-#include "norms/Errors.h"
-#include "norms/SystemErrors.h"
-#include "records/FileOps.h"
-#include "records/Records.h"
+#include "records/Journal.h"
 
 namespace tavlin::safefile {
 
 using fileops::Fail;
-using fileops::FailRename;
+using fileops::ShownName;
 
 namespace {
 
 using fileops::kBlockBytes;
-const QByteArray kMagic = "tavlin-journal 1";
 
-QString Reason(int error)
+const QString kSetAside = QStringLiteral(".odlozeno-");
+
+QString CleanFolder(const QString& folder)
 {
-    return SystemErrorText(error);
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-// A POSIX descriptor that is closed when it goes; Close() reports a failed close.
-class Fd {
-public:
-    Fd(const QString& path, int flags, const char* action) : path_(path)
-    {
-        do fd_ = ::open(Native(path).constData(), flags | O_CLOEXEC, 0666);
-        while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) Fail(QString::fromUtf8(action), path, Reason(errno));
-    }
-    ~Fd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    void Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) Fail(QStringLiteral("Zavření"), path_, Reason(errno));
-    }
-    void Sync()
-    {
-        if (::fsync(fd_) != 0) Fail(QStringLiteral("Uložení na disk"), path_, Reason(errno));
-    }
-    // All bytes, at `offset` (or at the current position when negative).
-    void WriteAll(const char* bytes, qint64 size, qint64 offset = -1)
-    {
-        while (size > 0) {
-            const ssize_t done =
-                offset < 0 ? ::write(fd_, bytes, size_t(size)) : ::pwrite(fd_, bytes, size_t(size), offset);
-            if (done < 0 && errno == EINTR) continue;
-            if (done <= 0) Fail(QStringLiteral("Zápis do"), path_, Reason(done < 0 ? errno : ENOSPC));
-            bytes += done;
-            size -= done;
-            if (offset >= 0) offset += done;
-        }
-    }
-    // Up to `size` bytes; fewer only at the end of the file.
-    qint64 ReadSome(char* into, qint64 size, qint64 offset = -1)
-    {
-        qint64 total = 0;
-        while (total < size) {
-            const ssize_t got = offset < 0 ? ::read(fd_, into + total, size_t(size - total))
-                                           : ::pread(fd_, into + total, size_t(size - total), offset + total);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) Fail(QStringLiteral("Čtení"), path_, Reason(errno));
-            if (got == 0) break;
-            total += got;
-        }
-        return total;
-    }
-    void Truncate(qint64 size)
-    {
-        if (::ftruncate(fd_, size) != 0) Fail(QStringLiteral("Zkrácení"), path_, Reason(errno));
-    }
-    qint64 Size()
-    {
-        struct stat st;
-        if (::fstat(fd_, &st) != 0) Fail(QStringLiteral("Zjištění velikosti"), path_, Reason(errno));
-        return st.st_size;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-};
-
-void RenameOver(const QString& from, const QString& to)
-{
-    if (::rename(Native(from).constData(), Native(to).constData()) != 0) FailRename(from, to, Reason(errno));
-}
-
-void RemoveIfThere(const QString& path)
-{
-    if (::unlink(Native(path).constData()) != 0 && errno != ENOENT)
-        Fail(QStringLiteral("Smazání"), path, Reason(errno));
-}
-
-void BestEffort(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const FileError&) {
-    }
-}
-
-QString FolderOf(const QString& path)
-{
-    return QFileInfo(path).absolutePath();
-}
-
-struct Digest {
-    bool exists = false;
-    qint64 size = 0;
-    QByteArray sha1;  // hex
-    bool operator==(const Digest&) const = default;
-};
-
-Digest DigestOf(const QString& path)
-{
-    Digest d;
-    if (!Exists(path)) return d;
-    d.exists = true;
-    Fd fd(path, O_RDONLY, "Otevření");
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QByteArray block(kBlockBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = fd.ReadSome(block.data(), block.size());
-        hash.addData(QByteArrayView(block.constData(), got));
-        d.size += got;
-        if (got < block.size()) break;
-    }
-    d.sha1 = hash.result().toHex();
-    return d;
-}
-
-// --- The journal ---
-
-struct Target {
-    QString path;
-    bool keepBackup = false;
-    Digest old;      // the target before
-    Digest updated;  // the new version
-
-    QString NewPath() const { return fileops::TempPathOf(path); }
-    QString BackupPath() const { return fileops::BackupPathOf(path); }
-    // Where the old backup (or, without a backup, the old target) waits until the end.
-    QString AsidePath() const { return (keepBackup ? BackupPath() : path) + QStringLiteral(".old"); }
-};
-
-struct Undo {
-    QString path;
-    qint64 offset = 0;
-    qint64 oldSize = -1;  // -1: the file did not exist
-    QByteArray oldBytes;
-};
-
-struct Journal {
-    bool redo = true;
-    std::vector<Target> targets;
-    std::vector<Undo> undos;
-};
-
-QByteArray EncodePath(const QString& folder, const QString& path)
-{
-    return QUrl::toPercentEncoding(QDir(folder).relativeFilePath(path), "/");
-}
-
-QString DecodePath(const QString& folder, const QByteArray& text)
-{
-    return QDir::cleanPath(QDir(folder).absoluteFilePath(QUrl::fromPercentEncoding(text)));
-}
-
-QByteArray EncodeDigest(const Digest& d)
-{
-    return d.exists ? QByteArray::number(d.size) + ' ' + d.sha1 : QByteArray("-1 -");
-}
-
-QByteArray EncodeJournal(const QString& folder, const Journal& j)
-{
-    QByteArray out = kMagic + (j.redo ? " redo\n" : " undo\n");
-    for (const Target& t : j.targets)
-        out += "R " + QByteArray::number(int(t.keepBackup)) + ' ' + EncodeDigest(t.old) + ' ' +
-               EncodeDigest(t.updated) + ' ' + EncodePath(folder, t.path) + '\n';
-    for (const Undo& u : j.undos)
-        out += "P " + QByteArray::number(u.offset) + ' ' + QByteArray::number(u.oldSize) + ' ' +
-               (u.oldBytes.isEmpty() ? QByteArray("-") : u.oldBytes.toHex()) + ' ' +
-               EncodePath(folder, u.path) + '\n';
-    out += "end " + QCryptographicHash::hash(out, QCryptographicHash::Sha1).toHex() + '\n';
-    return out;
-}
-
-bool DecodeDigest(const QByteArray& size, const QByteArray& sha, Digest& d)
-{
-    bool ok = false;
-    d.size = size.toLongLong(&ok);
-    if (!ok) return false;
-    d.exists = d.size >= 0;
-    d.sha1 = d.exists ? sha : QByteArray();
-    if (!d.exists) d.size = 0;
-    return true;
-}
-
-// False for an empty, torn or foreign journal.
-bool DecodeJournal(const QString& folder, const QByteArray& text, Journal& j)
-{
-    const qsizetype endAt = text.lastIndexOf("end ");
-    if (!text.startsWith(kMagic) || endAt < 0 || !text.endsWith('\n')) return false;
-    const QByteArray body = text.left(endAt);
-    if (text.mid(endAt + 4).trimmed() != QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex())
-        return false;
-    const QList<QByteArray> lines = body.split('\n');
-    j.redo = lines[0].endsWith(" redo");
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> f = lines[i].split(' ');
-        bool ok = true;
-        if (f[0] == "R" && f.size() == 7) {
-            Target t;
-            t.keepBackup = f[1] == "1";
-            ok = DecodeDigest(f[2], f[3], t.old) && DecodeDigest(f[4], f[5], t.updated);
-            t.path = DecodePath(folder, f[6]);
-            j.targets.push_back(t);
-        } else if (f[0] == "P" && f.size() == 5) {
-            Undo u;
-            bool ok2 = false;
-            u.offset = f[1].toLongLong(&ok);
-            u.oldSize = f[2].toLongLong(&ok2);
-            ok = ok && ok2;
-            if (f[3] != "-") u.oldBytes = QByteArray::fromHex(f[3]);
-            u.path = DecodePath(folder, f[4]);
-            j.undos.push_back(u);
-        } else if (!lines[i].isEmpty()) {
-            ok = false;
-        }
-        if (!ok) return false;
-    }
-    return true;
-}
-
+// Put in place whole: a torn "tavlin.jnl" is never one of ours.
 void WriteJournal(const QString& folder, const Journal& j)
 {
+    const QByteArray bytes = EncodeJournal(j);
     const QString path = JournalPath(folder);
-    const QByteArray bytes = EncodeJournal(folder, j);
-    Fd fd(path, O_WRONLY | O_CREAT | O_TRUNC, "Vytvoření");
+    if (bytes.size() > kMaxJournalBytes)
+        throw FileError(
+            QStringLiteral("Změna je příliš rozsáhlá pro deník „%1“; neprovedla se.").arg(ShownName(path)));
+    const QString temp = fileops::TempPathOf(path);
+    Fd fd(temp, O_WRONLY | O_CREAT | O_TRUNC, "Vytvoření");
     fd.WriteAll(bytes.constData(), bytes.size());
     fd.Sync();
     fd.Close();
+    Rename(temp, path);
+    SyncFolder(folder);
 }
 
-// The end of a transaction: an empty journal asks for nothing.
+// The end of a transaction: an empty journal asks for nothing. Once it is cut, the files hold the
+// whole new state, so a failure to sync or close it is no reason to undo anything.
 void EmptyJournal(const QString& folder)
 {
     Fd fd(JournalPath(folder), O_WRONLY, "Otevření");
     fd.Truncate(0);
-    fd.Sync();
-    fd.Close();
-}
-
-std::set<QString> FoldersOf(const QString& programFolder, const Journal& j)
-{
-    std::set<QString> folders{QDir(programFolder).absolutePath()};
-    for (const Target& t : j.targets) folders.insert(FolderOf(t.path));
-    for (const Undo& u : j.undos) folders.insert(FolderOf(u.path));
-    return folders;
+    BestEffort([&] { fd.Sync(); });
+    BestEffort([&] { fd.Close(); });
 }
 
 // --- Rolling a redo journal forward or back; every step can be repeated ---
 
-bool Holds(const QString& path, const Digest& d)
+void Forward(const QString& folder, const Target& t)
 {
-    return DigestOf(path) == d;
-}
-
-bool NewVersionWhole(const Target& t)
-{
-    if (Exists(t.NewPath())) return Holds(t.NewPath(), t.updated);
-    return Holds(t.path, t.updated) && (!t.keepBackup || Holds(t.BackupPath(), t.old));
-}
-
-void Forward(const Target& t)
-{
-    if (!Exists(t.NewPath())) return;
-    const bool hasTarget = Exists(t.path);
+    if (!Exists(t.NewPath(folder))) return;
+    const bool hasTarget = Exists(t.Path(folder));
     if (t.keepBackup) {
-        if (Exists(t.BackupPath()) && (hasTarget || !t.old.exists)) RenameOver(t.BackupPath(), t.AsidePath());
-        if (hasTarget) RenameOver(t.path, t.BackupPath());
+        if (Exists(t.BackupPath(folder)) && (hasTarget || !t.old.exists))
+            Rename(t.BackupPath(folder), t.AsidePath(folder));
+        if (hasTarget) Rename(t.Path(folder), t.BackupPath(folder));
     } else if (hasTarget) {
-        RenameOver(t.path, t.AsidePath());
+        Rename(t.Path(folder), t.AsidePath(folder));
     }
-    RenameOver(t.NewPath(), t.path);
+    Rename(t.NewPath(folder), t.Path(folder));
 }
 
-void Back(const Target& t)
+void Back(const QString& folder, const Target& t)
 {
     // Deleting the new version first settles the direction for a recovery that follows.
-    RemoveIfThere(t.NewPath());
-    if (!Holds(t.path, t.old)) {
-        const QString oldAt = t.keepBackup ? t.BackupPath() : t.AsidePath();
+    RemoveFile(t.NewPath(folder));
+    if (DigestOf(t.Path(folder)) != t.old) {
+        const QString oldAt = t.keepBackup ? t.BackupPath(folder) : t.AsidePath(folder);
         if (t.old.exists)
-            RenameOver(oldAt, t.path);
+            Rename(oldAt, t.Path(folder));
         else
-            RemoveIfThere(t.path);
+            RemoveFile(t.Path(folder));
     }
-    if (t.keepBackup && Exists(t.AsidePath())) RenameOver(t.AsidePath(), t.BackupPath());
+    if (t.keepBackup && Exists(t.AsidePath(folder))) Rename(t.AsidePath(folder), t.BackupPath(folder));
 }
 
-// --- Undoing in-place writes ---
-
-void UndoWrites(const std::vector<Undo>& undos)
+void UndoWrites(const QString& folder, const std::vector<InPlaceFile>& files)
 {
-    for (auto it = undos.rbegin(); it != undos.rend(); ++it) {
-        if (it->oldSize < 0) {
-            RemoveIfThere(it->path);
+    for (auto f = files.rbegin(); f != files.rend(); ++f) {
+        const QString path = f->Path(folder);
+        if (!f->before.exists) {
+            RemoveFile(path);
             continue;
         }
-        Fd fd(it->path, O_WRONLY, "Otevření");
-        fd.WriteAll(it->oldBytes.constData(), it->oldBytes.size(), it->offset);
-        fd.Truncate(it->oldSize);
+        Fd fd(path, O_WRONLY, "Otevření");
+        for (auto w = f->writes.rbegin(); w != f->writes.rend(); ++w)
+            fd.WriteAll(w->oldBytes.constData(), w->oldBytes.size(), w->offset);
+        fd.Truncate(f->before.size);
         fd.Sync();
         fd.Close();
     }
 }
 
-void SyncFolders(const std::set<QString>& folders)
+// Brings the files of this folder's journal to one state, then ends the journal.
+void Finish(const QString& folder, const Journal& j, bool forward)
 {
-    for (const QString& folder : folders) SyncFolder(folder);
+    if (j.redo)
+        for (const Target& t : j.targets) forward ? Forward(folder, t) : Back(folder, t);
+    else
+        UndoWrites(folder, j.files);
+    SyncFolder(folder);
+    EmptyJournal(folder);
 }
 
-// Brings the files of a decided journal to one state; returns whether it went forward.
-bool Finish(const QString& programFolder, const Journal& j)
+void Tidy(const QString& folder, const Journal& j)
 {
-    bool forward = false;
-    if (j.redo) {
-        forward = true;
-        for (const Target& t : j.targets) forward = forward && NewVersionWhole(t);
-        for (const Target& t : j.targets) forward ? Forward(t) : Back(t);
-    } else {
-        UndoWrites(j.undos);
+    for (const Target& t : j.targets) BestEffort([&] { RemoveFile(t.AsidePath(folder)); });
+    BestEffort([&] { RemoveFile(JournalPath(folder)); });
+    BestEffort([&] { SyncFolder(folder); });
+}
+
+// Leftovers of ended transactions; kept while a journal set aside may still need them.
+void RemoveLeftovers(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString journal = QLatin1String(kJournalName);
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        if (name.startsWith(journal + kSetAside)) return;
+    for (const QString& name : names) {
+        const bool leftover = (name.endsWith(QLatin1String(".new")) &&
+                               (IsJournalName(name.chopped(4)) || name.chopped(4) == journal)) ||
+                              (name.endsWith(QLatin1String(".old")) && IsJournalName(name.chopped(4)));
+        if (leftover) RemoveFile(dir.filePath(name));
     }
-    SyncFolders(FoldersOf(programFolder, j));
-    EmptyJournal(programFolder);
-    return forward;
 }
 
-void Tidy(const QString& programFolder, const Journal& j)
+Recovery SetAside(const QString& folder, const QString& why)
 {
-    for (const Target& t : j.targets) BestEffort([&] { RemoveIfThere(t.AsidePath()); });
-    BestEffort([&] { RemoveIfThere(JournalPath(programFolder)); });
-    BestEffort([&] { SyncFolder(programFolder); });
+    const QString journal = JournalPath(folder);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString aside = journal + kSetAside + stamp;
+    for (int n = 2; Exists(aside); ++n) aside = journal + kSetAside + stamp + QStringLiteral("-%1").arg(n);
+    Rename(journal, aside);
+    BestEffort([&] { SyncFolder(folder); });
+    Recovery r;
+    r.outcome = Recovery::Outcome::SetAside;
+    r.message = QStringLiteral(
+                    "Ve složce „%1“ je deník nedokončené změny „%2“, který k jejím souborům nepatří: %3. "
+                    "Podle něj se nic nezměnilo; deník byl odložen jako „%4“.")
+                    .arg(ShownName(folder), QLatin1String(kJournalName), why, QFileInfo(aside).fileName());
+    return r;
 }
 
 }  // namespace
 
-QString JournalPath(const QString& programFolder)
+QString JournalPath(const QString& folder)
 {
-    return QDir(programFolder).filePath(QStringLiteral("tavlin.jnl"));
+    return QDir(folder).filePath(QLatin1String(kJournalName));
 }
 
-bool Exists(const QString& path)
+bool JournalPending(const QString& folder)
 {
-    struct stat st;
-    if (::stat(Native(path).constData(), &st) == 0) return true;
-    if (errno == ENOENT) return false;
-    Fail(QStringLiteral("Zjištění stavu"), path, Reason(errno));
+    const QString path = JournalPath(folder);
+    return Exists(path) && (!IsPlainFile(path) || FileSize(path) > 0);
 }
 
-qint64 FileSize(const QString& path)
+Recovery Recover(const QString& programFolder)
 {
-    struct stat st;
-    if (::stat(Native(path).constData(), &st) != 0)
-        Fail(QStringLiteral("Zjištění velikosti"), path, Reason(errno));
-    return st.st_size;
-}
-
-void SyncFolder(const QString& folder)
-{
-    Fd fd(folder, O_RDONLY | O_DIRECTORY, "Otevření složky");
-    // Some file systems cannot sync a folder; they say so with EINVAL.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
-        Fail(QStringLiteral("Uložení na disk složky"), folder, Reason(errno));
-    fd.Close();
-}
-
-void Rename(const QString& from, const QString& to)
-{
-    RenameOver(from, to);
-}
-
-void RemoveFile(const QString& path)
-{
-    RemoveIfThere(path);
-}
-
-void MakeFolder(const QString& path)
-{
-    if (::mkdir(Native(path).constData(), 0777) != 0 && errno != EEXIST)
-        Fail(QStringLiteral("Vytvoření složky"), path, Reason(errno));
-}
-
-void RemoveFolder(const QString& path)
-{
-    if (::rmdir(Native(path).constData()) != 0 && errno != ENOENT)
-        Fail(QStringLiteral("Smazání složky"), path, Reason(errno));
-}
-
-void CopyWholeFile(const QString& source, const QString& target)
-{
-    Fd out(target, O_WRONLY | O_CREAT | O_TRUNC, "Vytvoření");
-    if (Exists(source)) {
-        Fd in(source, O_RDONLY, "Otevření");
-        QByteArray block(kBlockBytes, Qt::Uninitialized);
-        for (;;) {
-            const qint64 got = in.ReadSome(block.data(), block.size());
-            out.WriteAll(block.constData(), got);
-            if (got < block.size()) break;
-        }
+    const QString folder = CleanFolder(programFolder);
+    const QString path = JournalPath(folder);
+    if (!Exists(path)) {
+        if (QFileInfo(folder).isDir()) RemoveLeftovers(folder);
+        return {};
     }
-    out.Sync();
-    out.Close();
-}
-
-void WriteWholeFile(const QString& path, const QByteArray& bytes)
-{
-    const QString temp = fileops::TempPathOf(path);
-    try {
-        Fd fd(temp, O_WRONLY | O_CREAT | O_TRUNC, "Vytvoření");
-        fd.WriteAll(bytes.constData(), bytes.size());
-        fd.Sync();
-        fd.Close();
-        RenameOver(temp, path);
-    } catch (const FileError&) {
-        BestEffort([&] { RemoveIfThere(temp); });
-        throw;
-    }
-    // The new content is safe on disk; a folder that cannot be synced only risks the new name.
-    BestEffort([&] { SyncFolder(FolderOf(path)); });
-}
-
-bool Recover(const QString& programFolder)
-{
-    const QString path = JournalPath(programFolder);
-    if (!Exists(path)) return false;
-    QByteArray text;
-    {
-        Fd fd(path, O_RDONLY, "Otevření");
-        text.resize(fd.Size());
-        text.resize(fd.ReadSome(text.data(), text.size()));
+    if (!IsPlainFile(path)) Fail(QStringLiteral("Čtení"), path, QStringLiteral("není to obyčejný soubor"));
+    const qint64 size = FileSize(path);
+    if (size == 0) {
+        // An ended transaction whose journal was not deleted yet.
+        RemoveFile(path);
+        BestEffort([&] { SyncFolder(folder); });
+        RemoveLeftovers(folder);
+        return {};
     }
     Journal j;
-    if (DecodeJournal(programFolder, text, j)) {
-        Finish(programFolder, j);
+    QString why;
+    bool forward = false;
+    if (size > kMaxJournalBytes) {
+        why = QStringLiteral("je větší než kterýkoli deník programu");
     } else {
-        // Nothing acted on a journal that never became whole; its new versions are of no use.
-        const QDir dir(programFolder);
-        for (const char* name : {kPersonFileName, kMeasurementFileName})
-            RemoveIfThere(fileops::TempPathOf(dir.filePath(QLatin1String(name))));
+        QByteArray text(size + 1, Qt::Uninitialized);
+        {
+            Fd fd(path, O_RDONLY, "Otevření");
+            text.resize(fd.ReadSome(text.data(), text.size()));
+            fd.Close();
+        }
+        if (DecodeJournal(text, folder, j, why)) DescribesFiles(folder, j, forward, why);
     }
-    Tidy(programFolder, j);
-    return true;
+    if (!why.isEmpty()) return SetAside(folder, why);
+    Finish(folder, j, forward);
+    Tidy(folder, j);
+    Recovery r;
+    r.outcome = Recovery::Outcome::Finished;
+    r.forward = forward;
+    return r;
+}
+
+void RecoverBeforeChange(const QString& folder)
+{
+    const Recovery r = Recover(folder);
+    if (r.outcome == Recovery::Outcome::SetAside)
+        throw FileError(r.message + QStringLiteral(" Příkaz se neprovedl; nyní jej lze zopakovat."));
 }
 
 // --- FileTransaction ---
 
 struct FileTransaction::NewVersion::State {
     Target target;
+    QString newPath;
     std::unique_ptr<Fd> fd;
     QCryptographicHash hash{QCryptographicHash::Sha1};
     QByteArray pending;
@@ -512,9 +241,9 @@ void FileTransaction::NewVersion::Append(const char* bytes, qint64 size)
     if (state_->pending.size() >= kBlockBytes) state_->Flush();
 }
 
-FileTransaction::FileTransaction(QString programFolder) : folder_(std::move(programFolder))
+FileTransaction::FileTransaction(QString folder) : folder_(CleanFolder(folder))
 {
-    Recover(folder_);
+    RecoverBeforeChange(folder_);
 }
 
 FileTransaction::~FileTransaction()
@@ -522,21 +251,31 @@ FileTransaction::~FileTransaction()
     if (committed_) return;
     for (auto& v : versions_) {
         v->state_->fd.reset();
-        BestEffort([&] { RemoveIfThere(v->state_->target.NewPath()); });
+        BestEffort([&] { RemoveFile(v->state_->newPath); });
     }
+}
+
+QString FileTransaction::NameIn(const QString& path) const
+{
+    const QFileInfo info(path);
+    if (QDir::cleanPath(info.absolutePath()) != folder_ || !IsJournalName(info.fileName()))
+        throw FileError(QStringLiteral("Soubor „%1“ nelze měnit se soubory složky „%2“.")
+                            .arg(ShownName(path), ShownName(folder_)));
+    return info.fileName();
 }
 
 void FileTransaction::Write(const QString& path, qint64 offset, const QByteArray& bytes)
 {
-    patches_.push_back({path, offset, bytes});
+    patches_.push_back({NameIn(path), offset, bytes});
 }
 
 FileTransaction::NewVersion& FileTransaction::Replace(const QString& target, bool keepBackup)
 {
     auto state = std::make_unique<NewVersion::State>();
-    state->target.path = QFileInfo(target).absoluteFilePath();
+    state->target.name = NameIn(target);
     state->target.keepBackup = keepBackup;
-    state->fd = std::make_unique<Fd>(state->target.NewPath(), O_WRONLY | O_CREAT | O_TRUNC, "Vytvoření");
+    state->newPath = state->target.NewPath(folder_);
+    state->fd = std::make_unique<Fd>(state->newPath, O_WRONLY | O_CREAT | O_TRUNC, "Vytvoření");
     versions_.push_back(std::unique_ptr<NewVersion>(new NewVersion(std::move(state))));
     return *versions_.back();
 }
@@ -544,98 +283,141 @@ FileTransaction::NewVersion& FileTransaction::Replace(const QString& target, boo
 void FileTransaction::ReplaceWithCopy(const QString& target, const QString& source, bool keepBackup)
 {
     NewVersion& copy = Replace(target, keepBackup);
-    if (!Exists(source)) return;
-    Fd in(source, O_RDONLY, "Otevření");
-    QByteArray block(kBlockBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.ReadSome(block.data(), block.size());
-        copy.Append(block.constData(), got);
-        if (got < block.size()) break;
-    }
+    ReadBlocks(source, [&](const char* bytes, qint64 size) { copy.Append(bytes, size); });
 }
+
+namespace {
+
+const QString kPendingText = QStringLiteral(
+    "Změnu se nepodařilo dokončit ani vrátit zpět. Dokončí se, nebo vrátí při příštím spuštění programu "
+    "(nebo před příštím příkazem, který data mění).");
+
+// After a failure: whether the files were put back as they were (and the journal ended).
+bool PutBack(const QString& folder, const Journal& j)
+{
+    try {
+        if (!Exists(JournalPath(folder))) {
+            // Not decided: the files are untouched, the new versions of no use.
+            for (const Target& t : j.targets) BestEffort([&] { RemoveFile(t.NewPath(folder)); });
+            BestEffort([&] { RemoveFile(fileops::TempPathOf(JournalPath(folder))); });
+            return true;
+        }
+        Finish(folder, j, false);
+    } catch (const FileError&) {
+        return false;
+    }
+    Tidy(folder, j);
+    return true;
+}
+
+}  // namespace
 
 void FileTransaction::Commit()
 {
     if (!patches_.empty() && !versions_.empty())
         throw FileError(QStringLiteral("Změna souborů na místě a jejich nahrazení nelze spojit."));
-    Journal j;
-    j.redo = !versions_.empty();
-    if (j.redo) {
-        for (auto& v : versions_) {
-            NewVersion::State& s = *v->state_;
-            s.Flush();
-            s.fd->Sync();
-            s.fd->Close();
-            s.target.updated.exists = true;
-            s.target.updated.sha1 = s.hash.result().toHex();
-            s.target.old = DigestOf(s.target.path);
-            // An absent file that stays empty, without a backup to drop, is no change.
-            if (s.target.keepBackup && !s.target.old.exists && s.target.updated.size == 0 &&
-                !Exists(s.target.BackupPath())) {
-                RemoveIfThere(s.target.NewPath());
-                continue;
-            }
-            // A leftover from an earlier transaction would be taken for this one's.
-            RemoveIfThere(s.target.AsidePath());
-            j.targets.push_back(s.target);
-        }
-    } else {
-        std::map<QString, qint64> sizes;
-        for (const Patch& p : patches_) {
-            Undo u{QFileInfo(p.path).absoluteFilePath(), p.offset, -1, {}};
-            if (!sizes.count(u.path)) sizes[u.path] = Exists(u.path) ? FileSize(u.path) : -1;
-            u.oldSize = sizes[u.path];
-            if (u.oldSize > p.offset) {
-                Fd fd(u.path, O_RDONLY, "Otevření");
-                u.oldBytes.resize(std::min<qint64>(p.bytes.size(), u.oldSize - p.offset));
-                u.oldBytes.resize(fd.ReadSome(u.oldBytes.data(), u.oldBytes.size(), p.offset));
-            }
-            j.undos.push_back(u);
-        }
-    }
-    if (j.targets.empty() && j.undos.empty()) {
-        committed_ = true;
-        return;
-    }
+    if (versions_.empty())
+        CommitPatches();
+    else
+        CommitReplacements();
+}
 
-    const std::set<QString> folders = FoldersOf(folder_, j);
-    try {
-        WriteJournal(folder_, j);
-        SyncFolders(folders);
-    } catch (const FileError&) {
-        // Not decided yet: without the new versions a recovery can only go back.
-        for (const Target& t : j.targets) BestEffort([&] { RemoveIfThere(t.NewPath()); });
-        BestEffort([&] { RemoveIfThere(JournalPath(folder_)); });
-        committed_ = true;
-        throw;
+void FileTransaction::CommitReplacements()
+{
+    Journal j;
+    j.redo = true;
+    for (auto& v : versions_) {
+        NewVersion::State& s = *v->state_;
+        Target& t = s.target;
+        s.Flush();
+        s.fd->Sync();
+        s.fd->Close();
+        t.updated.exists = true;
+        t.updated.sha1 = s.hash.result().toHex();
+        t.old = DigestOf(t.Path(folder_));
+        if (t.keepBackup) t.oldBackup = DigestOf(t.BackupPath(folder_));
+        // An absent file that stays empty, without a backup to drop, is no change.
+        if (t.keepBackup && !t.old.exists && t.updated.size == 0 && !t.oldBackup.exists) {
+            RemoveFile(s.newPath);
+            continue;
+        }
+        // A leftover from an earlier transaction would be taken for this one's.
+        RemoveFile(t.AsidePath(folder_));
+        j.targets.push_back(t);
     }
     committed_ = true;
+    if (j.Empty()) return;
     try {
-        if (j.redo) {
-            for (const Target& t : j.targets) Forward(t);
-        } else {
-            for (const Patch& p : patches_) {
-                Fd fd(p.path, O_WRONLY | O_CREAT, "Otevření");
-                fd.WriteAll(p.bytes.constData(), p.bytes.size(), p.offset);
-                fd.Sync();
-                fd.Close();
-            }
-        }
-        SyncFolders(folders);
+        WriteJournal(folder_, j);
+        for (const Target& t : j.targets) Forward(folder_, t);
+        SyncFolder(folder_);
         EmptyJournal(folder_);
-    } catch (const FileError&) {
-        try {
-            if (j.redo)
-                for (const Target& t : j.targets) Back(t);
-            else
-                UndoWrites(j.undos);
-            SyncFolders(folders);
-            EmptyJournal(folder_);
-            BestEffort([&] { RemoveIfThere(JournalPath(folder_)); });
-        } catch (const FileError&) {
-            // The journal stays; the next transaction or start finishes it.
+    } catch (const FileError& e) {
+        if (PutBack(folder_, j)) throw;
+        throw ChangePendingError(e.message() + QLatin1Char('\n') + kPendingText);
+    }
+    Tidy(folder_, j);
+}
+
+void FileTransaction::CommitPatches()
+{
+    Journal j;
+    j.redo = false;
+    std::map<QString, size_t> index;
+    for (const Patch& p : patches_) {
+        auto [at, added] = index.emplace(p.name, j.files.size());
+        if (added) {
+            InPlaceFile file;
+            file.name = p.name;
+            // The size now; the digest comes with the new state's, from one reading.
+            file.before.exists = Exists(file.Path(folder_));
+            file.before.size = file.before.exists ? FileSize(file.Path(folder_)) : 0;
+            j.files.push_back(file);
         }
-        throw;
+        InPlaceFile& file = j.files[at->second];
+        WriteEntry w{p.offset, {}, p.bytes};
+        const qint64 end = p.offset + p.bytes.size();
+        for (const WriteEntry& other : file.writes)
+            if (end > other.offset && other.offset + other.newBytes.size() > p.offset)
+                throw FileError(QStringLiteral("Zápisy do souboru „%1“ se překrývají.")
+                                    .arg(ShownName(file.Path(folder_))));
+        if (p.bytes.isEmpty()) continue;
+        const qint64 oldCount = std::clamp<qint64>(file.before.size - p.offset, 0, p.bytes.size());
+        if (oldCount > 0) {
+            Fd fd(file.Path(folder_), O_RDONLY, "Otevření");
+            w.oldBytes.resize(oldCount);
+            if (fd.ReadSome(w.oldBytes.data(), oldCount, p.offset) != oldCount)
+                Fail(QStringLiteral("Čtení"), file.Path(folder_),
+                     QStringLiteral("soubor se mezitím zkrátil"));
+            fd.Close();
+        }
+        file.writes.push_back(w);
+    }
+    std::erase_if(j.files, [](const InPlaceFile& f) { return f.writes.empty(); });
+    for (InPlaceFile& file : j.files) {
+        qint64 size = file.before.size;
+        for (const WriteEntry& w : file.writes) size = std::max(size, w.offset + w.newBytes.size());
+        const qint64 sizeBefore = file.before.size;
+        file.after = {true, size, DigestWithWrites(file.Path(folder_), file, size, true, &file.before)};
+        if (file.before.size != sizeBefore)
+            Fail(QStringLiteral("Čtení"), file.Path(folder_), QStringLiteral("soubor se mezitím změnil"));
+    }
+    committed_ = true;
+    if (j.Empty()) return;
+    try {
+        WriteJournal(folder_, j);
+        for (const InPlaceFile& file : j.files) {
+            Fd fd(file.Path(folder_), O_WRONLY | O_CREAT, "Otevření");
+            for (const WriteEntry& w : file.writes)
+                fd.WriteAll(w.newBytes.constData(), w.newBytes.size(), w.offset);
+            fd.Sync();
+            fd.Close();
+        }
+        SyncFolder(folder_);
+        EmptyJournal(folder_);
+    } catch (const FileError& e) {
+        if (PutBack(folder_, j)) throw;
+        throw ChangePendingError(e.message() + QLatin1Char('\n') + kPendingText);
     }
     Tidy(folder_, j);
 }

@@ -64,10 +64,12 @@ QStringList EntriesEndingWith(const QDir& root, const QString& ending)
     return found;
 }
 
-// Copies left pending by an ended process: kept when their change landed (its backups hold them).
-void ResolvePending(const QString& programFolder)
+}  // namespace
+
+void ResolvePendingHistory(const QString& programFolder)
 {
     const QDir root(HistoryFolder(programFolder));
+    if (!root.exists()) return;
     for (const QString& name : EntriesEndingWith(root, kPending)) {
         const QString path = root.filePath(name);
         if (HoldsPair(path, programFolder, true))
@@ -78,6 +80,8 @@ void ResolvePending(const QString& programFolder)
     for (const QString& ending : {kWriting, kDeleting})
         for (const QString& name : EntriesEndingWith(root, ending)) RemoveEntry(root.filePath(name));
 }
+
+namespace {
 
 void Prune(const QString& programFolder)
 {
@@ -103,7 +107,7 @@ HistoryCopy::HistoryCopy(QString programFolder) : folder_(std::move(programFolde
     const QString rootPath = HistoryFolder(folder_);
     safefile::MakeFolder(rootPath);
     const QDir root(rootPath);
-    ResolvePending(folder_);
+    ResolvePendingHistory(folder_);
     const QStringList entries = HistoryEntries(folder_);
     if (!entries.isEmpty() && HoldsPair(root.filePath(entries.last()), folder_)) return;
 
@@ -138,6 +142,9 @@ HistoryCopy::~HistoryCopy()
 {
     if (pending_.isEmpty()) return;
     try {
+        // A change that could be neither completed nor undone may still land at the next start,
+        // which then keeps or deletes the copy.
+        if (safefile::JournalPending(folder_)) return;
         RemoveEntry(pending_);
     } catch (const FileError&) {
         // The next copy sorts it out.

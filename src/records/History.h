@@ -19,7 +19,7 @@ QString HistoryFolder(const QString& programFolder);
 //   - Keep(), once the change has landed: the copy joins the history, and the oldest folders beyond
 //     kHistoryKept are deleted. Failures there are no error.
 //   - Without Keep (the change failed) the copy goes again, so failed attempts never push older
-//     copies out. A pending copy left by an ended process is kept by the next HistoryCopy when the
+//     copies out; while the change's journal is pending (it may still land) it stays pending. A pending copy left by an ended process is kept by the next HistoryCopy when the
 //     automatic backups hold its pair (its change landed) and deleted otherwise.
 class HistoryCopy {
 public:
@@ -33,6 +33,11 @@ private:
     QString folder_;
     QString pending_;  // the folder made here; empty when none was needed
 };
+
+// Copies left pending by an ended process are kept when their change landed (the automatic backups
+// hold their pair) and deleted otherwise; half-written and half-deleted copies are deleted. For the
+// start, after the journal's recovery; every HistoryCopy does it too. Throws FileError.
+void ResolvePendingHistory(const QString& programFolder);
 
 // The complete history folders, oldest first.
 QStringList HistoryEntries(const QString& programFolder);

@@ -6,6 +6,7 @@ namespace tavlin {
 
 void Workspace::SelectChild(int position)
 {
+    SettlePendingChange();  // nothing is read from half-changed files
     ClearSelection();
     try {
         database_.SelectChildAt(position);

@@ -11,6 +11,7 @@ void Workspace::BackupTo(const QString& folder)
 {
     // The folder is the user's last choice even when the copy fails.
     backupFolder_ = folder;
+    SettlePendingChange();
     BackupDataFiles(ProgramFolder(), folder);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 
+#include "norms/Errors.h"
 #include "norms/NormCheck.h"
 #include "records/Consistency.h"
 #include "records/FileOps.h"
@@ -12,21 +13,45 @@
 
 namespace tavlin {
 
-StartupFindings CheckAtStart(const QString& programFolder, const NormTables& norms)
+StartupFindings CheckAtStart(const QString& programFolder, const QString& backupFolder)
 {
     StartupFindings found;
-    found.finishedChange = safefile::Recover(programFolder);
+    const auto note = [&](const safefile::Recovery& r) {
+        if (r.outcome == safefile::Recovery::Outcome::Finished) found.finishedChange = true;
+        if (r.outcome == safefile::Recovery::Outcome::SetAside) found.journalsSetAside << r.message;
+    };
+    note(safefile::Recover(programFolder));
+    // A copy into a backup folder that did not finish; that folder may be gone (a removed stick).
+    if (!backupFolder.isEmpty()) {
+        try {
+            if (safefile::JournalPending(backupFolder)) note(safefile::Recover(backupFolder));
+        } catch (const FileError& e) {
+            found.problems << e.message();
+        }
+    }
+    ResolvePendingHistory(programFolder);
     const QString person = QDir(programFolder).filePath(QLatin1String(kPersonFileName));
     found.automaticBackups = safefile::Exists(fileops::BackupPathOf(person));
     found.personFileMissing =
         !safefile::Exists(person) && (found.automaticBackups || !HistoryEntries(programFolder).isEmpty());
-    found.problems = CheckDataFiles(programFolder) + CheckNormTables(norms);
+    found.problems += CheckDataFiles(programFolder);
     return found;
+}
+
+void AddNormFindings(StartupFindings& found, const NormTables& norms, const QString& loadError)
+{
+    if (!loadError.isEmpty())
+        found.problems << QStringLiteral(
+                              "Referenční data se nepodařilo načíst; grafy a hodnocení, které je "
+                              "potřebují, nejsou dostupné, dokud soubor nebude opraven: ") +
+                              loadError;
+    else
+        found.problems += CheckNormTables(norms);
 }
 
 QString StartupWarning(const StartupFindings& found, const QString& programFolder)
 {
-    QStringList parts;
+    QStringList parts = found.journalsSetAside;
     if (found.finishedChange)
         parts << QStringLiteral(
             "Změna dat, kterou minulý běh programu nedokončil, byla dokončena nebo vrácena.");

@@ -6,6 +6,7 @@
 
 #include "norms/Errors.h"
 #include "records/DataFiles.h"
+#include "records/FileTransaction.h"
 
 namespace tavlin {
 
@@ -22,8 +23,20 @@ bool Workspace::PreviousDataExists() const
 void Workspace::LoadReferences(const std::function<QString()>& chooseNormFile,
                                const QString& breastfedPassPhrase)
 {
-    LoadNorms(norms_, ReferenceFolder(), chooseNormFile);
-    LoadBreastfedTables(breastfed_, ReferenceFolder(), breastfedPassPhrase);
+    // Half-read tables would draw wrong curves: without them their charts and scores stay off.
+    try {
+        LoadNorms(norms_, ReferenceFolder(), chooseNormFile);
+    } catch (...) {
+        norms_ = NormTables{};
+        ReleaseReferences();
+        throw;
+    }
+    try {
+        LoadBreastfedTables(breastfed_, ReferenceFolder(), breastfedPassPhrase);
+    } catch (...) {
+        ReleaseReferences();
+        throw;
+    }
 }
 
 void Workspace::ReleaseReferences()
@@ -68,8 +81,12 @@ void Workspace::Guarded(const std::function<void()>& change, const std::function
             ClearSelection();
         }
     };
+    SettlePendingChange();
     try {
         change();
+    } catch (const safefile::ChangePendingError&) {
+        // The files are half-changed until the next recovery: nothing is reread from them.
+        throw;
     } catch (...) {
         resync();
         throw;
@@ -83,6 +100,22 @@ void Workspace::Guarded(const std::function<void()>& change, const std::function
         throw ChangeSavedError(QStringLiteral("Změna je uložena, ale data se nepodařilo znovu načíst: ") +
                                e.message());
     }
+}
+
+void Workspace::SettlePendingChange()
+{
+    // A change that could be neither completed nor undone left its journal: it is settled first,
+    // and the command, meant for the state before, is not made.
+    if (!safefile::JournalPending(ProgramFolder())) return;
+    safefile::RecoverBeforeChange(ProgramFolder());
+    try {
+        Resync();
+    } catch (...) {
+        ClearSelection();
+    }
+    throw FileError(
+        QStringLiteral("Nedokončená změna dat byla nyní dokončena nebo vrácena a data byla znovu "
+                       "načtena. Příkaz se neprovedl; zopakujte jej."));
 }
 
 void Workspace::Resync()

@@ -22,7 +22,10 @@ namespace tavlin {
 // TavlinError (usually FileError or ConversionError). After a failure the workspace has reread its
 // state from the files, so it shows what they hold; the files themselves are left as they were
 // (each change is one transaction of the records layer). A ChangeSavedError says that the change
-// did land and only reading the files back afterwards failed.
+// did land and only reading the files back afterwards failed. A ChangePendingError says that the
+// change could be neither completed nor undone: the state is left as it was before, nothing is
+// reread from the half-changed files, and the next operation settles the journal first (and is
+// then refused, since it was meant for the state before).
 //
 // Nothing here shows a dialog, beeps or touches a widget: the caller asks the user first, then
 // calls the operation, then shows its result.
@@ -67,8 +70,8 @@ public:
     // --- Start-up and reloading ---
     // Reads "normy.bin" (asking `chooseNormFile` for a path when it is missing) and then the four
     // breastfed tables. A missing norm file that the user does not replace leaves the norm tables
-    // empty and is no error. Throws FileError/ConversionError for a damaged file; the tables
-    // then hold what was read before the error.
+    // empty and is no error. Throws FileError/ConversionError for a damaged file; the tables of
+    // that file (and those read after it) are then empty, so what needs them stays disabled.
     void LoadReferences(const std::function<QString()>& chooseNormFile, const QString& breastfedPassPhrase);
     // Releases the breastfed tables at the end of the program.
     void ReleaseReferences();
@@ -129,6 +132,9 @@ private:
     // Runs one change; after a failure rereads the state from the files and rethrows.
     // A failure of `reread`, after the change has landed, throws ChangeSavedError.
     void Guarded(const std::function<void()>& change, const std::function<void()>& reread = {});
+    // Settles a journal left pending by an earlier failure, rereads the files and throws FileError
+    // (the command asked for was meant for the state before); does nothing without one.
+    void SettlePendingChange();
     // The state as the files hold it, keeping the selected child (by PersonId) when it is there.
     void Resync();
     void ClearSelection();

@@ -35,7 +35,7 @@ private slots:
     void startupWithNormFile();
     void startupAsksForMissingNormFile_data();
     void startupAsksForMissingNormFile();
-    void shortNormFileIsReportedAndEndsTheStartup();
+    void shortNormFileIsReportedAndTheChildrenStay();
     void breastfedTablesFollowThePassPhrase_data();
     void breastfedTablesFollowThePassPhrase();
     void childSelectFollowsThePersonFile();
@@ -343,21 +343,24 @@ void TestMainWindow::startupAsksForMissingNormFile()
         QVERIFY(t.Action(name)->isEnabled());
 }
 
-void TestMainWindow::shortNormFileIsReportedAndEndsTheStartup()
+void TestMainWindow::shortNormFileIsReportedAndTheChildrenStay()
 {
     QTemporaryDir dir;
     QFile norms(dir.filePath(QStringLiteral("normy.bin")));
     QVERIFY(norms.open(QIODevice::WriteOnly));
     norms.write(QByteArray(1000, '\0'));
     norms.close();
+    WritePersons(dir.path(), {QStringLiteral("Nováková"), QStringLiteral("Dvořáková")});
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
+    // Reported, after the data were loaded: the children are there, the charts are not.
     QCOMPARE(MessageBox::shown().size(), 1);
-    QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
-    QVERIFY(!MessageBox::shown()[0].text.isEmpty());
-    // The later steps did not run: no person file, no beep; the window keeps running.
-    QCOMPARE(t.beeps, 0);
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("peda.tvl"))));
+    QVERIFY2(MessageBox::shown()[0].text.contains(QStringLiteral("normy.bin")),
+             qPrintable(MessageBox::shown()[0].text));
+    QCOMPARE(t.beeps, 1);
+    QCOMPARE(t.window->Database().PersonCount, 2);
+    QVERIFY(t.Action("ChildSelect")->isEnabled());
+    for (const char* name : {"RGB1", "RGB3", "RGG5", "RGG12"}) QVERIFY2(!t.Action(name)->isEnabled(), name);
     QVERIFY(t.window->isVisible());
 }
 
@@ -390,10 +393,11 @@ void TestMainWindow::breastfedTablesFollowThePassPhrase()
         QVERIFY(!t.window->Work().Breastfed()[1][BreastfedWeightForAge].empty());
         QCOMPARE(t.beeps, 1);
     } else {
-        // Reported as an error, and the start-up stops before the person list.
+        // Reported; the start-up goes on without the breastfed tables, the norms stay.
         QCOMPARE(MessageBox::shown().size(), 1);
-        QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
-        QCOMPARE(t.beeps, 0);
+        QCOMPARE(t.beeps, 1);
+        QVERIFY(t.window->Work().Breastfed()[1][BreastfedWeightForAge].empty());
+        QVERIFY(t.window->Work().Norms().IsAvailable(0, 0));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("peda.tvl"))));
     }
 }

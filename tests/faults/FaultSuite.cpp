@@ -1,20 +1,32 @@
 // Fault injection over every data operation: each file system call of the operation fails in turn
-// (ENOSPC, EIO, EACCES) or the process is killed there; then a random sequence of operations
-// with faults. After every run, and after the recovery the next start performs:
+// (ENOSPC, EIO, EACCES) or the process is killed there (and where the kill left a journal, the
+// recovery is killed in turn at some of its calls); then every call of one kind fails from call N
+// on, for every N and kind (EIO, ENOSPC: a disk that stays broken); then a random sequence of
+// operations with faults. After every run, and after the recovery the next start performs:
 //   - the data files, their backups, the backup folder's copies and the settings file hold the
 //     complete old state or the complete new state, byte for byte (so the backups are one pair);
 //   - the data files pass the consistency check of `tavlin-db check`;
-//   - an error was reported exactly when the new state did not land.
+//   - success was reported exactly when the new state landed, an error exactly when the old state
+//     stayed; a report that the change will be finished or undone at the next start allows both;
+//   - the recovery never sets aside a journal the program wrote itself.
 // Prints the table of runs and faults found; exits 1 when any column is not 0.
-//   fault_suite DRIVER SHIM
+//   fault_suite DRIVER SHIM [RANDOM_STEPS [OPERATION]]
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "norms/Errors.h"
@@ -56,19 +68,25 @@ Pair DataPair(const QString& folder, const QString& person = QStringLiteral("ped
     return {Read(dir.filePath(person)), Read(dir.filePath(measurement)).value_or(QByteArray())};
 }
 
-enum class Outcome { Success, Error, Killed, Other };
+const QStringList kOperations = {
+    "add-child",          "edit-child", "delete-child", "add-measurement", "correct-measurement",
+    "delete-measurement", "backup",     "restore",      "return",          "settings"};
+
+enum class Outcome { Success, Error, Pending, Killed, Other };
 
 struct Run {
     Outcome outcome;
     long calls;  // counted file system calls (only when counting)
     QString message;
+    std::map<QString, long> perKind = {};
 };
 
 class Suite {
 public:
     Suite(QString driver, QString shim) : driver_(std::move(driver)), shim_(std::move(shim)) {}
 
-    Run Drive(const QString& root, const QString& op, const QString& other, long faultAt, const char* fault)
+    Run Drive(const QString& root, const QString& op, const QString& other, long faultAt, const char* fault,
+              const QString& kind = {}, bool persist = false)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -76,7 +94,9 @@ public:
         env.insert("FAULT_ROOT", root);
         env.insert("FAULT_AT", QString::number(faultAt));
         env.insert("FAULT_ERRNO", QString::fromLatin1(fault));
-        const QString report = work_.filePath("count");
+        env.insert("FAULT_KIND", kind);
+        env.insert("FAULT_PERSIST", persist ? "1" : "0");
+        const QString report = root + QStringLiteral(".count");
         env.insert("FAULT_REPORT", report);
         process.setProcessEnvironment(env);
         const QDir dir(root);
@@ -92,17 +112,33 @@ public:
             run.outcome = Outcome::Success;
         else if (process.exitCode() == 3)
             run.outcome = Outcome::Error;
-        run.calls = Read(report).value_or("0").trimmed().toLong();
+        else if (process.exitCode() == 4)
+            run.outcome = Outcome::Pending;
+        const QList<QByteArray> lines = Read(report).value_or("0").split('\n');
+        run.calls = lines[0].trimmed().toLong();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].split(' ');
+            if (f.size() == 2) run.perKind[QString::fromLatin1(f[0])] = f[1].toLong();
+        }
         return run;
     }
 
-    // The next start: a journal left behind is finished.
-    static bool Recover(const QString& root)
+    // The next start: the journals left behind, in the program folder and the backup folder, are
+    // finished (none of them may be taken for a foreign one), then the pending history copies.
+    bool Recover(const QString& root)
     {
         try {
-            safefile::Recover(QDir(root).filePath("prog"));
+            for (const char* folder : {"prog", "store"}) {
+                const safefile::Recovery r = safefile::Recover(QDir(root).filePath(folder));
+                if (r.outcome == safefile::Recovery::Outcome::SetAside) {
+                    Complain(QStringLiteral("an own journal was set aside: ") + r.message);
+                    return false;
+                }
+            }
+            ResolvePendingHistory(QDir(root).filePath("prog"));
             return true;
-        } catch (const TavlinError&) {
+        } catch (const TavlinError& e) {
+            Complain(QStringLiteral("recovery failed: ") + e.message());
             return false;
         }
     }
@@ -129,13 +165,10 @@ public:
         return false;
     }
 
-    struct Row {
-        long runs = 0, mixed = 0, lost = 0, falseSuccess = 0, falseError = 0;
-    };
-
-    QString Fresh()
+    // A new copy of the seed for one worker.
+    QString Fresh(int worker = 0)
     {
-        const QString root = work_.filePath("run");
+        const QString root = work_.filePath(QStringLiteral("run%1").arg(worker));
         QDir(root).removeRecursively();
         if (!faults::WriteSeed(root)) std::fprintf(stderr, "cannot write the seed\n");
         return root;
@@ -143,66 +176,179 @@ public:
 
     void Complain(const QString& text)
     {
+        const std::lock_guard<std::mutex> hold(lock_);
         if (++complaints_ <= 40) std::fprintf(stderr, "%s\n", qPrintable(text));
     }
 
-    // Every call of every operation, failed or killed in turn.
-    void Exhaustive(Row& errors, Row& kills)
+    struct Row {
+        long runs = 0, mixed = 0, lost = 0, falseSuccess = 0, falseError = 0, pending = 0;
+    };
+
+    // An operation and the states before and after it, from a run without faults.
+    struct Operation {
+        QString name, other;
+        Snapshot before, after;
+        Pair oldPair, newPair;
+        Run clean;
+    };
+
+    std::vector<Operation> Operations()
     {
-        const QStringList ops = {
-            "add-child",          "edit-child", "delete-child", "add-measurement", "correct-measurement",
-            "delete-measurement", "backup",     "restore",      "return",          "settings"};
-        for (const QString& op : ops) {
-            const QString other = op == "backup"     ? "store"
-                                  : op == "restore"  ? "src"
-                                  : op == "settings" ? "#/elsewhere"
-                                                     : "";
-            QString root = Fresh();
-            const Snapshot before = Take(root);
-            const Pair oldPair = DataPair(QDir(root).filePath("prog"));
-            const Run clean = Drive(root, op, other, 0, "kill");
-            const Snapshot after = Take(root);
-            const Pair newPair = DataPair(QDir(root).filePath("prog"));
-            if (clean.outcome != Outcome::Success || before == after) {
+        std::vector<Operation> found;
+        for (const QString& op : kOperations) {
+            if (!only_.isEmpty() && op != only_) continue;
+            Operation o;
+            o.name = op;
+            o.other = op == "backup"     ? "store"
+                      : op == "restore"  ? "src"
+                      : op == "settings" ? "#/elsewhere"
+                                         : "";
+            const QString root = Fresh();
+            o.before = Take(root);
+            o.oldPair = DataPair(QDir(root).filePath("prog"));
+            o.clean = Drive(root, op, o.other, 0, "kill");
+            o.after = Take(root);
+            o.newPair = DataPair(QDir(root).filePath("prog"));
+            if (o.clean.outcome != Outcome::Success || o.before == o.after) {
                 Complain(QStringLiteral("%1: the operation does not work without faults: %2")
-                             .arg(op, clean.message));
+                             .arg(op, o.clean.message));
                 continue;
             }
-            std::printf("%-20s %3ld file system calls\n", qPrintable(op), clean.calls);
-            for (long at = 1; at <= clean.calls; ++at)
-                for (const char* fault : {"ENOSPC", "EIO", "EACCES", "kill"}) {
-                    const bool kill = QByteArray(fault) == "kill";
-                    Row& row = kill ? kills : errors;
-                    root = Fresh();
-                    const Run run = Drive(root, op, other, at, fault);
-                    const Snapshot right = Take(root);
-                    const bool recovered = Recover(root);
-                    const Snapshot later = Take(root);
-                    const QString where = QStringLiteral("%1, call %2, %3").arg(op).arg(at).arg(fault);
-                    ++row.runs;
-                    if (run.outcome == Outcome::Other || (kill != (run.outcome == Outcome::Killed))) {
-                        Complain(where + QStringLiteral(": unexpected end: ") + run.message);
-                        ++row.mixed;
-                        continue;
-                    }
-                    const bool whole = recovered && (later == before || later == after) && Consistent(root);
-                    if (!whole) {
-                        ++row.mixed;
-                        Complain(where + QStringLiteral(": files left mixed"));
-                        if (!Findable(root, oldPair) && DataPair(QDir(root).filePath("prog")) != newPair)
-                            ++row.lost;
-                    }
-                    if (run.outcome == Outcome::Success && !(right == after && later == after)) {
-                        ++row.falseSuccess;
-                        Complain(where + QStringLiteral(": success reported, but the change did not land"));
-                    }
-                    if (run.outcome == Outcome::Error && !(right == before && later == before)) {
-                        ++row.falseError;
-                        Complain(where + QStringLiteral(": error reported, but the files changed: ") +
-                                 run.message);
-                    }
-                }
+            std::printf("%-20s %3ld file system calls\n", qPrintable(op), o.clean.calls);
+            found.push_back(o);
         }
+        return found;
+    }
+
+    // One run with a fault and the next start after it.
+    void Judge(Row& row, const Operation& o, const QString& where, const Run& run, const QString& root,
+               bool kill)
+    {
+        const Snapshot right = Take(root);
+        const bool recovered = Recover(root);
+        const Snapshot later = Take(root);
+        if (run.outcome == Outcome::Other || (kill != (run.outcome == Outcome::Killed))) {
+            Complain(where + QStringLiteral(": unexpected end: ") + run.message);
+            const std::lock_guard<std::mutex> hold(rowLock_);
+            ++row.runs;
+            ++row.mixed;
+            return;
+        }
+        const bool whole = recovered && (later == o.before || later == o.after) && Consistent(root);
+        const std::lock_guard<std::mutex> hold(rowLock_);
+        if (!whole) {
+            ++row.mixed;
+            QStringList odd;
+            for (const auto& [name, bytes] : later)
+                if (bytes != o.before.at(name))
+                    odd << name + (bytes == o.after.at(name) ? " (new)" : " (neither)");
+            Complain(where + QStringLiteral(": files left mixed; changed: ") + odd.join(", ") + "; " +
+                     run.message);
+            if (!Findable(root, o.oldPair) && DataPair(QDir(root).filePath("prog")) != o.newPair) ++row.lost;
+        }
+        if (run.outcome == Outcome::Success && !(right == o.after && later == o.after)) {
+            ++row.falseSuccess;
+            Complain(where + QStringLiteral(": success reported, but the change did not land"));
+        }
+        if (run.outcome == Outcome::Error && !(right == o.before && later == o.before)) {
+            ++row.falseError;
+            Complain(where + QStringLiteral(": error reported, but the files changed: ") + run.message);
+        }
+        if (run.outcome == Outcome::Pending) ++row.pending;
+        ++row.runs;
+    }
+
+    // The runs are independent: each worker has its own copy of the seed.
+    static void InParallel(const std::vector<std::function<void(int worker)>>& tasks)
+    {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> workers;
+        for (int w = 0; w < std::clamp(QThread::idealThreadCount(), 1, 4); ++w)
+            workers.emplace_back([&, w] {
+                for (size_t i; (i = next++) < tasks.size();) tasks[i](w);
+            });
+        for (std::thread& t : workers) t.join();
+    }
+
+    // Every call of every operation, failed or killed in turn.
+    void Exhaustive(const std::vector<Operation>& operations, Row& errors, Row& kills, Row& killedRecoveries)
+    {
+        std::vector<std::function<void(int)>> tasks;
+        for (const Operation& o : operations)
+            for (long at = 1; at <= o.clean.calls; ++at)
+                for (const char* fault : {"ENOSPC", "EIO", "EACCES", "kill"})
+                    tasks.push_back([&, at, fault](int worker) {
+                        const bool kill = QByteArray(fault) == "kill";
+                        const QString root = Fresh(worker);
+                        const Run run = Drive(root, o.name, o.other, at, fault);
+                        const QString where =
+                            QStringLiteral("%1, call %2, %3").arg(o.name).arg(at).arg(fault);
+                        if (kill) KillTheRecovery(o, where, root, at, worker, killedRecoveries);
+                        Judge(kill ? kills : errors, o, where, run, root, kill);
+                    });
+        InParallel(tasks);
+    }
+
+    // A kill that left a journal, then a start killed during its recovery, then the next start.
+    // Three calls of the recovery, moving with the first kill's call, keep the suite short; with
+    // FAULT_EVERY_RECOVERY_CALL=1 every call is tried.
+    void KillTheRecovery(const Operation& o, const QString& where, const QString& root, long at, int worker,
+                         Row& row)
+    {
+        const QDir dir(root);
+        if (!safefile::JournalPending(dir.filePath("prog")) &&
+            !safefile::JournalPending(dir.filePath("store")))
+            return;
+        const QString again = work_.filePath(QStringLiteral("again%1").arg(worker));
+        const long calls = Drive(CopyOf(root, again), "recover", "store", 0, "kill").calls;
+        std::set<long> points;
+        for (long k = 1; k <= calls; ++k)
+            if (qEnvironmentVariableIntValue("FAULT_EVERY_RECOVERY_CALL") == 1 || (k + at) % calls < 3 ||
+                (k + at) % calls == calls / 2)
+                points.insert(k);
+        for (const long k : points) {
+            const Run run = Drive(CopyOf(root, again), "recover", "store", k, "kill");
+            Judge(row, o, where + QStringLiteral(", then the recovery killed at call %1").arg(k), run, again,
+                  true);
+        }
+    }
+
+    // A fresh copy of the folders under root at `copy`.
+    QString CopyOf(const QString& root, const QString& copy)
+    {
+        QDir(copy).removeRecursively();
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = copy + QLatin1Char('/') + QDir(root).relativeFilePath(from);
+            if (it.fileInfo().isDir())
+                QDir().mkpath(to);
+            else if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(from, to))
+                Complain(QStringLiteral("cannot copy %1").arg(from));
+        }
+        return copy;
+    }
+
+    // The same error from call N of one kind on, for every N and kind: the rollback meets it too.
+    void Persistent(const std::vector<Operation>& operations, Row& row)
+    {
+        std::vector<std::function<void(int)>> tasks;
+        for (const Operation& o : operations)
+            for (const auto& [kind, count] : o.clean.perKind)
+                for (long at = 1; at <= count; ++at)
+                    for (const char* fault : {"EIO", "ENOSPC"})
+                        tasks.push_back([&, kind = kind, at, fault](int worker) {
+                            const QString root = Fresh(worker);
+                            const Run run = Drive(root, o.name, o.other, at, fault, kind, true);
+                            Judge(row, o,
+                                  QStringLiteral("%1, %2 from call %3 on, %4")
+                                      .arg(o.name, kind)
+                                      .arg(at)
+                                      .arg(fault),
+                                  run, root, false);
+                        });
+        InParallel(tasks);
     }
 
     // Random operations with random faults; the states before the last kHistoryKept destructive
@@ -212,9 +358,7 @@ public:
         const QString root = Fresh();
         const QString prog = QDir(root).filePath("prog");
         QRandomGenerator random(9);
-        const QStringList ops = {
-            "add-child",          "edit-child", "delete-child", "add-measurement", "correct-measurement",
-            "delete-measurement", "backup",     "restore",      "return",          "settings"};
+        const QStringList& ops = kOperations;
         const QStringList destructive = {"delete-child", "delete-measurement", "restore", "return"};
         const char* const faults[] = {"", "ENOSPC", "EIO", "EACCES", "kill"};
         std::vector<Pair> before;  // the data pair before each destructive operation
@@ -237,8 +381,10 @@ public:
                 ++row.mixed;
                 Complain(where + QStringLiteral(": files inconsistent after recovery"));
             }
-            // A destructive operation that landed, reported or not.
-            if (destructive.contains(op) && DataPair(prog) != current) before.push_back(current);
+            // A destructive operation that landed, reported or not (a restore of the pair the
+            // folder holds already lands without changing it, and still makes a history copy).
+            if (destructive.contains(op) && (DataPair(prog) != current || run.outcome == Outcome::Success))
+                before.push_back(current);
             if (run.outcome == Outcome::Error && (right != current || DataPair(prog) != current)) {
                 ++row.falseError;
                 Complain(where + QStringLiteral(": error reported, but the files changed"));
@@ -255,6 +401,8 @@ public:
     }
 
     int complaints_ = 0;
+    std::mutex lock_, rowLock_;
+    QString only_;  // one operation only, when looking into a fault
     QTemporaryDir work_;
 
 private:
@@ -267,27 +415,33 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: fault_suite DRIVER SHIM [RANDOM_STEPS]\n");
+        std::fprintf(stderr, "usage: fault_suite DRIVER SHIM [RANDOM_STEPS [OPERATION]]\n");
         return 2;
     }
     Suite suite(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-    Suite::Row errors, kills, random;
-    suite.Exhaustive(errors, kills);
+    Suite::Row errors, kills, killedRecoveries, persistent, random;
+    if (argc > 4) suite.only_ = QString::fromLocal8Bit(argv[4]);
+    const auto operations = suite.Operations();
+    suite.Exhaustive(operations, errors, kills, killedRecoveries);
+    suite.Persistent(operations, persistent);
     suite.RandomSequence(argc > 3 ? std::atoi(argv[3]) : 300, random);
 
     std::printf(
         "\n| injected | runs | files left mixed | data lost | success reported on failure | error reported "
-        "on success |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+        "on success | reported as finished at next start |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     const auto line = [](const char* what, const Suite::Row& r, bool reports) {
-        std::printf("| %s | %ld | %ld | %ld | %s | %s |\n", what, r.runs, r.mixed, r.lost,
-                    reports ? QByteArray::number(qlonglong(r.falseSuccess)).constData() : "–",
-                    reports ? QByteArray::number(qlonglong(r.falseError)).constData() : "–");
+        const auto n = [&](long v) { return reports ? QByteArray::number(qlonglong(v)) : QByteArray("–"); };
+        std::printf("| %s | %ld | %ld | %ld | %s | %s | %s |\n", what, r.runs, r.mixed, r.lost,
+                    n(r.falseSuccess).constData(), n(r.falseError).constData(), n(r.pending).constData());
     };
     line("error at each call (ENOSPC, EIO, EACCES)", errors, true);
     line("SIGKILL at each call", kills, false);
+    line("SIGKILL at each call, then SIGKILL inside the recovery", killedRecoveries, false);
+    line("same error from call N on, one kind of call at a time (EIO, ENOSPC)", persistent, true);
     line("random sequence with faults", random, true);
-    const long bad = errors.mixed + errors.lost + errors.falseSuccess + errors.falseError + kills.mixed +
-                     kills.lost + random.mixed + random.lost + random.falseSuccess + random.falseError;
+    long bad = 0;
+    for (const Suite::Row* r : {&errors, &kills, &killedRecoveries, &persistent, &random})
+        bad += r->mixed + r->lost + r->falseSuccess + r->falseError;
     return bad == 0 && suite.complaints_ == 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // Carries out one data operation on a program folder through the workspace the window uses, for
 // the fault-injection suite: exit 0 when the operation reported success (or that the change is
-// saved), 3 when it reported an error (the message goes to stderr), 2 for bad arguments.
+// saved), 3 when it reported an error (the message goes to stderr), 4 when it reported that the
+// change will be finished or undone at the next start, 2 for bad arguments.
+// "recover" runs only the recovery the start performs (with the backup folder as OTHER_FOLDER).
 // The state the window would hold already (the person list, the selected child) is loaded first;
 // only the operation itself runs with faults.
 //   fault_driver OPERATION PROGRAM_FOLDER [OTHER_FOLDER | NUMBER]
@@ -15,6 +17,7 @@
 #include "app/IniFile.h"
 #include "norms/Errors.h"
 #include "records/ChildDatabase.h"
+#include "records/FileTransaction.h"
 #include "tests/faults/FaultFixture.h"
 #include "workspace/Workspace.h"
 
@@ -37,6 +40,13 @@ int main(int argc, char** argv)
     if (args.size() < 3) return 2;
     const QString op = args[1], folder = args[2], other = args.value(3);
     try {
+        if (op == "recover") {
+            // The start's recovery alone, of the program folder and the backup folder.
+            BeginFaults();
+            safefile::Recover(folder);
+            if (!other.isEmpty()) safefile::Recover(other);
+            return 0;
+        }
         Workspace workspace(folder);
         workspace.Reload();
         const bool selects = op == "edit-child" || op.endsWith("measurement");
@@ -77,6 +87,9 @@ int main(int argc, char** argv)
         found->second();
     } catch (const ChangeSavedError&) {
         return 0;  // the window says that the change is saved
+    } catch (const safefile::ChangePendingError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 4;  // the change will be finished or undone by the next recovery
     } catch (const TavlinError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 3;

@@ -1,9 +1,12 @@
 /* Fault injection for file system calls, loaded with LD_PRELOAD into the fault driver.
  *
  * Counts the calls that touch a path under FAULT_ROOT, or a descriptor opened there, from the moment
- * the driver calls fault_shim_begin, and makes
- * call number FAULT_AT fail with FAULT_ERRNO (ENOSPC, EIO or EACCES) or kills the process before
- * it runs (FAULT_ERRNO=kill). FAULT_AT=0 only counts. The count is written to FAULT_REPORT at exit.
+ * the driver calls fault_shim_begin, and makes call number FAULT_AT fail with FAULT_ERRNO (ENOSPC,
+ * EIO or EACCES) or kills the process before it runs (FAULT_ERRNO=kill). With FAULT_KIND (open,
+ * read, write, fsync, close, ftruncate, stat, unlink, rename, mkdir, rmdir, link, truncate) only
+ * calls of that kind are counted; with FAULT_PERSIST=1 every counted call from FAULT_AT on fails
+ * (a disk that stays broken). FAULT_AT=0 only counts. At exit FAULT_REPORT receives the number of
+ * counted calls, then one line "KIND COUNT" per kind.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -23,6 +26,12 @@ static size_t rootLength;
 static long faultAt;
 static int faultErrno; /* 0: kill */
 static long counted;
+static const char* onlyKind; /* count only this kind of call */
+static int persist;          /* fail every counted call from faultAt on */
+static const char* const kKinds[] = {"open",   "read",   "write", "fsync", "close", "ftruncate", "stat",
+                                     "unlink", "rename", "mkdir", "rmdir", "link",  "truncate"};
+enum { kKindCount = sizeof kKinds / sizeof kKinds[0] };
+static long perKind[kKindCount];
 static int armed;          /* calls count from fault_shim_begin on: the operation, not its preparation */
 static char tracked[4096]; /* descriptors opened under the root */
 
@@ -37,14 +46,20 @@ __attribute__((constructor)) static void Setup(void)
                  : !strcmp(kind, "ENOSPC")      ? ENOSPC
                  : !strcmp(kind, "EIO")         ? EIO
                                                 : EACCES;
+    onlyKind = getenv("FAULT_KIND");
+    if (onlyKind && !*onlyKind) onlyKind = NULL;
+    const char* p = getenv("FAULT_PERSIST");
+    persist = p && !strcmp(p, "1");
 }
 
 __attribute__((destructor)) static void Report(void)
 {
     const char* report = getenv("FAULT_REPORT");
     if (!report) return;
-    char text[32];
-    const int n = snprintf(text, sizeof text, "%ld\n", counted);
+    char text[1024];
+    int n = snprintf(text, sizeof text, "%ld\n", counted);
+    for (int k = 0; k < kKindCount; ++k)
+        n += snprintf(text + n, sizeof text - (size_t)n, "%s %ld\n", kKinds[k], perKind[k]);
     /* Raw system calls: the report is not one of the counted calls. */
     const long fd = syscall(SYS_openat, AT_FDCWD, report, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd >= 0) {
@@ -70,10 +85,14 @@ void fault_shim_begin(void)
     counted = 0;
 }
 
-static int Inject(void)
+static int Inject(const char* kind)
 {
     if (!armed) return 0;
-    if (++counted != faultAt) return 0;
+    for (int k = 0; k < kKindCount; ++k)
+        if (!strcmp(kKinds[k], kind)) ++perKind[k];
+    if (onlyKind && strcmp(onlyKind, kind)) return 0;
+    ++counted;
+    if (faultAt <= 0 || (persist ? counted < faultAt : counted != faultAt)) return 0;
     if (!faultErrno) kill(getpid(), SIGKILL);
     errno = faultErrno;
     return 1;
@@ -106,7 +125,7 @@ static int TrackOpened(int fd)
             va_end(ap);                                              \
         }                                                            \
         if (!UnderRoot(path)) return real_##name(path, flags, mode); \
-        if (Inject()) return -1;                                     \
+        if (Inject("open")) return -1;                               \
         return TrackOpened(real_##name(path, flags, mode));          \
     }
 OPEN_LIKE(open)
@@ -124,7 +143,7 @@ OPEN_LIKE(open64)
             va_end(ap);                                                     \
         }                                                                   \
         if (!UnderRoot(path)) return real_##name(dirfd, path, flags, mode); \
-        if (Inject()) return -1;                                            \
+        if (Inject("open")) return -1;                                      \
         return TrackOpened(real_##name(dirfd, path, flags, mode));          \
     }
 OPENAT_LIKE(openat)
@@ -135,7 +154,7 @@ int close(int fd)
     REAL(close);
     if (!Tracked(fd)) return real_close(fd);
     tracked[fd] = 0;
-    if (Inject()) {
+    if (Inject("close")) {
         real_close(fd); /* a failed close still releases the descriptor */
         errno = faultErrno;
         return -1;
@@ -143,24 +162,24 @@ int close(int fd)
     return real_close(fd);
 }
 
-#define FD_CALL(ret, name, params, args)        \
-    ret name params                             \
-    {                                           \
-        REAL(name);                             \
-        if (Tracked(fd) && Inject()) return -1; \
-        return real_##name args;                \
+#define FD_CALL(ret, name, kind, params, args)      \
+    ret name params                                 \
+    {                                               \
+        REAL(name);                                 \
+        if (Tracked(fd) && Inject(kind)) return -1; \
+        return real_##name args;                    \
     }
-FD_CALL(ssize_t, read, (int fd, void* buf, size_t n), (fd, buf, n))
-FD_CALL(ssize_t, write, (int fd, const void* buf, size_t n), (fd, buf, n))
-FD_CALL(ssize_t, pread, (int fd, void* buf, size_t n, off_t o), (fd, buf, n, o))
-FD_CALL(ssize_t, pread64, (int fd, void* buf, size_t n, off64_t o), (fd, buf, n, o))
-FD_CALL(ssize_t, pwrite, (int fd, const void* buf, size_t n, off_t o), (fd, buf, n, o))
-FD_CALL(ssize_t, pwrite64, (int fd, const void* buf, size_t n, off64_t o), (fd, buf, n, o))
+FD_CALL(ssize_t, read, "read", (int fd, void* buf, size_t n), (fd, buf, n))
+FD_CALL(ssize_t, write, "write", (int fd, const void* buf, size_t n), (fd, buf, n))
+FD_CALL(ssize_t, pread, "read", (int fd, void* buf, size_t n, off_t o), (fd, buf, n, o))
+FD_CALL(ssize_t, pread64, "read", (int fd, void* buf, size_t n, off64_t o), (fd, buf, n, o))
+FD_CALL(ssize_t, pwrite, "write", (int fd, const void* buf, size_t n, off_t o), (fd, buf, n, o))
+FD_CALL(ssize_t, pwrite64, "write", (int fd, const void* buf, size_t n, off64_t o), (fd, buf, n, o))
 /* Syncs are counted and can fail, but are not carried out: the suite ends processes, it does not
  * cut the power, and real syncs would only make it slow. */
 static int Synced(int fd)
 {
-    return Tracked(fd) && Inject() ? -1 : 0;
+    return Tracked(fd) && Inject("fsync") ? -1 : 0;
 }
 int fsync(int fd)
 {
@@ -170,33 +189,35 @@ int fdatasync(int fd)
 {
     return Synced(fd);
 }
-FD_CALL(int, ftruncate, (int fd, off_t n), (fd, n))
-FD_CALL(int, ftruncate64, (int fd, off64_t n), (fd, n))
-FD_CALL(int, fstat, (int fd, struct stat* st), (fd, st))
-FD_CALL(int, fstat64, (int fd, struct stat64* st), (fd, st))
+FD_CALL(int, ftruncate, "ftruncate", (int fd, off_t n), (fd, n))
+FD_CALL(int, ftruncate64, "ftruncate", (int fd, off64_t n), (fd, n))
+FD_CALL(int, fstat, "stat", (int fd, struct stat* st), (fd, st))
+FD_CALL(int, fstat64, "stat", (int fd, struct stat64* st), (fd, st))
 
-#define PATH_CALL(ret, name, params, path, args)    \
-    ret name params                                 \
-    {                                               \
-        REAL(name);                                 \
-        if (UnderRoot(path) && Inject()) return -1; \
-        return real_##name args;                    \
+#define PATH_CALL(ret, name, kind, params, path, args)  \
+    ret name params                                     \
+    {                                                   \
+        REAL(name);                                     \
+        if (UnderRoot(path) && Inject(kind)) return -1; \
+        return real_##name args;                        \
     }
-PATH_CALL(int, stat, (const char* p, struct stat* st), p, (p, st))
-PATH_CALL(int, stat64, (const char* p, struct stat64* st), p, (p, st))
-PATH_CALL(int, lstat, (const char* p, struct stat* st), p, (p, st))
-PATH_CALL(int, lstat64, (const char* p, struct stat64* st), p, (p, st))
-PATH_CALL(int, fstatat, (int d, const char* p, struct stat* st, int f), p, (d, p, st, f))
-PATH_CALL(int, fstatat64, (int d, const char* p, struct stat64* st, int f), p, (d, p, st, f))
-PATH_CALL(int, statx, (int d, const char* p, int f, unsigned m, struct statx* st), p, (d, p, f, m, st))
-PATH_CALL(int, access, (const char* p, int m), p, (p, m))
-PATH_CALL(int, faccessat, (int d, const char* p, int m, int f), p, (d, p, m, f))
-PATH_CALL(int, unlink, (const char* p), p, (p))
-PATH_CALL(int, unlinkat, (int d, const char* p, int f), p, (d, p, f))
-PATH_CALL(int, mkdir, (const char* p, mode_t m), p, (p, m))
-PATH_CALL(int, rmdir, (const char* p), p, (p))
-PATH_CALL(int, truncate, (const char* p, off_t n), p, (p, n))
-PATH_CALL(int, rename, (const char* p, const char* q), p, (p, q))
-PATH_CALL(int, renameat, (int d, const char* p, int e, const char* q), p, (d, p, e, q))
-PATH_CALL(int, renameat2, (int d, const char* p, int e, const char* q, unsigned f), p, (d, p, e, q, f))
-PATH_CALL(int, link, (const char* p, const char* q), p, (p, q))
+PATH_CALL(int, stat, "stat", (const char* p, struct stat* st), p, (p, st))
+PATH_CALL(int, stat64, "stat", (const char* p, struct stat64* st), p, (p, st))
+PATH_CALL(int, lstat, "stat", (const char* p, struct stat* st), p, (p, st))
+PATH_CALL(int, lstat64, "stat", (const char* p, struct stat64* st), p, (p, st))
+PATH_CALL(int, fstatat, "stat", (int d, const char* p, struct stat* st, int f), p, (d, p, st, f))
+PATH_CALL(int, fstatat64, "stat", (int d, const char* p, struct stat64* st, int f), p, (d, p, st, f))
+PATH_CALL(int, statx, "stat", (int d, const char* p, int f, unsigned m, struct statx* st), p,
+          (d, p, f, m, st))
+PATH_CALL(int, access, "stat", (const char* p, int m), p, (p, m))
+PATH_CALL(int, faccessat, "stat", (int d, const char* p, int m, int f), p, (d, p, m, f))
+PATH_CALL(int, unlink, "unlink", (const char* p), p, (p))
+PATH_CALL(int, unlinkat, "unlink", (int d, const char* p, int f), p, (d, p, f))
+PATH_CALL(int, mkdir, "mkdir", (const char* p, mode_t m), p, (p, m))
+PATH_CALL(int, rmdir, "rmdir", (const char* p), p, (p))
+PATH_CALL(int, truncate, "truncate", (const char* p, off_t n), p, (p, n))
+PATH_CALL(int, rename, "rename", (const char* p, const char* q), p, (p, q))
+PATH_CALL(int, renameat, "rename", (int d, const char* p, int e, const char* q), p, (d, p, e, q))
+PATH_CALL(int, renameat2, "rename", (int d, const char* p, int e, const char* q, unsigned f), p,
+          (d, p, e, q, f))
+PATH_CALL(int, link, "link", (const char* p, const char* q), p, (p, q))

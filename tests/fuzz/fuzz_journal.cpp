@@ -1,6 +1,7 @@
 // Recovery of a program folder's pending journal, on any bytes as the journal. The folder holds
 // both data files, their backups and new versions; the seeds are journals over exactly these.
-// Recovery either finishes (and a second one finds nothing left) or throws FileError.
+// Recovery finishes the journal or sets it aside with a message (and a second one finds nothing
+// left), or throws FileError.
 //
 // A journal names files by path, and recovery renames and deletes them: inputs that could name
 // anything outside the program folder ('/' or "..", also percent-encoded) are skipped, so a
@@ -47,12 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!file.open(QIODevice::WriteOnly) || file.write(journal) != journal.size())
             fuzz::Broken("the journal is written");
     }
+    using Outcome = safefile::Recovery::Outcome;
     try {
-        if (!safefile::Recover(folder)) fuzz::Broken("a journal present is recovered");
+        const safefile::Recovery first = safefile::Recover(folder);
+        if (first.outcome == Outcome::SetAside && first.message.isEmpty())
+            fuzz::Broken("a journal set aside is named");
     } catch (const FileError& error) {
         if (error.message().isEmpty()) fuzz::Broken("an error says what is wrong");
         return 0;
     }
-    if (safefile::Recover(folder)) fuzz::Broken("a recovered journal is gone");
+    if (safefile::Recover(folder).outcome != Outcome::Nothing) fuzz::Broken("a recovered journal is gone");
     return 0;
 }

@@ -11,7 +11,10 @@
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
 #include "records/DataFiles.h"
+#include "records/FileTransaction.h"
+#include "records/Journal.h"
 #include "support/TestSupport.h"
+#include "workspace/StartupCheck.h"
 #include "workspace/Workspace.h"
 
 using namespace tavlin;
@@ -292,6 +295,85 @@ TEST_F(WorkspaceTest, AFailedCountUpdateTakesTheNewMeasurementBack)
     EXPECT_FALSE(work_.ChildSelected());
     EXPECT_EQ(work_.PersonCount(), 0);
     ExpectMatchesFiles();
+}
+
+// A change that could be neither completed nor undone left its journal (here: a measurement
+// appended, the count not yet written). The next operation settles it, rereads the files and is
+// refused, since it was meant for the state before; the one after it is made.
+TEST_F(WorkspaceTest, APendingChangeIsSettledBeforeTheNextOperation)
+{
+    TwoChildren();
+    const QByteArray measurements = Bytes("meda.tvl");
+    const QByteArray appended = EncodeMeasurementRecord(Measurement(Day(2013, 1, 1), 90));
+    safefile::InPlaceFile file;
+    file.name = QStringLiteral("meda.tvl");
+    file.before = safefile::DigestOf(Path("meda.tvl"));
+    file.writes.push_back({measurements.size(), {}, appended});
+    file.after = {
+        true, measurements.size() + appended.size(),
+        safefile::DigestWithWrites(Path("meda.tvl"), file, measurements.size() + appended.size(), true)};
+    safefile::Journal journal;
+    journal.redo = false;
+    journal.files.push_back(file);
+    ASSERT_TRUE(WriteFile(Path("tavlin.jnl"), safefile::EncodeJournal(journal)));
+    ASSERT_TRUE(WriteFile(Path("meda.tvl"), measurements + appended));
+
+    try {
+        work_.EditChild(work_.SelectedChild());
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Nedokončená změna"))) << e.what();
+    }
+    EXPECT_EQ(Bytes("meda.tvl"), measurements);
+    EXPECT_FALSE(QFileInfo::exists(Path("tavlin.jnl")));
+    EXPECT_TRUE(work_.ChildSelected());
+    ExpectMatchesFiles();
+    work_.AddMeasurement(Measurement(Day(2013, 1, 1), 90));
+    EXPECT_EQ(work_.Measurements().size(), 4u);
+    ExpectMatchesFiles();
+}
+
+// What an ended run leaves is settled at the start: a history copy whose change landed joins the
+// history, one whose change did not is deleted, and so are the new versions of no journal.
+TEST_F(WorkspaceTest, TheStartSettlesLeftovers)
+{
+    TwoChildren();
+    work_.DeleteMeasurements({0});  // the automatic backups and one history copy
+    const QDir history(dir_.filePath(QStringLiteral("zálohy")));
+    const QStringList kept = history.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(kept.size(), 1);
+    const QString landed = QStringLiteral("2099-01-01 00.00.00.000"),
+                  failed = QStringLiteral("2099-01-02 00.00.00.000");
+    for (const QString& name : {landed, failed})
+        ASSERT_TRUE(history.mkpath(name + QStringLiteral(".pending")));
+    for (const char* file : {"peda", "meda"}) {
+        const QString data = QString::fromLatin1(file) + QStringLiteral(".tvl");
+        ASSERT_TRUE(WriteFile(history.filePath(landed + ".pending/" + data),
+                              Bytes(qPrintable(QString::fromLatin1(file) + QStringLiteral(".~tvl")))));
+        ASSERT_TRUE(WriteFile(history.filePath(failed + ".pending/" + data), "other"));
+    }
+    ASSERT_TRUE(WriteFile(Path("peda.tvl.new"), "half"));
+    const StartupFindings found = CheckAtStart(dir_.path());
+    EXPECT_TRUE(found.Empty()) << found.problems.join('\n').toStdString();
+    EXPECT_EQ(history.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList(kept) << landed);
+    EXPECT_FALSE(QFileInfo::exists(Path("peda.tvl.new")));
+}
+
+// A journal that is not the folder's own is set aside at the start and named in the warning; a
+// backup folder that is gone (a removed stick) is no obstacle.
+TEST_F(WorkspaceTest, TheStartSetsAForeignJournalAsideAndSaysSo)
+{
+    TwoChildren();
+    const QByteArray persons = Bytes("peda.tvl");
+    ASSERT_TRUE(WriteFile(Path("tavlin.jnl"), "tavlin-journal 2 redo\nR 0 -1 - 3 x ../elsewhere\n"));
+    const StartupFindings found = CheckAtStart(dir_.path(), dir_.filePath(QStringLiteral("gone/usb")));
+    ASSERT_EQ(found.journalsSetAside.size(), 1);
+    EXPECT_FALSE(found.finishedChange);
+    const QString warning = StartupWarning(found, dir_.path());
+    EXPECT_TRUE(warning.contains(QStringLiteral("tavlin.jnl.odlozeno-"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QDir::toNativeSeparators(dir_.path()))) << warning.toStdString();
+    EXPECT_EQ(Bytes("peda.tvl"), persons);
+    EXPECT_TRUE(CheckAtStart(dir_.path()).Empty());
 }
 
 TEST_F(WorkspaceTest, AFailedSelectionSelectsNothing)

@@ -468,6 +468,16 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
         }
 
         const double height = values[5];
+        // The percentile and Z-score from column `pc` on, or the note that the reference does not reach.
+        const auto putScore = [&](int pc, const Score& score) {
+            if (!score.Covered) {
+                noteZ(pc + 1, kOutsideReference);
+                return;
+            }
+            row.Integer(pc, lookup.PercentileOfZ(score.Z), 3, 2);
+            row.Fixed(pc + 1, score.Z, 5, 2, 2);
+            noteZ(pc + 1, score.Z);
+        };
         for (const Evaluated& e : kEvaluationTable) {
             const double v = values[static_cast<std::size_t>(e.field)];
             if (!(v > 0)) continue;
@@ -477,34 +487,13 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
                     if (!(height > 0)) continue;
                     const double bmi = BodyMassIndex(height, v);
                     row.Fixed(c, bmi, 5, 1, 2);
-                    const Score score = lookup.ScoreOf(sex, e.graph, bmi, age);
-                    if (!score.Covered) {
-                        noteZ(c + 2, kOutsideReference);
-                        continue;
-                    }
-                    row.Integer(c + 1, lookup.PercentileOfZ(score.Z), 3, 2);
-                    row.Fixed(c + 2, score.Z, 5, 2, 2);
-                    noteZ(c + 2, score.Z);
+                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, bmi, age));
                 } else if (e.graph == WeightForHeight) {
                     if (!(height > 0)) continue;
-                    const Score score = lookup.ScoreOf(sex, e.graph, v, height, age);
-                    if (!score.Covered) {
-                        noteZ(c + 1, kOutsideReference);
-                        continue;
-                    }
-                    row.Integer(c, lookup.PercentileOfZ(score.Z), 3, 2);
-                    row.Fixed(c + 1, score.Z, 5, 2, 2);
-                    noteZ(c + 1, score.Z);
+                    putScore(c, lookup.ScoreOf(sex, e.graph, v, height, age));
                 } else {
                     row.Fixed(c, v, 5, 1, 2);
-                    const Score score = lookup.ScoreOf(sex, e.graph, v, age);
-                    if (!score.Covered) {
-                        noteZ(c + 2, kOutsideReference);
-                        continue;
-                    }
-                    row.Integer(c + 1, lookup.PercentileOfZ(score.Z), 3, 2);
-                    row.Fixed(c + 2, score.Z, 5, 2, 2);
-                    noteZ(c + 2, score.Z);
+                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, v, age));
                 }
             } catch (const ArithmeticError& error) {
                 throw ArithmeticError(QStringLiteral("Řádka %1, pole %2 (%3): %4")

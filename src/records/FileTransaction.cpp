@@ -310,6 +310,23 @@ bool PutBack(const QString& folder, const Journal& j)
     return true;
 }
 
+// Journals the change, makes it and empties the journal. A failure puts the old state back or,
+// when that fails too, leaves the journal for the next start to finish.
+template <class Apply>
+void Journalled(const QString& folder, const Journal& j, Apply apply)
+{
+    try {
+        WriteJournal(folder, j);
+        apply();
+        SyncFolder(folder);
+        EmptyJournal(folder);
+    } catch (const FileError& e) {
+        if (PutBack(folder, j)) throw;
+        throw ChangePendingError(e.message() + QLatin1Char('\n') + kPendingText);
+    }
+    Tidy(folder, j);
+}
+
 }  // namespace
 
 void FileTransaction::Commit()
@@ -347,16 +364,9 @@ void FileTransaction::CommitReplacements()
     }
     committed_ = true;
     if (j.Empty()) return;
-    try {
-        WriteJournal(folder_, j);
+    Journalled(folder_, j, [&] {
         for (const Target& t : j.targets) Forward(folder_, t);
-        SyncFolder(folder_);
-        EmptyJournal(folder_);
-    } catch (const FileError& e) {
-        if (PutBack(folder_, j)) throw;
-        throw ChangePendingError(e.message() + QLatin1Char('\n') + kPendingText);
-    }
-    Tidy(folder_, j);
+    });
 }
 
 void FileTransaction::CommitPatches()
@@ -404,8 +414,7 @@ void FileTransaction::CommitPatches()
     }
     committed_ = true;
     if (j.Empty()) return;
-    try {
-        WriteJournal(folder_, j);
+    Journalled(folder_, j, [&] {
         for (const InPlaceFile& file : j.files) {
             Fd fd(file.Path(folder_), O_WRONLY | O_CREAT, "Otevření");
             for (const WriteEntry& w : file.writes)
@@ -413,13 +422,7 @@ void FileTransaction::CommitPatches()
             fd.Sync();
             fd.Close();
         }
-        SyncFolder(folder_);
-        EmptyJournal(folder_);
-    } catch (const FileError& e) {
-        if (PutBack(folder_, j)) throw;
-        throw ChangePendingError(e.message() + QLatin1Char('\n') + kPendingText);
-    }
-    Tidy(folder_, j);
+    });
 }
 
 }  // namespace tavlin::safefile

@@ -3,7 +3,7 @@
 # manager (Xvfb + openbox), polled with xdotool; also the resident memory once the window is up.
 # usage: benchmarks/startup.sh [-n REPEAT] [PROGRAM...]   (default: 10 runs of build/stage/tavlin)
 # Several programs (say a build before and after a change) run in turn, so a busy machine slows
-# them alike; each needs "normy.bin" and the ".tvk" tables beside it, as the stage folder has.
+# them alike; each needs its norm files and the ".tvk" tables beside it, as the stage folder has.
 # A bare Qt window (build/benchmarks/bare_window, or $TAVLIN_BARE_WINDOW) runs in turn with them
 # as the yardstick: each program's median is also given as a multiple of the bare window's.
 # TAVLIN_BENCH_DISPLAY=N uses display :N instead of letting Xvfb pick a free one.
@@ -66,7 +66,7 @@ for run in $(seq "$repeat"); do
         folder="$work/program$i"
         if [ ! -d "$folder" ]; then
             mkdir -p "$folder"
-            [ "$i" -eq "$bare_index" ] || cp "$(dirname "$program")/normy.bin" "$(dirname "$program")"/*.tvk "$folder/"
+            [ "$i" -eq "$bare_index" ] || cp "$(dirname "$program")"/*.bin "$(dirname "$program")"/*.tvk "$folder/"
         fi
         start_once "$program" "$folder" >"$work/result"
         read -r elapsed cpu <"$work/result"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/ExternalData.h"
 #include "exchange/Table.h"
 #include "norms/Norms.h"
 #include "records/ChildDatabase.h"
@@ -64,6 +65,15 @@ inline std::unique_ptr<NormTables> StagedNorms()
 
 // An empty database folder of its own beside the staged norms; the test skips where none are
 // staged. Fixtures add their children in their own SetUp after this one.
+// The batch evaluation of `path` into a recorded sheet (one sheet expected).
+inline StoredSheet EvaluateToSheet(const QString& path, const NormTables& norms)
+{
+    RecordingSink sink;
+    EvaluateExternalFile(path, CheckExternalFile(path), norms, sink);
+    EXPECT_EQ(sink.sheets.size(), 1u);
+    return sink.sheets.at(0);
+}
+
 class DatabaseFolder : public ::testing::Test {
 protected:
     void SetUp() override
@@ -110,38 +120,10 @@ inline std::map<QString, QString> SheetCells(const QByteArray& xml)
     return cells;
 }
 
-// LibreOffice's CSV of the first sheet (UTF-8, ';', text cells quoted), or why there is none.
-inline bool LibreOfficeCsv(const QString& workbook, QString& csv, QString& why)
-{
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) {
-        why = QStringLiteral(
-            "LibreOffice (soffice) is not installed; the workbook is checked by reading it back only");
-        return false;
-    }
-    QTemporaryDir out;
-    QTemporaryDir profile;
-    QProcess process;
-    process.start(soffice,
-                  {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                   QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"), QStringLiteral("--outdir"),
-                   out.path(), workbook});
-    if (!process.waitForFinished(180000)) {
-        why = QStringLiteral("LibreOffice did not finish");
-        return false;
-    }
-    const QString name = QFileInfo(workbook).completeBaseName() + QStringLiteral(".csv");
-    csv = QString::fromUtf8(ReadFile(QDir(out.path()).filePath(name)));
-    if (csv.isEmpty())
-        why = QStringLiteral("LibreOffice wrote nothing: ") +
-              QString::fromLocal8Bit(process.readAllStandardError());
-    return !csv.isEmpty();
-}
-
-// The widths LibreOffice gives the first sheet's columns, in centimetres, by converting the
-// workbook to a flat OpenDocument file; false with the reason when that is not possible.
-inline bool LibreOfficeColumnWidths(const QString& workbook, std::vector<double>& widths, QString& why)
+// Converts the workbook with headless LibreOffice to `filter`, giving the text of the file it
+// wrote (with extension `suffix`), or false with the reason.
+inline bool LibreOfficeConvert(const QString& workbook, const QString& filter, const QString& suffix,
+                               QString& text, QString& why)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
@@ -153,18 +135,33 @@ inline bool LibreOfficeColumnWidths(const QString& workbook, std::vector<double>
     QProcess process;
     process.start(soffice,
                   {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fods"),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
                    QStringLiteral("--outdir"), out.path(), workbook});
     if (!process.waitForFinished(180000)) {
         why = QStringLiteral("LibreOffice did not finish");
         return false;
     }
-    const QString fods = QString::fromUtf8(ReadFile(
-        QDir(out.path()).filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".fods"))));
-    if (fods.isEmpty()) {
-        why = QStringLiteral("LibreOffice wrote nothing");
-        return false;
-    }
+    const QString name = QFileInfo(workbook).completeBaseName() + QLatin1Char('.') + suffix;
+    text = QString::fromUtf8(ReadFile(QDir(out.path()).filePath(name)));
+    if (text.isEmpty())
+        why = QStringLiteral("LibreOffice wrote nothing: ") +
+              QString::fromLocal8Bit(process.readAllStandardError());
+    return !text.isEmpty();
+}
+
+// LibreOffice's CSV of the first sheet (UTF-8, ';', text cells quoted), or why there is none.
+inline bool LibreOfficeCsv(const QString& workbook, QString& csv, QString& why)
+{
+    return LibreOfficeConvert(workbook, QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"),
+                              QStringLiteral("csv"), csv, why);
+}
+
+// The widths LibreOffice gives the first sheet's columns, in centimetres, by converting the
+// workbook to a flat OpenDocument file; false with the reason when that is not possible.
+inline bool LibreOfficeColumnWidths(const QString& workbook, std::vector<double>& widths, QString& why)
+{
+    QString fods;
+    if (!LibreOfficeConvert(workbook, QStringLiteral("fods"), QStringLiteral("fods"), fods, why)) return false;
     // Column styles, then the first table's columns in order (a style may repeat).
     std::map<QString, double> styleWidth;
     static const QRegularExpression style(QStringLiteral(

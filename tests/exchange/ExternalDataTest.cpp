@@ -92,13 +92,7 @@ protected:
     {
         return Write(ToWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     }
-    StoredSheet Evaluate(const QString& path)
-    {
-        RecordingSink sink;
-        EvaluateExternalFile(path, CheckExternalFile(path), *norms, sink);
-        EXPECT_EQ(sink.sheets.size(), 1u);
-        return sink.sheets.at(0);
-    }
+    StoredSheet Evaluate(const QString& path) { return test::EvaluateToSheet(path, *norms); }
 
     std::unique_ptr<NormTables> norms;
     QTemporaryDir dir;

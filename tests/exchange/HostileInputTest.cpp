@@ -34,13 +34,7 @@ protected:
         EXPECT_TRUE(test::WriteFile(path, bytes));
         return path;
     }
-    StoredSheet Evaluate(const QString& path)
-    {
-        RecordingSink sink;
-        EvaluateExternalFile(path, CheckExternalFile(path), *norms, sink);
-        EXPECT_EQ(sink.sheets.size(), 1u);
-        return sink.sheets.at(0);
-    }
+    StoredSheet Evaluate(const QString& path) { return test::EvaluateToSheet(path, *norms); }
 
     std::unique_ptr<NormTables> norms;
     QTemporaryDir dir;

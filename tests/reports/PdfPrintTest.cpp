@@ -116,15 +116,10 @@ TEST(PrinterPens, DotsOfA600DpiPrinterAndAnOpenDottedGrid)
             QPainter painter(&image);
             QPainterCanvas canvas(painter);
             canvas.SetPrinterPage(c.dpi);
-            const auto pen = [&](const PenSpec& spec) {
-                canvas.SetPenColor(spec.Color);
-                canvas.SetPenStyle(spec.Style);
-                canvas.SetPenWidth(spec.Width);
-            };
-            pen(GridPens[1]);
+            SetPen(canvas, GridPens[1]);
             canvas.MoveTo(0, 15);
             canvas.LineTo(600, 15);
-            pen(AxisPens[1]);
+            SetPen(canvas, AxisPens[1]);
             canvas.MoveTo(0, 45);
             canvas.LineTo(600, 45);
         }

@@ -34,11 +34,6 @@ struct NormRecord {
     float S = 0;
 };
 
-struct LmsParameters {
-    float L = 0;
-    float M = 0;
-    float S = 0;
-};
 
 // NormTables, NormAvailability and MedianHeights: filled once at start-up, read-only after.
 struct NormTables {

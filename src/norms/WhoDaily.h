@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "norms/LmsParameters.h"
+
 namespace tavlin {
 
 enum WhoTable : int {
@@ -21,11 +23,7 @@ enum WhoTable : int {
 constexpr int kWhoTableCount = 6;
 inline const char* const kWhoNormFileName = "normy-who.bin";
 
-struct WhoRow {
-    float L = 0;
-    float M = 0;
-    float S = 0;
-};
+using WhoRow = LmsParameters;
 
 // Rows at First, First + Step, ... (days, or cm).
 struct WhoDailyTable {

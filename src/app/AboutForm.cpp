@@ -51,7 +51,12 @@ TAboutForm::TAboutForm(QWidget* parent)
             this, QStringLiteral("Stránky programu: %1\nProgram, který by je otevřel, není nastaven.")
                       .arg(url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : address));
     };
-    LoadPicture();
+}
+
+void TAboutForm::showEvent(QShowEvent* event)
+{
+    if (!pictureLoaded_) LoadPicture();
+    QDialog::showEvent(event);
 }
 
 void TAboutForm::SetPublisher(const QString& shortName, const QString& webAddress)
@@ -150,6 +155,7 @@ void TAboutForm::LoadPicture()
 {
     // The picture is built into the program, also at twice the size for high-density screens;
     // without it the box still works, only blank.
+    pictureLoaded_ = true;
     const bool sharp = devicePixelRatioF() > 1;
     QFile resource(sharp ? QStringLiteral(":/about@2x.jpg") : QStringLiteral(":/about.jpg"));
     if (!resource.open(QIODevice::ReadOnly)) return;

@@ -51,12 +51,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // The 400 x 400 picture from the program's resources.
+    // The 400 x 400 picture from the program's resources, decoded when the box first shows:
+    // the main window's start does not wait for it.
     void LoadPicture();
+    bool pictureLoaded_ = false;
 
     QString publisherName_;
     QString webAddress_;

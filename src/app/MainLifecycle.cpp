@@ -1,5 +1,6 @@
 // The main window's lifecycle: settings, FormShow, the start-up sequence, ReloadData, the
 // command state owned here, and FormDestroy.
+#include <QStyle>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -37,6 +38,7 @@ void TTavlin_Main::showEvent(QShowEvent* event)
     if (shown_) return;
     shown_ = true;
     RunCommand([this] { FormShow(); });
+    RunAfterFirstPaint(this, [this] { ui_.SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton)); });
     // The start-up load runs once the window has painted.
     RunAfterFirstPaint(this, [this] { MsgStartupLoad(); });
 }

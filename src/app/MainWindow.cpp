@@ -155,7 +155,8 @@ void TTavlin_Main::CreateControls()
     ui_.SpeedButton4 = new QToolButton(client);
     ui_.SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
     ui_.SpeedButton4->setAutoRaise(true);
-    ui_.SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    // Its icon comes after the first paint (showEvent): the icon theme's lookup is the costliest
+    // single step of the start.
     ui_.SpeedButton4->setToolTip(QStringLiteral("Konec programu"));
     place(ui_.SpeedButton4, QRect(651, 4, 25, 25), true, false);
     connect(ui_.SpeedButton4, &QToolButton::clicked, this,

@@ -127,6 +127,7 @@ void TestHighDensity::viewerShowsTheLargerPage()
 void TestHighDensity::aboutPictureIsTheLargerOne()
 {
     TAboutForm about;
+    about.show();  // the picture is decoded when the box first shows
     const QPixmap shown = about.Image3->pixmap();
     QCOMPARE(shown.size(), QSize(800, 800));
     QCOMPARE(shown.devicePixelRatio(), 2.0);

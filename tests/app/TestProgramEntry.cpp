@@ -1,7 +1,11 @@
 // Program start and the error report: the program folder from the command line, one running
 // copy per program folder, and failed commands shown in a "Chyba" box without ending the program.
 #include <QtTest>
+#include <cstring>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "app/ErrorReport.h"
@@ -35,6 +39,7 @@ private slots:
     void programFolder_data();
     void programFolder();
     void secondStartBringsTheFirstToFront();
+    void crashedCopyLeavesNoBlock();
     void serverNameDependsOnTheFolder();
     void failedCommandsAreReported_data();
     void failedCommandsAreReported();
@@ -73,6 +78,36 @@ void TestProgramEntry::secondStartBringsTheFirstToFront()
     QTemporaryDir other;  // another program folder runs its own copy
     SingleInstance elsewhere(other.path());
     QVERIFY(!elsewhere.AskRunningInstance());
+}
+
+void TestProgramEntry::crashedCopyLeavesNoBlock()
+{
+    QTemporaryDir dir;
+    const QByteArray path = SingleInstance::SocketPath(dir.path());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    // A copy that died left its socket behind: nobody answers, the next copy takes the name over.
+    const int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QCOMPARE(::bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(dead);
+    {
+        SingleInstance next(dir.path());
+        QVERIFY(!next.AskRunningInstance());
+        QVERIFY(next.Listen([] {}));
+        QVERIFY(SingleInstance(dir.path()).AskRunningInstance());
+    }
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(path)));  // a clean end removes the socket
+
+    // Whatever else holds the name is not ours to delete.
+    QFile other(QFile::decodeName(path));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    SingleInstance blocked(dir.path());
+    QVERIFY(!blocked.AskRunningInstance());
+    QVERIFY(!blocked.Listen([] {}));
+    QVERIFY(QFileInfo(QFile::decodeName(path)).isFile());
+    QFile::remove(QFile::decodeName(path));
 }
 
 void TestProgramEntry::serverNameDependsOnTheFolder()

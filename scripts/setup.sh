@@ -4,6 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-run}
+# Each step's wall time goes to standard error, so a slow test command shows where its time went.
+step_start=$SECONDS
+step() {
+    echo "setup.sh: $1 took $((SECONDS - step_start)) s" >&2
+    step_start=$SECONDS
+}
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libcrypto++-dev libjpeg62-turbo-dev zlib1g-dev googletest libgtest-dev
@@ -19,6 +25,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get update
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+step "package installation"
 
 jobs=$(nproc)
 case "$mode" in
@@ -30,12 +37,16 @@ run)
 test)
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j "$jobs"
+    step "build"
     ctest --test-dir build --output-on-failure -j "$jobs"
+    step "tests"
     # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF
     cmake --build build-asan -j "$jobs"
+    step "sanitizer build"
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    step "sanitizer tests"
     ;;
 *)
     echo "usage: scripts/setup.sh run|test" >&2

@@ -68,9 +68,6 @@ public:
     // then closes with OK when they all pass.
     void BitBtn1Click();
 
-    // The graph of the norm file that holds the reference of a MeasureKind.
-    static int ReferenceGraph(int kind);
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,7 +6,7 @@
 #include <array>
 #include <functional>
 
-#include "app/InputChecks.h"
+#include "workspace/PersonRules.h"
 #include "records/ChildDatabase.h"
 
 class QGroupBox;
@@ -81,6 +81,9 @@ private:
     bool DateFieldRefused(QLineEdit* field) const;
     bool GestationRefused() const;
     DateVerdict JudgeDate(const QLineEdit* field, double& date) const;
+    // The texts of the fields, and the field a rule names.
+    PersonTexts Texts() const;
+    QLineEdit* FieldEdit(PersonField field) const;
 
     const ChildDatabase& database_;
     bool checking_ = false;  // a field check is running; focus changes it makes are not checks

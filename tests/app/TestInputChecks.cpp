@@ -8,7 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "DialogDriver.h"
-#include "app/InputChecks.h"
+#include "workspace/InputChecks.h"
 #include "app/MeasForm.h"
 #include "app/PersForm.h"
 #include "norms/TextConvert.h"

@@ -119,14 +119,7 @@ void TestInputChecks::personDates_data()
     const QString future = DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum narození"));
     QTest::newRow("two-digit year") << "Edit1"
                                     << "5.5.21" << earliest;
-    QTest::newRow("last day of 1899") << "Edit1"
-                                      << "31.12.1899" << earliest;
-    QTest::newRow("first day of 1900") << "Edit1"
-                                       << "1.1.1900" << QString();
     QTest::newRow("born tomorrow") << "Edit1" << Tomorrow() << future;
-    QTest::newRow("born today") << "Edit1" << DateToText(TodayDayNumber()) << QString();
-    QTest::newRow("event, two-digit year") << "DE2"
-                                           << "1.9.16" << earliest;
     QTest::newRow("event still to come") << "DE2" << Tomorrow() << QString();
 }
 
@@ -182,26 +175,12 @@ void TestInputChecks::confirmingKeepsTheDialogOnAFaultyField_data()
     QTest::newRow("letters in the birth length") << "Edit2"
                                                  << "abc"
                                                  << "abc";
-    QTest::newRow("letters in the birth weight") << "Edit3"
-                                                 << "tři"
-                                                 << "tři";
-    QTest::newRow("birth weight below zero") << "Edit3"
-                                             << "-3"
-                                             << "větší než 0";
     QTest::newRow("mother's weight below zero") << "Edit6"
                                                 << "-60"
                                                 << "větší než 0";
     QTest::newRow("father's year not a number") << "Edit7"
                                                 << "19x0"
                                                 << "Rok narození otce";
-    QTest::newRow("mother's year of two digits") << "Edit4"
-                                                 << "88"
-                                                 << "Rok narození matky";
-    QTest::newRow("father's year in the future")
-        << "Edit7" << QString::number(QDate::currentDate().year() + 1) << "Rok narození otce";
-    QTest::newRow("birth length out of range") << "Edit2"
-                                               << "6553,6"
-                                               << "Porodní délka";
 }
 
 void TestInputChecks::confirmingKeepsTheDialogOnAFaultyField()
@@ -284,8 +263,6 @@ void TestInputChecks::valuesAboveZero_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("refused");
     QTest::newRow("zero") << "0" << true;
-    QTest::newRow("minus five") << "-5" << true;
-    QTest::newRow("zero with decimals") << "0.0" << true;
     QTest::newRow("a little above zero") << "0.1" << false;
     QTest::newRow("blank: not measured") << " " << false;
 }

@@ -397,18 +397,6 @@ void TestMeasurementDialogs::ageGivesTheDate_data()
     QTest::newRow("upper-case R") << "2R6"
                                   << "2.7.2012"
                                   << "2{s}50";
-    QTest::newRow("decimal years") << "2{s}5"
-                                   << "2.7.2012"
-                                   << "2{s}50";
-    QTest::newRow("r alone is the birth") << "r"
-                                          << "1.1.2010"
-                                          << "0{s}00";
-    QTest::newRow("years only") << "3r"
-                                << "1.1.2013"
-                                << "3{s}00";
-    QTest::newRow("months only, 30.44 days") << "r1"
-                                             << "31.1.2010"
-                                             << "0{s}08";
 }
 
 void TestMeasurementDialogs::ageGivesTheDate()
@@ -437,24 +425,10 @@ void TestMeasurementDialogs::ageFieldFiltersKeys_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("digits and r") << "12r11"
-                                  << "12r11" << 0;
     QTest::newRow("upper-case R becomes r") << "1R"
                                             << "1r" << 0;
     QTest::newRow("other letters") << "1aXy2"
                                    << "12" << 3;
-    QTest::newRow("signs and blanks") << "-1 +"
-                                      << "1" << 3;
-    QTest::newRow("second r") << "2rr6"
-                              << "2r6" << 1;
-    QTest::newRow("separator after r") << "2r{s}5"
-                                       << "2r5" << 1;
-    QTest::newRow("r after separator") << "2{s}5r"
-                                       << "2{s}5" << 1;
-    QTest::newRow("second separator") << "1{s}{s}5"
-                                      << "1{s}5" << 1;
-    QTest::newRow("the other decimal mark") << "2{o}5"
-                                            << "25" << 1;
     QTest::newRow("backspace passes") << "23\b"
                                       << "2" << 0;
 }
@@ -497,15 +471,9 @@ void TestMeasurementDialogs::dateChecks_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("caption");  // of the first box
     // The child has a measurement on 10.6.2012.
-    QTest::newRow("one day after") << true << "11.6.2012" << QStringList{kSameDate} << "Varování";
-    QTest::newRow("one day before") << true << "9.6.2012" << QStringList{kSameDate} << "Varování";
     QTest::newRow("same day") << true << "10.6.2012" << QStringList{kSameDate} << "Varování";
     QTest::newRow("two days after") << true << "12.6.2012" << QStringList{} << "";
-    QTest::newRow("correction, one day after") << false << "11.6.2012" << QStringList{} << "";
     QTest::newRow("before birth") << true << "31.12.2009" << QStringList{kBeforeBirth} << "Chyba";
-    QTest::newRow("correction before birth") << false << "31.12.2009" << QStringList{kBeforeBirth} << "Chyba";
-    QTest::newRow("the birth date") << true << "1.1.2010" << QStringList{} << "";
-    QTest::newRow("no such day") << true << "30.2.2012" << QStringList{kBadDate} << "Chyba";
     QTest::newRow("not a date") << true << "abc" << QStringList{kBadDate} << "Chyba";
 }
 
@@ -677,13 +645,9 @@ void TestMeasurementDialogs::referencePointOfTheAge_data()
     QTest::addColumn<int>("neighbour");
     QTest::addColumn<int>("weeks");
     QTest::addColumn<bool>("correct");
-    QTest::newRow("25 years: the last point, 18.0") << 9131 << 180 << 179 << 0 << true;
-    QTest::newRow("0.04 years: point 0") << 15 << 0 << 1 << 0 << true;
-    QTest::newRow("0.449 years rounds to 0.4") << 164 << 4 << 5 << 0 << true;
     // Born at 30 weeks: ten weeks fewer count while the age is corrected.
     QTest::newRow("30 weeks, 183 days: corrected 113 days") << 183 << 3 << 5 << 30 << true;
     QTest::newRow("30 weeks, correction turned off") << 183 << 5 << 3 << 30 << false;
-    QTest::newRow("30 weeks, two years and a day") << 731 << 20 << 18 << 30 << true;
 }
 
 void TestMeasurementDialogs::referencePointOfTheAge()

@@ -174,10 +174,12 @@ public slots:
     void PrinterSetupClick();
     void TotalDocumentationClick();
     void DataTableClick();
-    void ChG0Click(QAction* sender = nullptr);
-    void ChG1Click(QAction* sender);
-    void RGB0Click(QAction* sender);
-    void RGB1Click(QAction* sender);
+    // The selected child's charts: all it has, or one kind.
+    void ChG0Click();
+    void ChG1Click(int kind);
+    // The reference charts of a sex (0 boys, 1 girls): all twelve, or one kind.
+    void RGB0Click(int sex);
+    void RGB1Click(int sex, int kind);
     // Nápověda
     void Help_listClick();
     void AboutApplicationClick();
@@ -229,8 +231,10 @@ private:
                       const QKeySequence& shortcut = {}, bool enabled = true);
     QAction* AddSenderEntry(QMenu* menu, const QString& name, const QString& caption,
                             void (TTavlin_Main::*slot)(QAction*), bool enabled = true);
-    void AddPrintSubmenu(QMenu* submenu, const QString& prefix, void (TTavlin_Main::*allSlot)(QAction*),
-                         void (TTavlin_Main::*oneSlot)(QAction*), bool tagged);
+    QAction* AddCommandEntry(QMenu* menu, const QString& name, const QString& caption,
+                             const std::function<void()>& command, bool enabled);
+    // sex -1: the selected child's charts, else the reference charts of that sex.
+    void AddPrintSubmenu(QMenu* submenu, const QString& prefix, int sex);
     void LayoutClient(const QSize& size);
     void EnableMethodology();
     void DetectPrinter();

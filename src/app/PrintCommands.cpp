@@ -332,42 +332,34 @@ void TTavlin_Main::DataTableClick()
     TabDis->BitBtn2Click();
 }
 
-void TTavlin_Main::ChG0Click(QAction*)
+void TTavlin_Main::ChG0Click()
 {
     if (!workspace_.ChildSelected()) return;
-    std::array<bool, kChartKindCount> enabled{};
-    for (int kind = 0; kind < kChartKindCount; ++kind) enabled[kind] = ui_.SB[kind]->isEnabled();
-    RunPrintCommand(CurrentReportSubject(), [this, enabled](PrintJobs& jobs) {
-        PrintChildCharts(jobs, PrintInput(), enabled, DayNumber(QDate::currentDate()));
+    const std::array<bool, kChartKindCount> available = workspace_.AvailableChartKinds();
+    RunPrintCommand(CurrentReportSubject(), [this, available](PrintJobs& jobs) {
+        PrintChildCharts(jobs, PrintInput(), available, DayNumber(QDate::currentDate()));
     });
 }
 
-void TTavlin_Main::ChG1Click(QAction* sender)
+void TTavlin_Main::ChG1Click(int kind)
 {
-    if (!sender || !workspace_.ChildSelected()) return;
-    const int n = ComponentNumber(sender->objectName());
-    if (n < 1 || n > kChartKindCount || !ui_.SB[n - 1]->isEnabled()) return;
-    RunPrintCommand(CurrentReportSubject(), [this, n](PrintJobs& jobs) {
-        PrintChildChart(jobs, PrintInput(), n - 1, DayNumber(QDate::currentDate()));
+    if (!workspace_.ChildSelected() || !workspace_.ChartKindAvailable(kind)) return;
+    RunPrintCommand(CurrentReportSubject(), [this, kind](PrintJobs& jobs) {
+        PrintChildChart(jobs, PrintInput(), kind, DayNumber(QDate::currentDate()));
     });
 }
 
-void TTavlin_Main::RGB0Click(QAction* sender)
+void TTavlin_Main::RGB0Click(int sex)
 {
-    if (!sender) return;
-    const int sex = sender->objectName().contains(QLatin1String("RGG")) ? 1 : 0;
     RunPrintCommand(ReferencePdfSubject(sex),
                     [this, sex](PrintJobs& jobs) { PrintReferenceCharts(jobs, PrintInput(), sex); });
 }
 
-void TTavlin_Main::RGB1Click(QAction* sender)
+void TTavlin_Main::RGB1Click(int sex, int kind)
 {
-    if (!sender) return;
-    const int n = ComponentNumber(sender->objectName());
-    if (n < 1 || n > kChartKindCount) return;
-    const int sex = sender->objectName().contains(QLatin1String("RGG")) ? 1 : 0;
+    if (kind < 0 || kind >= kChartKindCount) return;
     RunPrintCommand(ReferencePdfSubject(sex),
-                    [this, sex, n](PrintJobs& jobs) { PrintReferenceChart(jobs, PrintInput(), sex, n - 1); });
+                    [this, sex, kind](PrintJobs& jobs) { PrintReferenceChart(jobs, PrintInput(), sex, kind); });
 }
 
 // --- Controls ---

@@ -122,7 +122,7 @@ void TTavlin_Main::EnableMethodology()
 
 QString TTavlin_Main::ChooseNormFile()
 {
-    return openFileDialog(QStringLiteral("Určení souboru růstových norem "), normDialogFolder_,
+    return dialogs_->OpenFile(QStringLiteral("Určení souboru růstových norem "), normDialogFolder_,
                           QStringLiteral("normy.bin"), QStringLiteral("binární soubor norem (*.bin)"));
 }
 
@@ -164,7 +164,7 @@ void TTavlin_Main::MsgStartupLoad()
         ReloadData();
         SelectStartChild();
         if (!found.Empty()) MessageBox::warning(this, StartupWarning(found, workspace_.ProgramFolder()));
-        beep();
+        dialogs_->Beep();
     });
     // The printer's name is asked for once the window is painted and loaded: the print system
     // may answer slowly, and printing needs no answer (without a printer it writes PDF).

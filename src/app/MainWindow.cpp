@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,11 +21,9 @@
 #include "app/AboutForm.h"
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
-#include "app/FolderDialog.h"
 #include "app/Methodic.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
-#include "records/History.h"
 
 namespace tavlin {
 
@@ -92,17 +89,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     // The controls were laid out for an 8-point sans-serif face; larger faces would not fit.
     setFont(QFont(QStringLiteral("Arial"), 8));
 
-    openFileDialog = [this](const QString& title, const QString& folder, const QString& preset,
-                            const QString& filter) {
-        return QFileDialog::getOpenFileName(this, title, QDir(folder).filePath(preset), filter);
-    };
-    folderDialog = [this](const QString& title, const QString& start, bool allowCreate) {
-        // A restore also looks into the dated copies of the history.
-        return ChooseFolder(
-            this, title, start, allowCreate,
-            allowCreate ? QStringList() : QStringList{HistoryFolder(workspace_.ProgramFolder())});
-    };
-    beep = [] { QApplication::beep(); };
+    dialogs_ = std::make_unique<DesktopDialogs>(this);
 
     CreateControls();
     CreateMenus();

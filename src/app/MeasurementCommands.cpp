@@ -16,7 +16,7 @@ void TTavlin_Main::NewMeasurementClick(QAction* sender)
     do {
         {
             TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(),
-                           beep);
+                           [this] { dialogs_->Beep(); });
             form.CorrectAge = CorrectAge();
             form.Edit1->setText(workspace_.SelectedChild().DisplayName());
             form.IsNew = true;
@@ -35,7 +35,8 @@ void TTavlin_Main::EditMeasurementClick()
     const int k = ShowMeasurementList(false, chosen);
     if (k < 0) return;
     {
-        TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(), beep);
+        TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(),
+                       [this] { dialogs_->Beep(); });
         form.CorrectAge = CorrectAge();
         form.Edit1->setText(workspace_.SelectedChild().DisplayName());
         const MeasurementRecord& record = workspace_.Measurements()[size_t(k)].Record;

@@ -164,7 +164,7 @@ FigureMap TakeScreenshots(const QString& stage)
     viewer->hide();
 
     TAboutForm* about = window.AboutForm();
-    about->BitBtn1->setVisible(true);
+    about->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->setVisible(true);
     about->show();
     QImage aboutShot = Grab(about);
     aboutShot.setDevicePixelRatio(1.6);

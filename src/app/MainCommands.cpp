@@ -46,8 +46,8 @@ QString DescribePair(const PairSummary& pair)
 
 void TTavlin_Main::DataBackupClick()
 {
-    const QString folder =
-        dialogs_->ChooseFolder(QStringLiteral("Určení adresáře pro zálohu dat"), workspace_.BackupFolder(), true, {});
+    const QString folder = dialogs_->ChooseFolder(QStringLiteral("Určení adresáře pro zálohu dat"),
+                                                  workspace_.BackupFolder(), true, {});
     if (folder.isEmpty()) return;
     workspace_.BackupTo(folder);
     statusBar()->showMessage(QStringLiteral("Data zálohována do ") + QDir::toNativeSeparators(folder));

@@ -123,7 +123,7 @@ void TTavlin_Main::EnableMethodology()
 QString TTavlin_Main::ChooseNormFile()
 {
     return dialogs_->OpenFile(QStringLiteral("Určení souboru růstových norem "), normDialogFolder_,
-                          QStringLiteral("normy.bin"), QStringLiteral("binární soubor norem (*.bin)"));
+                              QStringLiteral("normy.bin"), QStringLiteral("binární soubor norem (*.bin)"));
 }
 
 void TTavlin_Main::MsgStartupLoad()

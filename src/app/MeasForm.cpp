@@ -121,6 +121,11 @@ QLineEdit* TMeasForm::AddField(const QString& name, const QString& label, const 
     return edit;
 }
 
+void TMeasForm::SetChildName(const QString& name)
+{
+    Edit1->setText(name);
+}
+
 void TMeasForm::Beep()
 {
     if (beep_) beep_();
@@ -171,7 +176,8 @@ void TMeasForm::WarnDateOrAge()
 
 bool TMeasForm::CheckMeasurementDate(double date)
 {
-    const std::vector<Verdict> refusals = JudgeMeasurementDate(date, child_, measurements_, IsNew, TodayDayNumber());
+    const std::vector<Verdict> refusals =
+        JudgeMeasurementDate(date, child_, measurements_, IsNew, TodayDayNumber());
     for (const Verdict& refusal : refusals) {
         Beep();
         if (refusal.kind == VerdictKind::Warning)
@@ -242,8 +248,7 @@ bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
     const int kind = field->property("tag").toInt();
     const QString text = field->text();
     if (text.trimmed().isEmpty() || !Changed[kind]) return true;
-    const Verdict verdict =
-        JudgeMeasuredValue(text, kind, child_, LabeledEdit1->text(), norms_, CorrectAge);
+    const Verdict verdict = JudgeMeasuredValue(text, kind, child_, LabeledEdit1->text(), norms_, CorrectAge);
     if (verdict.kind == VerdictKind::Error) {
         Beep();
         MessageBox::error(this, verdict.message);

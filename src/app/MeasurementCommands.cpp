@@ -18,7 +18,7 @@ void TTavlin_Main::NewMeasurementClick(QAction* sender)
             TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(),
                            [this] { dialogs_->Beep(); });
             form.CorrectAge = CorrectAge();
-            form.Edit1->setText(workspace_.SelectedChild().DisplayName());
+            form.SetChildName(workspace_.SelectedChild().DisplayName());
             form.IsNew = true;
             confirmed = form.exec() == QDialog::Accepted;
             Apply([&] {
@@ -38,7 +38,7 @@ void TTavlin_Main::EditMeasurementClick()
         TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(),
                        [this] { dialogs_->Beep(); });
         form.CorrectAge = CorrectAge();
-        form.Edit1->setText(workspace_.SelectedChild().DisplayName());
+        form.SetChildName(workspace_.SelectedChild().DisplayName());
         const MeasurementRecord& record = workspace_.Measurements()[size_t(k)].Record;
         form.MeasurementToForm(record);
         form.ShowAge(record.Date);

@@ -6,8 +6,8 @@
 #include <array>
 #include <functional>
 
-#include "workspace/PersonRules.h"
 #include "records/ChildDatabase.h"
+#include "workspace/PersonRules.h"
 
 class QGroupBox;
 class QLabel;
@@ -45,6 +45,13 @@ public:
 
     int SexIndex() const;
 
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls, reached by tests through their object names.
     QLineEdit* LabeledEdit1 = nullptr;  // first name
     QLineEdit* LabeledEdit2 = nullptr;  // surname
     QGroupBox* RadioGroup1 = nullptr;
@@ -69,12 +76,6 @@ public:
     std::array<QLineEdit*, kLifeEventCount + 1> EventDateEdits{};
     std::array<QLineEdit*, kLifeEventCount + 1> EventTextEdits{};
 
-    void done(int result) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void CreateControls();
     void ParentBmi(QLineEdit* height, QLineEdit* weight, QLineEdit* bmi);
     void Warn(const QString& text, QLineEdit* field);

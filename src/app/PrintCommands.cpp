@@ -78,9 +78,8 @@ void TTavlin_Main::InitReports()
     }
     tabDis_ = new TTabDis(this);
     tabDis_->onPrint = [this] {
-        RunPrintCommand(CurrentReportSubject(), [this](PrintJobs& jobs) {
-            PrintSummaryDocument(jobs, *tabDis_->RichEdit1->document());
-        });
+        RunPrintCommand(CurrentReportSubject(),
+                        [this](PrintJobs& jobs) { PrintSummaryDocument(jobs, tabDis_->Document()); });
     };
 }
 
@@ -245,7 +244,8 @@ bool TTavlin_Main::RunPrintCommand(const QString& subject, const std::function<v
         body(jobs);
     }
     jobs.Finish();
-    if (jobs.PageCount() > 0) OpenSavedFile(*dialogs_, this, path, QStringLiteral("Dokument byl uložen do souboru"));
+    if (jobs.PageCount() > 0)
+        OpenSavedFile(*dialogs_, this, path, QStringLiteral("Dokument byl uložen do souboru"));
     return true;
 }
 
@@ -263,8 +263,8 @@ void TTavlin_Main::DataTableClick()
 {
     if (!workspace_.ChildSelected()) return;
     tabDis_->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
-                                        workspace_.Norms(), CorrectAge()));
-    tabDis_->BitBtn2->setEnabled(workspace_.PrinterAvailable());
+                                         workspace_.Norms(), CorrectAge()));
+    tabDis_->SetPrintEnabled(workspace_.PrinterAvailable());
     struct Cleared {
         TTabDis* view;
         ~Cleared() { view->Clear(); }
@@ -298,8 +298,9 @@ void TTavlin_Main::RGB0Click(int sex)
 void TTavlin_Main::RGB1Click(int sex, int kind)
 {
     if (kind < 0 || kind >= kChartKindCount) return;
-    RunPrintCommand(ReferencePdfSubject(sex),
-                    [this, sex, kind](PrintJobs& jobs) { PrintReferenceChart(jobs, PrintInput(), sex, kind); });
+    RunPrintCommand(ReferencePdfSubject(sex), [this, sex, kind](PrintJobs& jobs) {
+        PrintReferenceChart(jobs, PrintInput(), sex, kind);
+    });
 }
 
 // --- Controls ---
@@ -308,8 +309,8 @@ void TTavlin_Main::SpeedButton5Click()
 {
     if (!workspace_.ChildSelected()) return;
     tabDis_->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
-                                        workspace_.Norms(), CorrectAge()));
-    tabDis_->BitBtn2->setEnabled(workspace_.PrinterAvailable());
+                                         workspace_.Norms(), CorrectAge()));
+    tabDis_->SetPrintEnabled(workspace_.PrinterAvailable());
     tabDis_->FitToDocument();
     tabDis_->exec();
     tabDis_->Clear();

@@ -17,15 +17,19 @@ std::vector<Verdict> JudgeMeasurementDate(double date, const PersonRecord& child
 {
     std::vector<Verdict> refusals;
     if (isNew) {
-        const bool near = std::any_of(measurements.begin(), measurements.end(), [date](const MeasurementEntry& e) {
-            return date - 1 <= e.Record.Date && e.Record.Date <= date + 1;
-        });
+        const bool near =
+            std::any_of(measurements.begin(), measurements.end(), [date](const MeasurementEntry& e) {
+                return date - 1 <= e.Record.Date && e.Record.Date <= date + 1;
+            });
         if (near)
-            refusals.push_back({VerdictKind::Warning, QStringLiteral("Měření se stejným datem již existuje!")});
+            refusals.push_back(
+                {VerdictKind::Warning, QStringLiteral("Měření se stejným datem již existuje!")});
     }
-    if (date < child.BirthDate) refusals.push_back({VerdictKind::Error, QStringLiteral("Chybné datum měření!")});
+    if (date < child.BirthDate)
+        refusals.push_back({VerdictKind::Error, QStringLiteral("Chybné datum měření!")});
     if (date > today)
-        refusals.push_back({VerdictKind::Error, DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření"))});
+        refusals.push_back(
+            {VerdictKind::Error, DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření"))});
     return refusals;
 }
 
@@ -87,10 +91,11 @@ Verdict JudgeMeasuredValue(const QString& text, int kind, const PersonRecord& ch
     if (!(value > 0)) return {VerdictKind::Error, NonPositiveValueMessage()};
     const int sex = child.Sex;
     if (!norms.IsAvailable(sex, ReferenceGraph(kind))) return {};
-    const PlausibilityBand band = PlausibilityBandAt(norms, sex, kind, AssessmentAgeOf(child, TextToDate(dateText), correctAge));
+    const PlausibilityBand band =
+        PlausibilityBandAt(norms, sex, kind, AssessmentAgeOf(child, TextToDate(dateText), correctAge));
     if (value < band.Low || value > band.High)
-        return {VerdictKind::Question,
-                QStringLiteral("Udaná hodnota ") + text + QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?")};
+        return {VerdictKind::Question, QStringLiteral("Udaná hodnota ") + text +
+                                           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?")};
     return {};
 }
 

@@ -53,8 +53,8 @@ struct PlausibilityBand {
 };
 PlausibilityBand PlausibilityBandAt(const NormTables& norms, int sex, int kind, double ageYears);
 
-// The verdict on a typed value of a MeasureKind measured on the date in `dateText`: an error for a text that is not
-// a number or a value of 0 or less, a question for a value outside the plausibility band (at the
+// The verdict on a typed value of a MeasureKind measured on the date in `dateText`: an error for a text that
+// is not a number or a value of 0 or less, a question for a value outside the plausibility band (at the
 // corrected age when `correctAge`). An empty text is accepted (not measured). The date is read
 // only when the band is known; a date that does not convert throws ConversionError.
 Verdict JudgeMeasuredValue(const QString& text, int kind, const PersonRecord& child, const QString& dateText,

@@ -22,7 +22,8 @@ std::uint16_t YearOf(const QString& text, const QString& fieldName)
     if (text.isEmpty()) return 0;
     bool ok = false;
     const qlonglong year = TrimControls(text).toLongLong(&ok, 10);
-    if (!ok) throw ConversionError(QStringLiteral("Hodnota pole „%1“ není celé číslo: %2").arg(fieldName, text));
+    if (!ok)
+        throw ConversionError(QStringLiteral("Hodnota pole „%1“ není celé číslo: %2").arg(fieldName, text));
     // A two-digit year is not guessed; a year to come is no year of birth.
     const int thisYear = QDate::currentDate().year();
     if (year < kEarliestParentYear || year > thisYear)
@@ -79,7 +80,8 @@ PersonVerdict PersonFromTexts(const PersonTexts& texts, PersonRecord& record)
         r.Surname = TrimControls(texts.Surname).left(kSurnameLength);
         r.Sex = std::uint8_t(texts.Sex);
         r.BirthDate = TextToDate(TrimControls(field(PersonField::BirthDate, texts.BirthDate)));
-        r.BirthLength = WordOf(field(PersonField::BirthLength, texts.BirthLength), QStringLiteral("Porodní délka"), 10);
+        r.BirthLength =
+            WordOf(field(PersonField::BirthLength, texts.BirthLength), QStringLiteral("Porodní délka"), 10);
         r.BirthWeight = SingleOf(field(PersonField::BirthWeight, texts.BirthWeight));
         r.GestationWeeks = GestationOf(field(PersonField::Gestation, texts.Gestation));
         struct ParentFields {

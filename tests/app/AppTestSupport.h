@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 
+#include "FormControls.h"
 #include "QueuedDialogs.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"

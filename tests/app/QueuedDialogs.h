@@ -65,7 +65,8 @@ public:
     }
     bool PrinterSetup(QPrinter& printer, bool pageOnly) override
     {
-        return printerSetup ? printerSetup(printer, pageOnly) : DesktopDialogs::PrinterSetup(printer, pageOnly);
+        return printerSetup ? printerSetup(printer, pageOnly)
+                            : DesktopDialogs::PrinterSetup(printer, pageOnly);
     }
     bool Preview(QPrinter& printer, const std::function<void(QPrinter*)>& paint) override
     {

@@ -50,7 +50,7 @@ private:
             TExp_form* form = t_->window->ExpForm();
             QVERIFY(QTest::qWaitFor([form] { return form->isVisible(); }, 5000));
             if (change) change(*form);
-            (confirm ? form->BitBtn2 : form->BitBtn1)->click();
+            (confirm ? ButtonOf(&*form, "BitBtn2") : ButtonOf(&*form, "BitBtn1"))->click();
         });
     }
 
@@ -82,8 +82,9 @@ void TestExchangeCommands::exportSavesOpensAndKeepsTheChoices()
         QCOMPARE(form.size(), QSize(563, 344));
         for (QCheckBox* box : form.findChildren<QCheckBox*>())
             QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
-        QVERIFY(form.RadioItems[2]->isChecked());
-        QCOMPARE(form.RadioItems[0]->text(), QStringLiteral("hoši"));
+        QVERIFY(Control<QRadioButton>(&form, QStringLiteral("RadioGroup1_2"))->isChecked());
+        QCOMPARE(Control<QRadioButton>(&form, QStringLiteral("RadioGroup1_0"))->text(),
+                 QStringLiteral("hoši"));
         form.findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->setChecked(false);
     });
     t_->Action("Exportdat")->trigger();
@@ -118,8 +119,9 @@ void TestExchangeCommands::exportSavesOpensAndKeepsTheChoices()
 
 void TestExchangeCommands::exportOfAnEmptySetOnlyTellsSo()
 {
-    AnswerOptions(
-        [](TExp_form& form) { form.RadioItems[1]->setChecked(true); });  // girls; both children are boys
+    AnswerOptions([](TExp_form& form) {
+        Control<QRadioButton>(&form, QStringLiteral("RadioGroup1_1"))->setChecked(true);
+    });  // girls; both children are boys
     t_->Action("Exportdat")->trigger();
     QCOMPARE(t_->dialogs->saveCalls.size(), 0);
     QCOMPARE(MessageBox::shown().size(), 1);

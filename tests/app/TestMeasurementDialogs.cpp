@@ -178,11 +178,12 @@ ModalScripts::Script EnterMeasurement(const QString& date, const QString& height
         Type(date);
         Press(Qt::Key_Tab);
         if (!height.isEmpty()) {
-            QCOMPARE(Focus(), form->LabeledEdit2);
+            QCOMPARE(Focus(), EditOf(&*form, "LabeledEdit2"));
             Type(WithSeparators(height));
             Press(Qt::Key_Tab);
         }
-        QTest::mouseClick(confirm ? form->BitBtn1 : form->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(confirm ? ButtonOf(&*form, "BitBtn1") : ButtonOf(&*form, "BitBtn2"),
+                          Qt::LeftButton);
     };
 }
 
@@ -195,12 +196,15 @@ ModalScripts::Script ChooseRows(const std::vector<int>& rows)
         QVERIFY(QTest::qWaitForWindowActive(list));
         bool first = true;
         for (int row : rows) {
-            const QRect cell = list->ListView1->visualRect(list->ListView1->model()->index(row, 0));
-            QTest::mouseClick(list->ListView1->viewport(), Qt::LeftButton,
-                              first ? Qt::NoModifier : Qt::ControlModifier, cell.center());
+            const QRect cell =
+                Control<QTableWidget>(&*list, QStringLiteral("ListView1"))
+                    ->visualRect(
+                        Control<QTableWidget>(&*list, QStringLiteral("ListView1"))->model()->index(row, 0));
+            QTest::mouseClick(Control<QTableWidget>(&*list, QStringLiteral("ListView1"))->viewport(),
+                              Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, cell.center());
             first = false;
         }
-        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(&*list, "BitBtn1"), Qt::LeftButton);
     };
 }
 
@@ -363,27 +367,28 @@ void TestMeasurementDialogs::layoutAndCaptions()
     TMeasForm& form = *t.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Záznam výsledků měření"));
     QCOMPARE(form.palette().color(QPalette::Window), QColor(188, 211, 200));
-    QVERIFY(!form.Edit1->isEnabled());
-    QCOMPARE(form.BitBtn1->text(), QStringLiteral("Potvrď"));
-    QCOMPARE(form.BitBtn2->text(), QStringLiteral("Storno"));
+    QVERIFY(!EditOf(&form, "Edit1")->isEnabled());
+    QCOMPARE(ButtonOf(&form, "BitBtn1")->text(), QStringLiteral("Potvrď"));
+    QCOMPARE(ButtonOf(&form, "BitBtn2")->text(), QStringLiteral("Storno"));
     const char* names[kMeasureKindCount] = {"LabeledEdit2", "LabeledEdit3", "LabeledEdit4",
                                             "LabeledEdit7", "LabeledEdit5", "LabeledEdit6"};
     for (int kind = 0; kind < kMeasureKindCount; ++kind) {
-        QCOMPARE(form.ValueEdits[kind]->objectName(), QString::fromLatin1(names[kind]));
-        QCOMPARE(form.ValueEdits[kind]->property("tag").toInt(), kind);
+        QCOMPARE(ValueEditOf(&form, kind)->objectName(), QString::fromLatin1(names[kind]));
     }
     // Tab order: date, age, the values in dialog order, Storno, Potvrď.
-    const QList<QWidget*> expected{form.LabeledEdit1, form.LabeledEdit8, form.LabeledEdit2, form.LabeledEdit3,
-                                   form.LabeledEdit4, form.LabeledEdit7, form.LabeledEdit5, form.LabeledEdit6,
-                                   form.BitBtn2,      form.BitBtn1};
+    const QList<QWidget*> expected{EditOf(&form, "LabeledEdit1"), EditOf(&form, "LabeledEdit8"),
+                                   EditOf(&form, "LabeledEdit2"), EditOf(&form, "LabeledEdit3"),
+                                   EditOf(&form, "LabeledEdit4"), EditOf(&form, "LabeledEdit7"),
+                                   EditOf(&form, "LabeledEdit5"), EditOf(&form, "LabeledEdit6"),
+                                   ButtonOf(&form, "BitBtn2"),    ButtonOf(&form, "BitBtn1")};
     QList<QWidget*> order;
-    QWidget* w = form.LabeledEdit1;
+    QWidget* w = EditOf(&form, "LabeledEdit1");
     do {
         if (expected.contains(w)) order << w;
         w = w->nextInFocusChain();
-    } while (w != form.LabeledEdit1 && order.size() < expected.size());
+    } while (w != EditOf(&form, "LabeledEdit1") && order.size() < expected.size());
     QCOMPARE(order, expected);
-    QCOMPARE(Focus(), form.LabeledEdit1);
+    QCOMPARE(Focus(), EditOf(&form, "LabeledEdit1"));
 }
 
 void TestMeasurementDialogs::ageGivesTheDate_data()
@@ -408,14 +413,14 @@ void TestMeasurementDialogs::ageGivesTheDate()
     QVERIFY(t.Open(norms_));
     TMeasForm& form = *t.form;
     Press(Qt::Key_Tab);  // no date: on to the age
-    QCOMPARE(Focus(), form.LabeledEdit8);
-    QVERIFY(form.LabeledEdit8->isEnabled());
+    QCOMPARE(Focus(), EditOf(&form, "LabeledEdit8"));
+    QVERIFY(EditOf(&form, "LabeledEdit8")->isEnabled());
     Type(WithSeparators(age));
     Press(Qt::Key_Tab);
-    QCOMPARE(form.LabeledEdit1->text(), date);
-    QCOMPARE(form.LabeledEdit8->text(), WithSeparators(shownAge));
-    QVERIFY(!form.LabeledEdit8->isEnabled());
-    QCOMPARE(Focus(), form.LabeledEdit2);
+    QCOMPARE(EditOf(&form, "LabeledEdit1")->text(), date);
+    QCOMPARE(EditOf(&form, "LabeledEdit8")->text(), WithSeparators(shownAge));
+    QVERIFY(!EditOf(&form, "LabeledEdit8")->isEnabled());
+    QCOMPARE(Focus(), EditOf(&form, "LabeledEdit2"));
     QCOMPARE(ShownTexts(), QStringList());
     QCOMPARE(t.beeps, 0);
 }
@@ -441,9 +446,9 @@ void TestMeasurementDialogs::ageFieldFiltersKeys()
     FormUnderTest t;
     QVERIFY(t.Open(norms_));
     Press(Qt::Key_Tab);
-    QCOMPARE(Focus(), t.form->LabeledEdit8);
+    QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit8"));
     Type(WithSeparators(keys));
-    QCOMPARE(t.form->LabeledEdit8->text(), WithSeparators(text));
+    QCOMPARE(EditOf(t.form.get(), "LabeledEdit8")->text(), WithSeparators(text));
     QCOMPARE(t.beeps, beeps);
     QCOMPARE(ShownTexts(), QStringList());
 }
@@ -455,13 +460,13 @@ void TestMeasurementDialogs::emptyDateAndAgeWarnOnConfirming()
     Press(Qt::Key_Tab);
     Press(Qt::Key_Tab);  // both may be left empty on the way
     QCOMPARE(ShownTexts(), QStringList());
-    QCOMPARE(Focus(), t.form->LabeledEdit2);
-    QTest::mouseClick(t.form->BitBtn1, Qt::LeftButton);
+    QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit2"));
+    QTest::mouseClick(ButtonOf(t.form.get(), "BitBtn1"), Qt::LeftButton);
     QVERIFY(t.form->isVisible());
     QCOMPARE(ShownTexts(), QStringList{kDateOrAge});
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Varování"));
     QCOMPARE(t.beeps, 1);
-    QCOMPARE(Focus(), t.form->LabeledEdit1);
+    QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit1"));
 }
 
 void TestMeasurementDialogs::dateChecks_data()
@@ -491,11 +496,11 @@ void TestMeasurementDialogs::dateChecks()
     QCOMPARE(ShownTexts(), messages);
     QCOMPARE(t.beeps, int(messages.size()));
     if (messages.isEmpty()) {
-        QCOMPARE(Focus(), t.form->LabeledEdit2);
+        QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit2"));
         return;
     }
     QCOMPARE(MessageBox::shown().front().caption, caption);
-    QCOMPARE(Focus(), t.form->LabeledEdit1);
+    QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit1"));
 }
 
 void TestMeasurementDialogs::stornoAndEscapeSkipTheChecks()
@@ -508,7 +513,7 @@ void TestMeasurementDialogs::stornoAndEscapeSkipTheChecks()
         if (escape)
             Press(Qt::Key_Escape);
         else
-            QTest::mouseClick(t.form->BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(ButtonOf(t.form.get(), "BitBtn2"), Qt::LeftButton);
         QCOMPARE(ShownTexts(), QStringList());
         QCOMPARE(t.form->result(), int(QDialog::Rejected));
         QVERIFY(!t.form->isVisible());
@@ -522,10 +527,10 @@ void TestMeasurementDialogs::enterMovesToTheNextControl()
     TMeasForm& form = *t.form;
     Type(QStringLiteral("1.6.2012"));
     Press(Qt::Key_Return);
-    QCOMPARE(Focus(), form.LabeledEdit2);
+    QCOMPARE(Focus(), EditOf(&form, "LabeledEdit2"));
     Press(Qt::Key_Enter);
-    QCOMPARE(Focus(), form.LabeledEdit3);
-    form.BitBtn1->setFocus();
+    QCOMPARE(Focus(), EditOf(&form, "LabeledEdit3"));
+    ButtonOf(&form, "BitBtn1")->setFocus();
     Press(Qt::Key_Return);  // never confirms
     QVERIFY(form.isVisible());
     QCOMPARE(form.result(), 0);
@@ -543,8 +548,8 @@ void TestMeasurementDialogs::ctrlEnterConfirmsWithTheChecks()
         Press(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(ShownTexts(), QStringList{kBadValue});
         QVERIFY(t.form->isVisible());
-        QCOMPARE(Focus(), t.form->LabeledEdit2);
-        t.form->LabeledEdit2->selectAll();
+        QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit2"));
+        EditOf(t.form.get(), "LabeledEdit2")->selectAll();
         Type(WithSeparators(QStringLiteral("90{s}5")));
         Press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
         QCOMPARE(t.form->result(), int(QDialog::Accepted));
@@ -557,7 +562,7 @@ void TestMeasurementDialogs::ctrlEnterConfirmsWithTheChecks()
         QVERIFY(t.Open(norms_));
         Press(Qt::Key_Tab);
         Press(Qt::Key_Tab);
-        QCOMPARE(Focus(), t.form->LabeledEdit2);
+        QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit2"));
         Press(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(ShownTexts(), QStringList{kDateOrAge});
         QVERIFY(t.form->isVisible());
@@ -581,8 +586,8 @@ void TestMeasurementDialogs::plausibilityQuestion()
     QCOMPARE(ShownTexts(), QStringList());
     QVERIFY(!form.Changed[MeasureHeight]);
 
-    form.LabeledEdit2->setFocus();
-    form.LabeledEdit2->selectAll();
+    EditOf(&form, "LabeledEdit2")->setFocus();
+    EditOf(&form, "LabeledEdit2")->selectAll();
     Type(outside);
     MessageBox::setNextAnswer(MessageBox::No);
     Press(Qt::Key_Tab);
@@ -590,13 +595,13 @@ void TestMeasurementDialogs::plausibilityQuestion()
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Potvrzení"));
     QCOMPARE(MessageBox::shown().front().buttons, int(MessageBox::Yes | MessageBox::No));
     QCOMPARE(MessageBox::shown().front().defaultButton, MessageBox::No);
-    QCOMPARE(Focus(), form.LabeledEdit2);
+    QCOMPARE(Focus(), EditOf(&form, "LabeledEdit2"));
     QVERIFY(form.Changed[MeasureHeight]);
 
     MessageBox::setNextAnswer(MessageBox::Yes);  // asked again on the next exit
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts().size(), 2);
-    QCOMPARE(Focus(), form.LabeledEdit3);
+    QCOMPARE(Focus(), EditOf(&form, "LabeledEdit3"));
     QVERIFY(!form.Changed[MeasureHeight]);
 
     Press(Qt::Key_Backtab);
@@ -614,7 +619,7 @@ void TestMeasurementDialogs::enterOnTheImplausibleValueKeepsItOut()
     Type(QStringLiteral("1.1.2015"));
     Press(Qt::Key_Tab);
     Press(Qt::Key_Tab);
-    QCOMPARE(Focus(), form.LabeledEdit3);
+    QCOMPARE(Focus(), EditOf(&form, "LabeledEdit3"));
     Type(QStringLiteral("150"));  // kg at five years
 
     MessageBox::setAutoAnswer(MessageBox::NoButton);
@@ -634,7 +639,8 @@ void TestMeasurementDialogs::enterOnTheImplausibleValueKeepsItOut()
     MessageBox::setAutoAnswer(MessageBox::Ok);
     QVERIFY(scripts.AllRun());
     QCOMPARE(boxText, Implausible(QStringLiteral("150")));
-    QCOMPARE(form.focusWidget(), form.LabeledEdit3);  // the box may leave no window active offscreen
+    QCOMPARE(form.focusWidget(),
+             EditOf(&form, "LabeledEdit3"));  // the box may leave no window active offscreen
     QVERIFY(form.Changed[MeasureWeight]);
 }
 
@@ -674,7 +680,7 @@ void TestMeasurementDialogs::referencePointOfTheAge()
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList());
     Press(Qt::Key_Tab);
-    QCOMPARE(Focus(), t.form->LabeledEdit3);
+    QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit3"));
     Type(text);
     if (asked) MessageBox::setNextAnswer(MessageBox::Yes);
     Press(Qt::Key_Tab);
@@ -690,13 +696,13 @@ void TestMeasurementDialogs::plausibilitySkippedWithoutTheGraph()
     TMeasForm& form = *t.form;
     Type(QStringLiteral("1.1.2015"));
     Press(Qt::Key_Tab);
-    form.LabeledEdit7->setFocus();
+    EditOf(&form, "LabeledEdit7")->setFocus();
     Type(QStringLiteral("999"));
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList());
     QVERIFY(!form.Changed[MeasureArm]);
     // The head graph is still there and still asks.
-    form.LabeledEdit4->setFocus();
+    EditOf(&form, "LabeledEdit4")->setFocus();
     Type(QStringLiteral("999"));
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("999"))});
@@ -713,7 +719,7 @@ void TestMeasurementDialogs::invalidValueIsRefused()
     QCOMPARE(ShownTexts(), QStringList{kBadValue});
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Chyba"));
     QCOMPARE(t.beeps, 1);
-    QCOMPARE(Focus(), t.form->LabeledEdit2);
+    QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit2"));
 }
 
 void TestMeasurementDialogs::confirmRerunsPendingChecks()
@@ -722,11 +728,11 @@ void TestMeasurementDialogs::confirmRerunsPendingChecks()
         FormUnderTest t;
         QVERIFY(t.Open(norms_));
         Type(QStringLiteral("31.12.2009"));
-        QTest::mouseClick(t.form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(t.form.get(), "BitBtn1"), Qt::LeftButton);
         QCOMPARE(ShownTexts(), QStringList{kBeforeBirth});
         QVERIFY(t.form->isVisible());
-        QCOMPARE(Focus(), t.form->LabeledEdit1);
-        QTest::mouseClick(t.form->BitBtn1, Qt::LeftButton);
+        QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit1"));
+        QTest::mouseClick(ButtonOf(t.form.get(), "BitBtn1"), Qt::LeftButton);
         QCOMPARE(ShownTexts().size(), 2);
         QVERIFY(t.form->isVisible());
     }
@@ -739,20 +745,20 @@ void TestMeasurementDialogs::confirmRerunsPendingChecks()
         Press(Qt::Key_Tab);
         const double highHip = PlausibleRange(norms_, 0, HipForAge, 150).second;
         QVERIFY(norms_.IsAvailable(0, HipForAge) && 0 < highHip && highHip < 300);
-        form.LabeledEdit6->setFocus();
+        EditOf(&form, "LabeledEdit6")->setFocus();
         Type(QStringLiteral("300"));
         Press(Qt::Key_Tab);
-        QCOMPARE(Focus(), form.BitBtn2);
+        QCOMPARE(Focus(), ButtonOf(&form, "BitBtn2"));
         Press(Qt::Key_Tab);
-        QCOMPARE(Focus(), form.BitBtn1);
+        QCOMPARE(Focus(), ButtonOf(&form, "BitBtn1"));
         QCOMPARE(ShownTexts(), QStringList());
         MessageBox::setNextAnswer(MessageBox::No);
         Press(Qt::Key_Space);
         QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("300"))});
         QVERIFY(form.isVisible());
-        QCOMPARE(Focus(), form.LabeledEdit6);
+        QCOMPARE(Focus(), EditOf(&form, "LabeledEdit6"));
         MessageBox::setNextAnswer(MessageBox::Yes);
-        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(&form, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(ShownTexts().size(), 2);
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
@@ -761,7 +767,7 @@ void TestMeasurementDialogs::confirmRerunsPendingChecks()
         FormUnderTest t;
         QVERIFY(t.Open(norms_));
         Type(QStringLiteral("abc"));
-        t.form->BitBtn1->click();
+        ButtonOf(t.form.get(), "BitBtn1")->click();
         QCOMPARE(ShownTexts(), QStringList{kBadDate});
         QVERIFY(t.form->isVisible());
     }
@@ -779,20 +785,20 @@ void TestMeasurementDialogs::formRoundTrip()
     record.SetValue(MeasureArm, 123.456f);
     record.SetValue(MeasureHip, -1.0f);  // not measured
     t.form->MeasurementToForm(record);
-    QCOMPARE(t.form->LabeledEdit1->text(), QStringLiteral("2.7.2012"));
-    QCOMPARE(t.form->LabeledEdit2->text(), WithSeparators(QStringLiteral("98{s}5")));
-    QCOMPARE(t.form->LabeledEdit3->text(), WithSeparators(QStringLiteral("15{s}25")));
-    QCOMPARE(t.form->LabeledEdit7->text(), WithSeparators(QStringLiteral("123{s}46")));
-    QCOMPARE(t.form->LabeledEdit4->text(), QString());
-    QCOMPARE(t.form->LabeledEdit6->text(), QString());
+    QCOMPARE(EditOf(t.form.get(), "LabeledEdit1")->text(), QStringLiteral("2.7.2012"));
+    QCOMPARE(EditOf(t.form.get(), "LabeledEdit2")->text(), WithSeparators(QStringLiteral("98{s}5")));
+    QCOMPARE(EditOf(t.form.get(), "LabeledEdit3")->text(), WithSeparators(QStringLiteral("15{s}25")));
+    QCOMPARE(EditOf(t.form.get(), "LabeledEdit7")->text(), WithSeparators(QStringLiteral("123{s}46")));
+    QCOMPARE(EditOf(t.form.get(), "LabeledEdit4")->text(), QString());
+    QCOMPARE(EditOf(t.form.get(), "LabeledEdit6")->text(), QString());
 
-    t.form->LabeledEdit5->setText(QStringLiteral(" 70.5 "));
+    EditOf(t.form.get(), "LabeledEdit5")->setText(QStringLiteral(" 70.5 "));
     const MeasurementRecord back = t.form->MeasurementFromForm();
     QCOMPARE(back.Date, record.Date);
     QCOMPARE(back.Id, t.child.Id);
     QCOMPARE(back.Values, (std::array<float, 6>{98.5f, 15.25f, 0.0f, 70.5f, 0.0f, 123.46f}));
 
-    t.form->LabeledEdit3->setText(QStringLiteral("15kg"));
+    EditOf(t.form.get(), "LabeledEdit3")->setText(QStringLiteral("15kg"));
     QVERIFY_THROWS_EXCEPTION(ConversionError, t.form->MeasurementFromForm());
 }
 
@@ -902,18 +908,18 @@ void TestMeasurementDialogs::editKeepsThePositionAndResorts()
     scripts.Add([&](QWidget* w) {
         TMeasForm* form = AsForm(w);
         QVERIFY(form);
-        QCOMPARE(form->LabeledEdit1->text(), QStringLiteral("1.1.2011"));
-        QCOMPARE(form->LabeledEdit2->text(), QStringLiteral("75"));
-        QCOMPARE(form->LabeledEdit8->text(), WithSeparators(QStringLiteral("1{s}00")));
-        QVERIFY(!form->LabeledEdit8->isEnabled());
-        form->LabeledEdit1->selectAll();
+        QCOMPARE(EditOf(&*form, "LabeledEdit1")->text(), QStringLiteral("1.1.2011"));
+        QCOMPARE(EditOf(&*form, "LabeledEdit2")->text(), QStringLiteral("75"));
+        QCOMPARE(EditOf(&*form, "LabeledEdit8")->text(), WithSeparators(QStringLiteral("1{s}00")));
+        QVERIFY(!EditOf(&*form, "LabeledEdit8")->isEnabled());
+        EditOf(&*form, "LabeledEdit1")->selectAll();
         Type(QStringLiteral("2.1.2012"));  // a day after another one: no warning when correcting
         Press(Qt::Key_Tab);
-        QCOMPARE(Focus(), form->LabeledEdit2);
-        form->LabeledEdit2->selectAll();
+        QCOMPARE(Focus(), EditOf(&*form, "LabeledEdit2"));
+        EditOf(&*form, "LabeledEdit2")->selectAll();
         Type(QStringLiteral("86"));
         Press(Qt::Key_Tab);
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(&*form, "BitBtn1"), Qt::LeftButton);
     });
     scripts.Start();
     t.Action("EditMeasurement")->trigger();
@@ -939,7 +945,7 @@ void TestMeasurementDialogs::editKeepsThePositionAndResorts()
     cancel.Add([](QWidget* w) {
         TMeasForm* form = AsForm(w);
         QVERIFY(form);
-        form->LabeledEdit2->setFocus();
+        EditOf(&*form, "LabeledEdit2")->setFocus();
         Type(QStringLiteral("5"));
         Press(Qt::Key_Escape);
     });

@@ -176,7 +176,7 @@ void TestPrinting::cancelledSaveDialogPrintsNothing()
     w->Action("DataTable")->trigger();
     QCOMPARE(w->dialogs->pdfPresets.size(), 1);
     QVERIFY(w->dialogs->opened.isEmpty());
-    QVERIFY(w->window->TabDis()->RichEdit1->document()->isEmpty());
+    QVERIFY(Control<QTextEdit>(&*w->window->TabDis(), QStringLiteral("RichEdit1"))->document()->isEmpty());
     QCOMPARE(MessageBox::shown().size(), 0);
 }
 
@@ -185,26 +185,26 @@ void TestPrinting::viewerShowsTheTableReadOnly()
     StartWithChild();
     TTabDis* view = w->window->TabDis();
     QCOMPARE(view->windowTitle(), QStringLiteral("Tabulka měření"));
-    QCOMPARE(view->BitBtn1->text(), QStringLiteral("&Zavřít"));
-    QCOMPARE(view->BitBtn2->text(), QStringLiteral("Tisknout"));
+    QCOMPARE(ButtonOf(&*view, "BitBtn1")->text(), QStringLiteral("&Zavřít"));
+    QCOMPARE(ButtonOf(&*view, "BitBtn2")->text(), QStringLiteral("Tisknout"));
     bool checked = false;
     QTimer::singleShot(0, this, [&] {
         QVERIFY(view->isVisible());
-        const QTextEdit* edit = view->RichEdit1;
+        const QTextEdit* edit = Control<QTextEdit>(&*view, QStringLiteral("RichEdit1"));
         checked = edit->isReadOnly() && edit->lineWrapMode() == QTextEdit::NoWrap &&
                   edit->textCursor().position() == 0 &&
                   edit->toPlainText().contains(QStringLiteral("NOVÝ\\PAR{X} Jan")) &&
-                  view->BitBtn2->isEnabled();
+                  ButtonOf(&*view, "BitBtn2")->isEnabled();
         // The view follows the dialog's size, the buttons its bottom right corner.
         view->resize(view->width() + 100, view->height() + 50);
-        checked = checked && view->BitBtn1->geometry().right() == view->width() - 9 &&
-                  edit->geometry().bottom() == view->BitBtn1->geometry().top() - 5;
-        QTest::mouseClick(view->BitBtn1, Qt::LeftButton);
+        checked = checked && ButtonOf(&*view, "BitBtn1")->geometry().right() == view->width() - 9 &&
+                  edit->geometry().bottom() == ButtonOf(&*view, "BitBtn1")->geometry().top() - 5;
+        QTest::mouseClick(ButtonOf(&*view, "BitBtn1"), Qt::LeftButton);
     });
     QTest::mouseClick(w->window->SpeedButton5(), Qt::LeftButton);
     QVERIFY(checked);
     QVERIFY(!view->isVisible());
-    QVERIFY(view->RichEdit1->document()->isEmpty());
+    QVERIFY(Control<QTextEdit>(&*view, QStringLiteral("RichEdit1"))->document()->isEmpty());
     QCOMPARE(w->window->TabDis(), view);  // kept for the next time
 }
 
@@ -218,10 +218,11 @@ void TestPrinting::viewerOpensLargeEnoughForTheTable()
     QRect frame;
     QTimer::singleShot(0, this, [&] {
         size = view->size();
-        horizontal = view->RichEdit1->horizontalScrollBar()->maximum();
-        vertical = view->RichEdit1->verticalScrollBar()->maximum();
+        horizontal =
+            Control<QTextEdit>(&*view, QStringLiteral("RichEdit1"))->horizontalScrollBar()->maximum();
+        vertical = Control<QTextEdit>(&*view, QStringLiteral("RichEdit1"))->verticalScrollBar()->maximum();
         frame = view->geometry();
-        QTest::mouseClick(view->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(&*view, "BitBtn1"), Qt::LeftButton);
     });
     QTest::mouseClick(w->window->SpeedButton5(), Qt::LeftButton);
     const QRect available = view->screen()->availableGeometry();

@@ -47,7 +47,8 @@ const QString kBadValue = QStringLiteral("Chybně zadaný údaj!");
 
 QString Implausible(const QString& text)
 {
-    return QStringLiteral("Udaná hodnota ") + text + QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?");
+    return QStringLiteral("Udaná hodnota ") + text +
+           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?");
 }
 
 // The band as the reference point gives it, worked out apart from the rule.
@@ -97,7 +98,8 @@ TEST(DialogDateTest, RefusalsNameTheDate)
     EXPECT_EQ(DateRefusal(DateVerdict::NotADate, {}),
               QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!"));
     EXPECT_EQ(DateRefusal(DateVerdict::BeforeEarliest, {}),
-              QStringLiteral("Datum musí být nejdříve 1.1.1900!\nRok zadejte celý, čtyřmi číslicemi (např. 5.5.2021)."));
+              QStringLiteral(
+                  "Datum musí být nejdříve 1.1.1900!\nRok zadejte celý, čtyřmi číslicemi (např. 5.5.2021)."));
     EXPECT_EQ(DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum narození")),
               QStringLiteral("Datum narození nesmí být pozdější než dnešní datum!"));
 }
@@ -112,7 +114,8 @@ TEST(MeasurementRulesTest, DateAgainstBirthTodayAndTheOtherMeasurements)
     const double today = TodayDayNumber();
     const Verdict same{VerdictKind::Warning, kSameDate};
     const Verdict beforeBirth{VerdictKind::Error, kBeforeBirth};
-    const Verdict future{VerdictKind::Error, DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření"))};
+    const Verdict future{VerdictKind::Error,
+                         DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření"))};
     struct Case {
         const char* name;
         bool isNew;
@@ -146,9 +149,9 @@ TEST(MeasurementRulesTest, AgeTextGivesTheDate)
         const char* age;
         QDate date;
     } cases[] = {
-        {"2r6", QDate(2012, 7, 2)},  {"2{s}5", QDate(2012, 7, 2)}, {"r", QDate(2010, 1, 1)},
-        {"3r", QDate(2013, 1, 1)},   {"r1", QDate(2010, 1, 31)},   // a month is 30.44 days
-        {"0r3", QDate(2010, 4, 2)},  {"12r11", QDate(2022, 12, 2)},
+        {"2r6", QDate(2012, 7, 2)}, {"2{s}5", QDate(2012, 7, 2)},  {"r", QDate(2010, 1, 1)},
+        {"3r", QDate(2013, 1, 1)},  {"r1", QDate(2010, 1, 31)},  // a month is 30.44 days
+        {"0r3", QDate(2010, 4, 2)}, {"12r11", QDate(2022, 12, 2)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DateToText(DateAtAge(kBirth, AgeTextToYears(WithSeparators(QString::fromLatin1(c.age)))))
@@ -167,8 +170,8 @@ TEST(MeasurementRulesTest, AgeFieldKeys)
         const char* text;
         int refused;
     } cases[] = {
-        {"12r11", "12r11", 0}, {"1R", "1r", 0},         {"1aXy2", "12", 3},         {"-1 +", "1", 3},
-        {"2rr6", "2r6", 1},    {"2r{s}5", "2r5", 1},    {"2{s}5r", "2{s}5", 1},     {"1{s}{s}5", "1{s}5", 1},
+        {"12r11", "12r11", 0}, {"1R", "1r", 0},      {"1aXy2", "12", 3},     {"-1 +", "1", 3},
+        {"2rr6", "2r6", 1},    {"2r{s}5", "2r5", 1}, {"2{s}5r", "2{s}5", 1}, {"1{s}{s}5", "1{s}5", 1},
         {"2{o}5", "25", 1},    {"23\b", "23", 0},  // Backspace passes to the field (it deletes there)
     };
     const QChar separator = DecimalSeparator();
@@ -242,11 +245,13 @@ TEST(MeasurementRulesTest, PlausibilityBand)
     NormTables withoutArm = *norms;
     withoutArm.availability[0] &= static_cast<std::uint8_t>(~(1u << ArmForAge));
     EXPECT_FALSE(PlausibilityBandAt(withoutArm, 0, MeasureArm, 5.0).Known);
-    EXPECT_TRUE(JudgeMeasuredValue(QStringLiteral("999"), MeasureArm, child, date, withoutArm, true).Accepted());
+    EXPECT_TRUE(
+        JudgeMeasuredValue(QStringLiteral("999"), MeasureArm, child, date, withoutArm, true).Accepted());
     EXPECT_EQ(JudgeMeasuredValue(QStringLiteral("999"), MeasureHead, child, date, withoutArm, true).kind,
               VerdictKind::Question);
     // The date is read only when there is a band to judge against.
-    EXPECT_TRUE(JudgeMeasuredValue(QStringLiteral("999"), MeasureArm, child, QString(), withoutArm, true).Accepted());
+    EXPECT_TRUE(
+        JudgeMeasuredValue(QStringLiteral("999"), MeasureArm, child, QString(), withoutArm, true).Accepted());
     EXPECT_THROW(JudgeMeasuredValue(QStringLiteral("999"), MeasureHead, child, QString(), withoutArm, true),
                  ConversionError);
 }
@@ -326,14 +331,14 @@ TEST(PersonRulesTest, FieldsThatDoNotConvertAreNamedAndChangeNothing)
          PersonField::BirthWeight, QStringLiteral("tři")},
         {"birth weight below zero", &PersonTexts::BirthWeight, nullptr, false, QStringLiteral("-3"),
          PersonField::BirthWeight, QStringLiteral("větší než 0")},
-        {"gestation below 22", &PersonTexts::Gestation, nullptr, false, QStringLiteral("21"), PersonField::Gestation,
-         QStringLiteral("Gestační týden musí být celé číslo od 22 do 44!")},
+        {"gestation below 22", &PersonTexts::Gestation, nullptr, false, QStringLiteral("21"),
+         PersonField::Gestation, QStringLiteral("Gestační týden musí být celé číslo od 22 do 44!")},
         {"mother's weight below zero", nullptr, &PersonTexts::Parent::Weight, true, QStringLiteral("-60"),
          PersonField::MotherWeight, QStringLiteral("větší než 0")},
         {"mother's year of two digits", nullptr, &PersonTexts::Parent::Year, true, QStringLiteral("88"),
          PersonField::MotherYear, QStringLiteral("Rok narození matky")},
-        {"mother's year", nullptr, &PersonTexts::Parent::Year, true, QStringLiteral("70000"), PersonField::MotherYear,
-         QStringLiteral("Rok narození matky")},
+        {"mother's year", nullptr, &PersonTexts::Parent::Year, true, QStringLiteral("70000"),
+         PersonField::MotherYear, QStringLiteral("Rok narození matky")},
         {"father's year not a number", nullptr, &PersonTexts::Parent::Year, false, QStringLiteral("19x0"),
          PersonField::FatherYear, QStringLiteral("Rok narození otce")},
         {"father's year in the future", nullptr, &PersonTexts::Parent::Year, false, nextYear,
@@ -408,10 +413,12 @@ TEST(PersonRulesTest, DatesGestationAndRequiredFields)
     EXPECT_EQ(JudgeEventDate(DateToText(today + 1), date), DateVerdict::Accepted);  // may be planned
     EXPECT_EQ(JudgeEventDate(QStringLiteral("1.9.16"), date), DateVerdict::BeforeEarliest);
 
-    for (const char* weeks : {"", " ", "22", "30", "44"}) EXPECT_TRUE(GestationAccepted(QString::fromLatin1(weeks))) << weeks;
+    for (const char* weeks : {"", " ", "22", "30", "44"})
+        EXPECT_TRUE(GestationAccepted(QString::fromLatin1(weeks))) << weeks;
     for (const char* weeks : {"21", "45", "3x", "30,5", "-30"})
         EXPECT_FALSE(GestationAccepted(QString::fromLatin1(weeks))) << weeks;
-    EXPECT_EQ(GestationRefusal(), QStringLiteral("Gestační týden musí být celé číslo od 22 do 44!\nOpakujte zadání!"));
+    EXPECT_EQ(GestationRefusal(),
+              QStringLiteral("Gestační týden musí být celé číslo od 22 do 44!\nOpakujte zadání!"));
 
     PersonTexts t = ValidTexts();
     EXPECT_TRUE(JudgeRequiredFields(t).Accepted());

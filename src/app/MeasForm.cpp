@@ -133,14 +133,10 @@ void TMeasForm::Beep()
 
 MeasurementRecord TMeasForm::MeasurementFromForm() const
 {
-    MeasurementRecord record;
-    record.Date = TextToDate(LabeledEdit1->text());
-    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
-        const QString text = ValueEdits[kind]->text().trimmed();
-        if (!text.isEmpty()) record.SetValue(kind, static_cast<float>(TextToNumber(text)));
-    }
-    record.Id = child_.Id;
-    return record;
+    std::array<QString, kMeasureKindCount> values;
+    for (int kind = 0; kind < kMeasureKindCount; ++kind)
+        values[size_t(kind)] = ValueEdits[size_t(kind)]->text();
+    return MeasurementFromTexts(LabeledEdit1->text(), values, child_.Id);
 }
 
 void TMeasForm::MeasurementToForm(const MeasurementRecord& record)
@@ -166,11 +162,10 @@ void TMeasForm::DropStaleAge()
     ageDate_.clear();
 }
 
-void TMeasForm::WarnDateOrAge()
+void TMeasForm::WarnDateOrAge(const Verdict& verdict)
 {
     Beep();
-    MessageBox::warning(
-        this, QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!"));
+    MessageBox::warning(this, verdict.message);
     LabeledEdit1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -298,8 +293,9 @@ void TMeasForm::BitBtn1Click()
     // The checks below move the focus themselves; those moves leave no field.
     const QScopedValueRollback<bool> checking(inExit_, true);
     bool ok = false;
-    if (LabeledEdit1->text().isEmpty() && LabeledEdit8->text().isEmpty()) {
-        WarnDateOrAge();
+    const Verdict dateOrAge = JudgeDateOrAge(LabeledEdit1->text(), LabeledEdit8->text());
+    if (!dateOrAge.Accepted()) {
+        WarnDateOrAge(dateOrAge);
         return;
     }
     const bool dateFromAge = LabeledEdit1->text().isEmpty() && !LabeledEdit8->text().isEmpty();

@@ -10,6 +10,7 @@
 #include "norms/Norms.h"
 #include "records/ChildDatabase.h"
 #include "records/Records.h"
+#include "workspace/MeasurementRules.h"
 
 class QLabel;
 class QLineEdit;
@@ -41,7 +42,7 @@ public:
     void MeasurementToForm(const MeasurementRecord& record);
 
     void ShowAge(double date);
-    void WarnDateOrAge();
+    void WarnDateOrAge(const Verdict& verdict);
     // True when the date is refused (a measurement within a day, for a new one; before birth).
     bool CheckMeasurementDate(double date);
 

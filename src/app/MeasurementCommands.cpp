@@ -1,7 +1,6 @@
 // Recording, correcting and deleting the selected child's measurements: the dialogs ask, the
 // workspace acts.
 #include <QAction>
-#include <QLineEdit>
 
 #include "app/MainWindow.h"
 #include "app/MeasForm.h"

@@ -33,6 +33,27 @@ std::vector<Verdict> JudgeMeasurementDate(double date, const PersonRecord& child
     return refusals;
 }
 
+Verdict JudgeDateOrAge(const QString& dateText, const QString& ageText)
+{
+    if (!dateText.isEmpty() || !ageText.isEmpty()) return {};
+    return {VerdictKind::Warning,
+            QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!")};
+}
+
+MeasurementRecord MeasurementFromTexts(const QString& dateText,
+                                       const std::array<QString, kMeasureKindCount>& valueTexts,
+                                       const PersonId& id)
+{
+    MeasurementRecord record;
+    record.Date = TextToDate(dateText);
+    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
+        const QString text = valueTexts[size_t(kind)].trimmed();
+        if (!text.isEmpty()) record.SetValue(kind, static_cast<float>(TextToNumber(text)));
+    }
+    record.Id = id;
+    return record;
+}
+
 double AgeTextToYears(const QString& text)
 {
     const qsizetype r = text.indexOf(QLatin1Char('r'));

@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QString>
+#include <array>
 #include <vector>
 
 #include "norms/Norms.h"
@@ -30,6 +31,17 @@ struct Verdict {
 std::vector<Verdict> JudgeMeasurementDate(double date, const PersonRecord& child,
                                           const std::vector<MeasurementEntry>& measurements, bool isNew,
                                           double today);
+
+// A measurement is confirmed with its date or with the child's age at it: a warning when both are
+// empty.
+Verdict JudgeDateOrAge(const QString& dateText, const QString& ageText);
+
+// The record of the dialog's texts for the child `id`: the date and the six values by
+// MeasureKind, a blank value not measured. Throws ConversionError for a text that is not a date
+// or a number.
+MeasurementRecord MeasurementFromTexts(const QString& dateText,
+                                       const std::array<QString, kMeasureKindCount>& valueTexts,
+                                       const PersonId& id);
 
 // The age typed in place of a date, in years: "2,5", or years and months around an 'r' ("2r6",
 // "r6", "2r"). Throws ConversionError for a part that is not a number.

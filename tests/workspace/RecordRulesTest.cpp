@@ -143,6 +143,34 @@ TEST(MeasurementRulesTest, DateAgainstBirthTodayAndTheOtherMeasurements)
               (std::vector<Verdict>{same, beforeBirth, future}));
 }
 
+TEST(MeasurementRulesTest, DateOrAgeAndTheRecordOfTheTexts)
+{
+    const Verdict neither{
+        VerdictKind::Warning,
+        QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!")};
+    EXPECT_EQ(JudgeDateOrAge(QString(), QString()), neither);
+    EXPECT_TRUE(JudgeDateOrAge(QStringLiteral("1.6.2012"), QString()).Accepted());
+    EXPECT_TRUE(JudgeDateOrAge(QString(), QStringLiteral("2r6")).Accepted());
+
+    const PersonId id = MakePersonId(QStringLiteral("x"));
+    std::array<QString, kMeasureKindCount> values;
+    values[MeasureHeight] = WithSeparators(QStringLiteral("98{s}5"));
+    values[MeasureWeight] = WithSeparators(QStringLiteral("15{s}25"));
+    values[MeasureAbdomen] = QStringLiteral(" 70.5 ");  // either mark, blanks around
+    values[MeasureHip] = QStringLiteral("  ");          // not measured
+    const MeasurementRecord record = MeasurementFromTexts(QStringLiteral("2.7.2012"), values, id);
+    EXPECT_EQ(record.Date, Day(2012, 7, 2));
+    EXPECT_EQ(PersonIdToHex(record.Id), PersonIdToHex(id));
+    const float expected[kMeasureKindCount] = {98.5f, 15.25f, 0.0f, 0.0f, 70.5f, 0.0f};  // by MeasureKind
+    for (int kind = 0; kind < kMeasureKindCount; ++kind)
+        EXPECT_EQ(record.Value(kind), expected[kind]) << kind;
+
+    values[MeasureWeight] = QStringLiteral("15kg");
+    EXPECT_THROW(MeasurementFromTexts(QStringLiteral("2.7.2012"), values, id), ConversionError);
+    values[MeasureWeight].clear();
+    EXPECT_THROW(MeasurementFromTexts(QStringLiteral("31.2.2012"), values, id), ConversionError);
+}
+
 TEST(MeasurementRulesTest, AgeTextGivesTheDate)
 {
     struct Case {

@@ -25,10 +25,12 @@
 #include "charts/ChartRenderer.h"
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
+#include "support/MeasurementMessages.h"
 #include "support/RecordingCanvas.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
+using namespace tavlin::test;
 
 namespace {
 
@@ -67,30 +69,6 @@ QStringList ShownTexts()
     QStringList texts;
     for (const MessageBox::Shown& box : MessageBox::shown()) texts << box.text;
     return texts;
-}
-
-const QString kDateOrAge =
-    QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!");
-const QString kSameDate = QStringLiteral("Měření se stejným datem již existuje!");
-const QString kBeforeBirth = QStringLiteral("Chybné datum měření!");
-const QString kBadDate = QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!");
-const QString kBadValue = QStringLiteral("Chybně zadaný údaj!");
-
-QString Implausible(const QString& text)
-{
-    return QStringLiteral("Udaná hodnota ") + text +
-           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?");
-}
-
-// The plausible range of a quantity at reference point `index`, computed from the LMS record.
-std::pair<double, double> PlausibleRange(const NormTables& norms, int sex, int graph, int index)
-{
-    const NormRecord& r = norms.tables[sex][graph][index];
-    auto at = [&r](double z) { return r.M * std::pow(1 + r.L * r.S * z, 1 / r.L); };
-    const double median = r.M;
-    const double p97 = at(1.880793608);  // the 97th percentile's z
-    const double p3 = at(-1.880793608);
-    return {2 * p3 - median, 2 * p97 - median};
 }
 
 // A measurement dialog shown on its own, for one boy born 1.1.2010.

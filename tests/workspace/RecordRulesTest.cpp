@@ -9,6 +9,7 @@
 
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
+#include "support/MeasurementMessages.h"
 #include "support/StagedNorms.h"
 #include "workspace/InputChecks.h"
 #include "workspace/MeasurementRules.h"
@@ -16,6 +17,7 @@
 #include "workspace/Workspace.h"
 
 using namespace tavlin;
+using namespace tavlin::test;
 
 namespace {
 
@@ -39,25 +41,6 @@ PersonRecord Boy()
     child.Surname = QStringLiteral("Novák");
     child.BirthDate = kBirth;
     return child;
-}
-
-const QString kSameDate = QStringLiteral("Měření se stejným datem již existuje!");
-const QString kBeforeBirth = QStringLiteral("Chybné datum měření!");
-const QString kBadValue = QStringLiteral("Chybně zadaný údaj!");
-
-QString Implausible(const QString& text)
-{
-    return QStringLiteral("Udaná hodnota ") + text +
-           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?");
-}
-
-// The band as the reference point gives it, worked out apart from the rule.
-std::pair<double, double> PlausibleRange(const NormTables& norms, int sex, int graph, int index)
-{
-    const NormRecord& r = norms.tables[sex][graph][index];
-    auto at = [&r](double z) { return r.M * std::pow(1 + r.L * r.S * z, 1 / r.L); };
-    const double median = r.M;
-    return {2 * at(-1.880793608) - median, 2 * at(1.880793608) - median};  // the 3rd and 97th percentiles
 }
 
 }  // namespace
@@ -145,9 +128,7 @@ TEST(MeasurementRulesTest, DateAgainstBirthTodayAndTheOtherMeasurements)
 
 TEST(MeasurementRulesTest, DateOrAgeAndTheRecordOfTheTexts)
 {
-    const Verdict neither{
-        VerdictKind::Warning,
-        QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!")};
+    const Verdict neither{VerdictKind::Warning, kDateOrAge};
     EXPECT_EQ(JudgeDateOrAge(QString(), QString()), neither);
     EXPECT_TRUE(JudgeDateOrAge(QStringLiteral("1.6.2012"), QString()).Accepted());
     EXPECT_TRUE(JudgeDateOrAge(QString(), QStringLiteral("2r6")).Accepted());
@@ -220,7 +201,7 @@ TEST(MeasurementRulesTest, AgeFieldKeys)
 
 TEST(MeasurementRulesTest, ValuesAboveZeroAndNumbers)
 {
-    const auto norms = test::StagedNorms();
+    const auto norms = StagedNorms();
     if (!norms) GTEST_SKIP() << "no staged normy.bin";
     const PersonRecord child = Boy();
     const QString date = QStringLiteral("1.1.2015");  // 5 years
@@ -251,7 +232,7 @@ TEST(MeasurementRulesTest, ValuesAboveZeroAndNumbers)
 
 TEST(MeasurementRulesTest, PlausibilityBand)
 {
-    const auto norms = test::StagedNorms();
+    const auto norms = StagedNorms();
     if (!norms) GTEST_SKIP() << "no staged normy.bin";
     const PersonRecord child = Boy();
     const QString date = QStringLiteral("1.1.2015");
@@ -288,7 +269,7 @@ TEST(MeasurementRulesTest, PlausibilityBand)
 // at the corrected age of a preterm child while it applies.
 TEST(MeasurementRulesTest, ReferencePointOfTheAge)
 {
-    const auto norms = test::StagedNorms();
+    const auto norms = StagedNorms();
     if (!norms) GTEST_SKIP() << "no staged normy.bin";
     struct Case {
         const char* name;

@@ -24,7 +24,7 @@ public:
     // The database supplies the text of a new child's PersonId.
     TPersForm(QWidget* parent, const ChildDatabase& database);
 
-    // Beeps before the dialog's boxes (the main window passes its own hook).
+    // Beeps before the dialog's boxes (the main window passes its dialog service's beep).
     std::function<void()> beep;
 
     void CreateArrays();

@@ -165,6 +165,12 @@ void TestPrinting::totalDocumentationIsOnePdf()
     QCOMPARE(w->dialogs->pdfPresets.size(), 2);
     QCOMPARE(QFileInfo(w->dialogs->pdfPresets[1]).absolutePath(), QFileInfo(folder).absoluteFilePath());
     QVERIFY(w->dialogs->pdfPresets[1].contains(QStringLiteral("referenční grafy dívky")));
+    // Each reference entry prints the charts of its own menu's sex, whatever its name.
+    w->Action("RGB_7")->trigger();
+    w->Action("RGG12")->trigger();
+    QCOMPARE(w->dialogs->pdfPresets.size(), 4);
+    QVERIFY(w->dialogs->pdfPresets[2].contains(QStringLiteral("referenční grafy chlapci")));
+    QVERIFY(w->dialogs->pdfPresets[3].contains(QStringLiteral("referenční grafy dívky")));
 }
 
 void TestPrinting::cancelledSaveDialogPrintsNothing()

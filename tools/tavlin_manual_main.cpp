@@ -31,6 +31,13 @@ using namespace tavlin;
 
 namespace {
 
+// The real dialogs, without the beep of a refused field on the screenshots' way.
+class QuietDialogs : public DesktopDialogs {
+public:
+    using DesktopDialogs::DesktopDialogs;
+    void Beep() override {}
+};
+
 // The widest screenshot in the text, in the manual's pixels (about 15 cm on A4).
 constexpr double kShotWidth = 560;
 
@@ -130,7 +137,7 @@ FigureMap TakeScreenshots(const QString& stage)
     FigureMap shots;
     TTavlin_Main window(demo.path());
     window.SetSplashInterval(1);
-    window.beep = [] {};
+    window.SetDialogs(std::make_unique<QuietDialogs>(&window));
     window.show();
     QElapsedTimer waited;
     waited.start();
@@ -157,7 +164,7 @@ FigureMap TakeScreenshots(const QString& stage)
     viewer->hide();
 
     TAboutForm* about = window.AboutForm();
-    about->BitBtn1->setVisible(true);
+    about->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->setVisible(true);
     about->show();
     QImage aboutShot = Grab(about);
     aboutShot.setDevicePixelRatio(1.6);

@@ -35,10 +35,6 @@ public:
     // The link rectangle on the picture (right and bottom edges excluded).
     static QRect LinkRect() { return QRect(58, 228, 100, 80); }
 
-    QLabel* Image3 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QTimer* Timer1 = nullptr;
-
     // Sent synchronously to the main window when the splash is clicked.
     std::function<void()> onShowExtData;
     // Opens the web address; the desktop's browser by default.
@@ -56,6 +52,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The controls, reached by tests through their object names.
+    QLabel* Image3 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
     // The 400 x 400 picture from the program's resources, decoded when the box first shows:
     // the main window's start does not wait for it.
     void LoadPicture();

@@ -67,7 +67,11 @@ bool OpenWithDesktop(const QUrl& url)
 
 void OpenSavedFile(QWidget* parent, const QString& path, const QString& what)
 {
-    if (OpenWithDesktop(QUrl::fromLocalFile(path))) return;
+    if (!OpenWithDesktop(QUrl::fromLocalFile(path))) ShowSavedNotOpened(parent, path, what);
+}
+
+void ShowSavedNotOpened(QWidget* parent, const QString& path, const QString& what)
+{
     MessageBox::information(parent,
                             QStringLiteral("%1 „%2“. Program, který by jej otevřel, není nastaven.")
                                 .arg(what, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));

@@ -19,5 +19,7 @@ bool OpenWithDesktop(const QUrl& url);
 // Opens the saved file; where nothing can open it, an information box says where it was saved:
 // "<what> „<path>“. Program, který by jej otevřel, není nastaven."
 void OpenSavedFile(QWidget* parent, const QString& path, const QString& what);
+// That information box alone.
+void ShowSavedNotOpened(QWidget* parent, const QString& path, const QString& what);
 
 }  // namespace tavlin

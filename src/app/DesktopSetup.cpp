@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -36,6 +37,12 @@ void ApplyDesktopSetup(QApplication& app)
 {
     QApplication::setFont(ProgramFont());
     InstallQtTranslations(app);
+}
+
+bool IsConfirmKey(const QKeyEvent* event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 }  // namespace tavlin

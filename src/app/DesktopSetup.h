@@ -4,6 +4,7 @@
 
 class QApplication;
 class QFont;
+class QKeyEvent;
 class QLineEdit;
 
 namespace tavlin {
@@ -21,5 +22,9 @@ void ApplyDesktopSetup(QApplication& app);
 // A field too narrow for its text shows the text's start (a surname, the whole part of a number)
 // whenever the text is set.
 void ShowTextFromStart(QLineEdit* field);
+
+// Ctrl+Enter (either Enter key): confirms a record dialog from any field, where Enter alone moves
+// to the next one.
+bool IsConfirmKey(const QKeyEvent* event);
 
 }  // namespace tavlin

@@ -5,7 +5,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QProgressDialog>
@@ -76,25 +75,14 @@ TExp_form* TTavlin_Main::ExpForm()
 static QString AskSavePath(TTavlin_Main& window, const QString& name, const QString& filter, QString& folder)
 {
     const QString preset = QDir(folder).filePath(name);
-    const QString path =
-        window.saveFileDialog
-            ? window.saveFileDialog(QStringLiteral("Uložit jako"), preset, filter)
-            : QFileDialog::getSaveFileName(&window, QStringLiteral("Uložit jako"), preset, filter);
+    const QString path = window.Dialogs().SaveFile(QStringLiteral("Uložit jako"), preset, filter);
     if (!path.isEmpty()) folder = QFileInfo(path).absolutePath();
     return path;
 }
 
 static void OpenSaved(TTavlin_Main& window, const QString& path)
 {
-    if (window.openWorkbook) {
-        if (!window.openWorkbook(path))
-            MessageBox::information(&window,
-                                    QStringLiteral("Data byla uložena do souboru „%1“. Program, který by jej "
-                                                   "otevřel, není nastaven.")
-                                        .arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    OpenSavedFile(&window, path, QStringLiteral("Data byla uložena do souboru"));
+    OpenSavedFile(window.Dialogs(), &window, path, QStringLiteral("Data byla uložena do souboru"));
 }
 
 void TTavlin_Main::ExportdatClick()
@@ -136,7 +124,7 @@ void TTavlin_Main::ExtDataProcessingClick()
     QString folder = settings_.ReadString(kExchangeSection, kExchangeFolder, QDir::homePath());
     // The input usually comes from where the last one was, not from where the results go.
     const QString inputFolder = settings_.ReadString(kExchangeSection, kInputFolder, folder);
-    const QString input = openFileDialog(QString(), inputFolder, QString(), kInputFilter);
+    const QString input = dialogs_->OpenFile(QString(), inputFolder, QString(), kInputFilter);
     if (input.isEmpty() || !QFileInfo(input).isFile()) return;
     settings_.WriteString(kExchangeSection, kInputFolder, QFileInfo(input).absolutePath());
     RunCommand([&] {

@@ -24,6 +24,8 @@ public:
     // The dialog's current choices.
     ExportOptions Options() const;
 
+private:
+    // The controls, reached by tests through their object names.
     QGroupBox* RadioGroup1 = nullptr;
     std::array<QRadioButton*, 3> RadioItems{};  // "hoši", "dívky", "obojí"
     QGroupBox* GroupBox1 = nullptr;

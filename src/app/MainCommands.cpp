@@ -46,12 +46,12 @@ QString DescribePair(const PairSummary& pair)
 
 void TTavlin_Main::DataBackupClick()
 {
-    const QString folder =
-        folderDialog(QStringLiteral("Určení adresáře pro zálohu dat"), workspace_.BackupFolder(), true);
+    const QString folder = dialogs_->ChooseFolder(QStringLiteral("Určení adresáře pro zálohu dat"),
+                                                  workspace_.BackupFolder(), true, {});
     if (folder.isEmpty()) return;
     workspace_.BackupTo(folder);
     statusBar()->showMessage(QStringLiteral("Data zálohována do ") + QDir::toNativeSeparators(folder));
-    beep();
+    dialogs_->Beep();
 }
 
 void TTavlin_Main::DataRestorationClick()
@@ -59,8 +59,9 @@ void TTavlin_Main::DataRestorationClick()
     QString folder;
     for (;;) {
         // The backup folder; the dated copies of the history are a click away in the side bar.
-        folder = folderDialog(QStringLiteral("Vyhledání adresáře se zálohovanými daty"),
-                              workspace_.BackupFolder(), false);
+        folder = dialogs_->ChooseFolder(QStringLiteral("Vyhledání adresáře se zálohovanými daty"),
+                                        workspace_.BackupFolder(), false,
+                                        {HistoryFolder(workspace_.ProgramFolder())});
         if (folder.isEmpty()) return;
         if (Workspace::CanRestoreFrom(folder)) break;
         if (MessageBox::error(this, QStringLiteral("Soubory dat nebyly nalezeny!"),
@@ -93,7 +94,7 @@ void TTavlin_Main::DataRestorationClick()
     if (MessageBox::question(this, question, MessageBox::Yes | MessageBox::No) != MessageBox::Yes) return;
     Apply([&] { workspace_.RestoreFrom(folder); });
     ClearChart();
-    beep();
+    dialogs_->Beep();
 }
 
 void TTavlin_Main::ReturnToPreviousDataClick()
@@ -109,7 +110,7 @@ void TTavlin_Main::ReturnToPreviousDataClick()
     ClearChart();
     Apply([&] { swapped = workspace_.ReturnToPreviousFiles(); });
     // One beep for every file that changed places with its backup.
-    for (int i = 0; i < swapped; ++i) beep();
+    for (int i = 0; i < swapped; ++i) dialogs_->Beep();
 }
 
 void TTavlin_Main::EndofProgramClick()

@@ -38,7 +38,8 @@ void TTavlin_Main::showEvent(QShowEvent* event)
     if (shown_) return;
     shown_ = true;
     RunCommand([this] { FormShow(); });
-    RunAfterFirstPaint(this, [this] { ui_.SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton)); });
+    RunAfterFirstPaint(
+        this, [this] { ui_.SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton)); });
     // The start-up load runs once the window has painted.
     RunAfterFirstPaint(this, [this] { MsgStartupLoad(); });
 }
@@ -124,8 +125,8 @@ void TTavlin_Main::EnableMethodology()
 
 QString TTavlin_Main::ChooseNormFile()
 {
-    return openFileDialog(QStringLiteral("Určení souboru růstových norem "), normDialogFolder_,
-                          QStringLiteral("normy.bin"), QStringLiteral("binární soubor norem (*.bin)"));
+    return dialogs_->OpenFile(QStringLiteral("Určení souboru růstových norem "), normDialogFolder_,
+                              QStringLiteral("normy.bin"), QStringLiteral("binární soubor norem (*.bin)"));
 }
 
 void TTavlin_Main::MsgStartupLoad()
@@ -166,7 +167,7 @@ void TTavlin_Main::MsgStartupLoad()
         ReloadData();
         SelectStartChild();
         if (!found.Empty()) MessageBox::warning(this, StartupWarning(found, workspace_.ProgramFolder()));
-        beep();
+        dialogs_->Beep();
     });
     // The printer's name is asked for once the window is painted and loaded: the print system
     // may answer slowly, and printing needs no answer (without a printer it writes PDF).

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,11 +21,9 @@
 #include "app/AboutForm.h"
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
-#include "app/FolderDialog.h"
 #include "app/Methodic.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
-#include "records/History.h"
 
 namespace tavlin {
 
@@ -92,17 +89,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     // The controls were laid out for an 8-point sans-serif face; larger faces would not fit.
     setFont(QFont(QStringLiteral("Arial"), 8));
 
-    openFileDialog = [this](const QString& title, const QString& folder, const QString& preset,
-                            const QString& filter) {
-        return QFileDialog::getOpenFileName(this, title, QDir(folder).filePath(preset), filter);
-    };
-    folderDialog = [this](const QString& title, const QString& start, bool allowCreate) {
-        // A restore also looks into the dated copies of the history.
-        return ChooseFolder(
-            this, title, start, allowCreate,
-            allowCreate ? QStringList() : QStringList{HistoryFolder(workspace_.ProgramFolder())});
-    };
-    beep = [] { QApplication::beep(); };
+    dialogs_ = std::make_unique<DesktopDialogs>(this);
 
     CreateControls();
     CreateMenus();
@@ -254,22 +241,35 @@ QAction* TTavlin_Main::AddSenderEntry(QMenu* menu, const QString& name, const QS
     return action;
 }
 
-void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix,
-                                   void (TTavlin_Main::*allSlot)(QAction*),
-                                   void (TTavlin_Main::*oneSlot)(QAction*), bool tagged)
+QAction* TTavlin_Main::AddCommandEntry(QMenu* menu, const QString& name, const QString& caption,
+                                       const std::function<void()>& command, bool enabled)
 {
-    QAction* all =
-        AddSenderEntry(submenu, prefix + QLatin1Char('0'), QStringLiteral("Všechny grafy"), allSlot, tagged);
-    if (tagged) all->setProperty("tag", 0);
+    auto* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, [command] { RunCommand(command); });
+    actions_.push_back(action);
+    return action;
+}
+
+void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix, int sex)
+{
+    // The selected child's charts, or the reference charts of one sex.
+    const bool reference = sex >= 0;
+    QAction* all = AddCommandEntry(
+        submenu, prefix + QLatin1Char('0'), QStringLiteral("Všechny grafy"),
+        [this, sex, reference] { reference ? RGB0Click(sex) : ChG0Click(); }, reference);
+    if (reference) all->setProperty("tag", 0);
     submenu->addSeparator();
     for (int n = 1; n <= kChartButtonCount; ++n) {
+        const int kind = n - 1;
         // The reference entries come from the catalogue, which keeps the boys' odd names ("RGB_7").
-        const int sex = prefix == QLatin1String("RGG") ? 1 : 0;
-        const ReferenceMenuItem& item = ReferenceMenuItems[sex * 13 + n];
-        const QString name = tagged ? QString::fromLatin1(item.Name) : prefix + QString::number(n);
-        QAction* entry =
-            AddSenderEntry(submenu, name, QString::fromUtf8(ChartMenuCaptions[n - 1]), oneSlot, tagged);
-        if (tagged) entry->setProperty("tag", item.Tag);
+        const ReferenceMenuItem& item = ReferenceMenuItems[size_t((reference ? sex : 0) * 13 + n)];
+        const QString name = reference ? QString::fromLatin1(item.Name) : prefix + QString::number(n);
+        QAction* entry = AddCommandEntry(
+            submenu, name, QString::fromUtf8(ChartMenuCaptions[kind]),
+            [this, sex, kind, reference] { reference ? RGB1Click(sex, kind) : ChG1Click(kind); }, reference);
+        if (reference) entry->setProperty("tag", item.Tag);
     }
 }
 
@@ -346,19 +346,16 @@ void TTavlin_Main::CreateMenus()
     ui_.ChildGraph = print->addMenu(QStringLiteral("Grafy pro vybrané dítě"));
     ui_.ChildGraph->setObjectName(QStringLiteral("ChildGraph"));
     ui_.ChildGraph->menuAction()->setObjectName(QStringLiteral("ChildGraph"));
-    AddPrintSubmenu(ui_.ChildGraph, QStringLiteral("ChG"), &TTavlin_Main::ChG0Click, &TTavlin_Main::ChG1Click,
-                    false);
+    AddPrintSubmenu(ui_.ChildGraph, QStringLiteral("ChG"), -1);
     print->addSeparator();
     ui_.RefGraphBoys = print->addMenu(QStringLiteral("Referenční grafy chlapci"));
     ui_.RefGraphBoys->setObjectName(QStringLiteral("RefGraphBoys"));
     ui_.RefGraphBoys->menuAction()->setObjectName(QStringLiteral("RefGraphBoys"));
-    AddPrintSubmenu(ui_.RefGraphBoys, QStringLiteral("RGB"), &TTavlin_Main::RGB0Click,
-                    &TTavlin_Main::RGB1Click, true);
+    AddPrintSubmenu(ui_.RefGraphBoys, QStringLiteral("RGB"), 0);
     ui_.RefGraphGirls = print->addMenu(QStringLiteral("Referenční grafy dívky"));
     ui_.RefGraphGirls->setObjectName(QStringLiteral("RefGraphGirls"));
     ui_.RefGraphGirls->menuAction()->setObjectName(QStringLiteral("RefGraphGirls"));
-    AddPrintSubmenu(ui_.RefGraphGirls, QStringLiteral("RGG"), &TTavlin_Main::RGB0Click,
-                    &TTavlin_Main::RGB1Click, true);
+    AddPrintSubmenu(ui_.RefGraphGirls, QStringLiteral("RGG"), 1);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Nápověda"));
     help->setObjectName(QStringLiteral("Help"));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/DialogService.h"
 #include "app/IniFile.h"
 #include "charts/Hints.h"
 #include "workspace/Workspace.h"
@@ -60,20 +61,10 @@ public:
     explicit TTavlin_Main(const QString& programFolder, QWidget* parent = nullptr);
     ~TTavlin_Main() override;
 
-    // --- Hooks: the real dialogs by default; tests answer them instead. ---
-    // Open-file dialog: (title, folder, preset file name, filter) -> chosen path or "".
-    std::function<QString(const QString&, const QString&, const QString&, const QString&)> openFileDialog;
-    // Folder dialog: (title, starting folder, whether it offers to create folders) -> chosen folder or "".
-    std::function<QString(const QString&, const QString&, bool)> folderDialog;
-    std::function<void()> beep;
-    // Save dialog of a print to PDF: (title, preset path) -> chosen path or "".
-    std::function<QString(const QString&, const QString&)> savePdfDialog;
-    // Opens a written document with the desktop's viewer.
-    std::function<void(const QString&)> openDocument;
-    // Save dialog of the export and the evaluation: (title, preset path, filter) -> chosen path or "".
-    std::function<QString(const QString&, const QString&, const QString&)> saveFileDialog;
-    // Opens a saved workbook with the desktop's program for it; false when there is none.
-    std::function<bool(const QString&)> openWorkbook;
+    // --- The file, folder and print dialogs, the beep and the desktop's programs ---
+    DialogService& Dialogs() { return *dialogs_; }
+    // Tests put in a service that answers from queues.
+    void SetDialogs(std::unique_ptr<DialogService> dialogs) { dialogs_ = std::move(dialogs); }
     // The export options dialog, created once so that its choices last for the run.
     class TExp_form* ExpForm();
     void SetSplashInterval(int ms) { splashIntervalMs_ = ms; }
@@ -174,10 +165,12 @@ public slots:
     void PrinterSetupClick();
     void TotalDocumentationClick();
     void DataTableClick();
-    void ChG0Click(QAction* sender = nullptr);
-    void ChG1Click(QAction* sender);
-    void RGB0Click(QAction* sender);
-    void RGB1Click(QAction* sender);
+    // The selected child's charts: all it has, or one kind.
+    void ChG0Click();
+    void ChG1Click(int kind);
+    // The reference charts of a sex (0 boys, 1 girls): all twelve, or one kind.
+    void RGB0Click(int sex);
+    void RGB1Click(int sex, int kind);
     // Nápověda
     void Help_listClick();
     void AboutApplicationClick();
@@ -229,8 +222,10 @@ private:
                       const QKeySequence& shortcut = {}, bool enabled = true);
     QAction* AddSenderEntry(QMenu* menu, const QString& name, const QString& caption,
                             void (TTavlin_Main::*slot)(QAction*), bool enabled = true);
-    void AddPrintSubmenu(QMenu* submenu, const QString& prefix, void (TTavlin_Main::*allSlot)(QAction*),
-                         void (TTavlin_Main::*oneSlot)(QAction*), bool tagged);
+    QAction* AddCommandEntry(QMenu* menu, const QString& name, const QString& caption,
+                             const std::function<void()>& command, bool enabled);
+    // sex -1: the selected child's charts, else the reference charts of that sex.
+    void AddPrintSubmenu(QMenu* submenu, const QString& prefix, int sex);
     void LayoutClient(const QSize& size);
     void EnableMethodology();
     void DetectPrinter();
@@ -244,6 +239,7 @@ private:
     void ReleaseChartButton(int kind);
 
     Workspace workspace_;
+    std::unique_ptr<DialogService> dialogs_;
     IniFile settings_;
     Controls ui_;
     TAboutForm* aboutForm_ = nullptr;
@@ -268,19 +264,12 @@ private:
 
     // --- printing (PrintCommands.cpp) ---
 public:
-    TTabDis* TabDis = nullptr;  // the summary table viewer, created once
+    // The summary table viewer, created once.
+    TTabDis* TabDis() const { return tabDis_; }
     // Runs a print command's body on the printer, or on one PDF file the user names; a command
     // called from another one prints into the same jobs. False when the user cancelled.
     bool RunPrintCommand(const QString& subject, const std::function<void(PrintJobs&)>& body);
 
-    // Hooks of printing, the real dialogs by default; tests answer them instead.
-    // "Nastavení tiskárny" on a printer set up as chosen so far (pageOnly: a PDF's page set-up)
-    // -> whether it was confirmed; the printer then holds the choices.
-    std::function<bool(QPrinter&, bool)> printerSetupDialog;
-    // "Náhled před tiskem": shows the pages `paint` draws on the printer -> whether to go on.
-    std::function<bool(QPrinter&, const std::function<void(QPrinter*)>&)> previewDialog;
-    // The jobs of the system printer for one command.
-    std::function<std::unique_ptr<PrintJobs>(const PrinterChoice&)> createPrinterJobs;
     // The printer and its settings every print uses; the name is empty without a printer.
     PrinterChoice ChosenPrinter() const;
     // Where the prints go: the system printer, unless there is none or "Tisk do souboru PDF".
@@ -299,6 +288,7 @@ private:
     void SyncPrintEntries();
     QString CurrentReportSubject() const;
     ChartInput PrintInput() const;
+    TTabDis* tabDis_ = nullptr;
     PrintJobs* activePrintJobs_ = nullptr;
     int printerCopies_ = 1;  // copies chosen in the printer set-up, for this run
 

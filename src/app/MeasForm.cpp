@@ -15,13 +15,11 @@
 
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
-#include "app/InputChecks.h"
 #include "app/MessageBox.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
-#include "norms/Stat.h"
 #include "norms/TextConvert.h"
-#include "records/ChildAge.h"
+#include "workspace/InputChecks.h"
+#include "workspace/MeasurementRules.h"
 
 namespace tavlin {
 
@@ -123,11 +121,9 @@ QLineEdit* TMeasForm::AddField(const QString& name, const QString& label, const 
     return edit;
 }
 
-int TMeasForm::ReferenceGraph(int kind)
+void TMeasForm::SetChildName(const QString& name)
 {
-    static constexpr int graphs[kMeasureKindCount] = {HeightForAge, WeightForAge,  HeadForAge,
-                                                      ArmForAge,    AbdomenForAge, HipForAge};
-    return graphs[kind];
+    Edit1->setText(name);
 }
 
 void TMeasForm::Beep()
@@ -137,14 +133,10 @@ void TMeasForm::Beep()
 
 MeasurementRecord TMeasForm::MeasurementFromForm() const
 {
-    MeasurementRecord record;
-    record.Date = TextToDate(LabeledEdit1->text());
-    for (int kind = 0; kind < kMeasureKindCount; ++kind) {
-        const QString text = ValueEdits[kind]->text().trimmed();
-        if (!text.isEmpty()) record.SetValue(kind, static_cast<float>(TextToNumber(text)));
-    }
-    record.Id = child_.Id;
-    return record;
+    std::array<QString, kMeasureKindCount> values;
+    for (int kind = 0; kind < kMeasureKindCount; ++kind)
+        values[size_t(kind)] = ValueEdits[size_t(kind)]->text();
+    return MeasurementFromTexts(LabeledEdit1->text(), values, child_.Id);
 }
 
 void TMeasForm::MeasurementToForm(const MeasurementRecord& record)
@@ -170,39 +162,25 @@ void TMeasForm::DropStaleAge()
     ageDate_.clear();
 }
 
-void TMeasForm::WarnDateOrAge()
+void TMeasForm::WarnDateOrAge(const Verdict& verdict)
 {
     Beep();
-    MessageBox::warning(
-        this, QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!"));
+    MessageBox::warning(this, verdict.message);
     LabeledEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 bool TMeasForm::CheckMeasurementDate(double date)
 {
-    bool refused = false;
-    if (IsNew) {
-        const bool near =
-            std::any_of(measurements_.begin(), measurements_.end(), [date](const MeasurementEntry& e) {
-                return date - 1 <= e.Record.Date && e.Record.Date <= date + 1;
-            });
-        if (near) {
-            Beep();
-            MessageBox::warning(this, QStringLiteral("Měření se stejným datem již existuje!"));
-            refused = true;
-        }
-    }
-    if (date < child_.BirthDate) {
+    const std::vector<Verdict> refusals =
+        JudgeMeasurementDate(date, child_, measurements_, IsNew, TodayDayNumber());
+    for (const Verdict& refusal : refusals) {
         Beep();
-        MessageBox::error(this, QStringLiteral("Chybné datum měření!"));
-        refused = true;
+        if (refusal.kind == VerdictKind::Warning)
+            MessageBox::warning(this, refusal.message);
+        else
+            MessageBox::error(this, refusal.message);
     }
-    if (date > TodayDayNumber()) {
-        Beep();
-        MessageBox::error(this, DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření")));
-        refused = true;
-    }
-    return refused;
+    return !refusals.empty();
 }
 
 bool TMeasForm::LabeledEdit1Exit()
@@ -239,17 +217,7 @@ bool TMeasForm::LabeledEdit8Exit()
     const QString text = LabeledEdit8->text();
     // An empty age may be left like an empty date; confirming asks for one of them.
     if (text.isEmpty()) return true;
-    double years = 0;
-    const qsizetype r = text.indexOf(QLatin1Char('r'));
-    if (r >= 0) {
-        const QString whole = text.left(r);
-        const QString months = text.mid(r + 1);
-        years = whole.isEmpty() ? 0.0 : TextToNumber(whole);
-        if (!months.isEmpty()) years += TextToNumber(months) / 12;
-    } else {
-        years = TextToNumber(text);
-    }
-    const double date = child_.BirthDate + RoundHalfEven(years * 365.25);
+    const double date = DateAtAge(child_.BirthDate, AgeTextToYears(text));
     acceptedDate_.clear();
     LabeledEdit1->setText(DateToText(date));
     ShowAge(date);
@@ -265,20 +233,9 @@ bool TMeasForm::LabeledEdit8Exit()
 
 bool TMeasForm::LabeledEdit8KeyPress(QChar& key)
 {
-    if (key == QLatin1Char('\b')) return true;
-    key = key.toLower();
-    const QChar separator = DecimalSeparator();
-    const bool marker = key == QLatin1Char('r') || key == separator;
-    if (!marker && !(key >= QLatin1Char('0') && key <= QLatin1Char('9'))) {
-        Beep();
-        return false;
-    }
-    const QString text = LabeledEdit8->text();
-    if (marker && (text.contains(QLatin1Char('r')) || text.contains(separator))) {
-        Beep();
-        return false;
-    }
-    return true;
+    if (AgeKeyAccepted(key, LabeledEdit8->text(), DecimalSeparator())) return true;
+    Beep();
+    return false;
 }
 
 bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
@@ -286,41 +243,17 @@ bool TMeasForm::LabeledEdit2Exit(QLineEdit* field)
     const int kind = field->property("tag").toInt();
     const QString text = field->text();
     if (text.trimmed().isEmpty() || !Changed[kind]) return true;
-    double value = 0;
-    try {
-        value = TextToNumber(text);
-    } catch (const ConversionError&) {
+    const Verdict verdict = JudgeMeasuredValue(text, kind, child_, LabeledEdit1->text(), norms_, CorrectAge);
+    if (verdict.kind == VerdictKind::Error) {
         Beep();
-        MessageBox::error(this, QStringLiteral("Chybně zadaný údaj!"));
+        MessageBox::error(this, verdict.message);
         field->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!(value > 0)) {
-        Beep();
-        MessageBox::error(this, NonPositiveValueMessage());
-        field->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    const int graph = ReferenceGraph(kind);
-    const int sex = child_.Sex;
-    // Without its graph the references are all zero and give no limits.
-    if (!norms_.IsAvailable(sex, graph)) {
-        Changed[kind] = false;
-        return true;
-    }
-    const double age = AssessmentAgeOf(child_, TextToDate(LabeledEdit1->text()), CorrectAge);
-    const int index = std::clamp(RoundHalfEven(age * 10), 0, kNormPoints - 1);
-    const NormRecord& reference = norms_.tables[sex][graph][index];
-    const double median = LmsValue(reference, NormalQuantile(0.5));
-    const double p97 = LmsValue(reference, NormalQuantile(0.97));
-    const double p3 = LmsValue(reference, NormalQuantile(0.03));
-    if (value < 2 * p3 - median || value > 2 * p97 - median) {
+    if (verdict.kind == VerdictKind::Question) {
         Beep();
         const MessageBox::Button answer =
-            MessageBox::question(this,
-                                 QStringLiteral("Udaná hodnota ") + text +
-                                     QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?"),
-                                 MessageBox::Yes | MessageBox::No, MessageBox::No);
+            MessageBox::question(this, verdict.message, MessageBox::Yes | MessageBox::No, MessageBox::No);
         if (answer != MessageBox::Yes) {
             field->setFocus(Qt::OtherFocusReason);
             return false;
@@ -360,8 +293,9 @@ void TMeasForm::BitBtn1Click()
     // The checks below move the focus themselves; those moves leave no field.
     const QScopedValueRollback<bool> checking(inExit_, true);
     bool ok = false;
-    if (LabeledEdit1->text().isEmpty() && LabeledEdit8->text().isEmpty()) {
-        WarnDateOrAge();
+    const Verdict dateOrAge = JudgeDateOrAge(LabeledEdit1->text(), LabeledEdit8->text());
+    if (!dateOrAge.Accepted()) {
+        WarnDateOrAge(dateOrAge);
         return;
     }
     const bool dateFromAge = LabeledEdit1->text().isEmpty() && !LabeledEdit8->text().isEmpty();

@@ -10,6 +10,7 @@
 #include "norms/Norms.h"
 #include "records/ChildDatabase.h"
 #include "records/Records.h"
+#include "workspace/MeasurementRules.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,19 +27,8 @@ public:
     TMeasForm(QWidget* parent, const PersonRecord& child, const std::vector<MeasurementEntry>& measurements,
               const NormTables& norms, std::function<void()> beep);
 
-    QLineEdit* Edit1 = nullptr;         // the child's name, disabled
-    QLineEdit* LabeledEdit1 = nullptr;  // date of the measurement
-    QLineEdit* LabeledEdit8 = nullptr;  // age at the measurement in years
-    QLineEdit* LabeledEdit2 = nullptr;  // height
-    QLineEdit* LabeledEdit3 = nullptr;  // weight
-    QLineEdit* LabeledEdit4 = nullptr;  // head
-    QLineEdit* LabeledEdit7 = nullptr;  // arm
-    QLineEdit* LabeledEdit5 = nullptr;  // abdomen
-    QLineEdit* LabeledEdit6 = nullptr;  // hip
-    QPushButton* BitBtn2 = nullptr;     // "Storno"
-    QPushButton* BitBtn1 = nullptr;     // "Potvrď"
-    // The six value edits by MeasureKind (their Tag).
-    std::array<QLineEdit*, kMeasureKindCount> ValueEdits{};
+    // The child's name in the disabled field at the top.
+    void SetChildName(const QString& name);
 
     bool IsNew = false;
     // A preterm child's values are judged at the corrected age (the "Corrected age" setting).
@@ -52,7 +42,7 @@ public:
     void MeasurementToForm(const MeasurementRecord& record);
 
     void ShowAge(double date);
-    void WarnDateOrAge();
+    void WarnDateOrAge(const Verdict& verdict);
     // True when the date is refused (a measurement within a day, for a new one; before birth).
     bool CheckMeasurementDate(double date);
 
@@ -68,15 +58,27 @@ public:
     // then closes with OK when they all pass.
     void BitBtn1Click();
 
-    // The graph of the norm file that holds the reference of a MeasureKind.
-    static int ReferenceGraph(int kind);
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ConfirmFromKeyboard();
 
 private:
+    // The controls, reached by tests through their object names.
+    QLineEdit* Edit1 = nullptr;         // the child's name, disabled
+    QLineEdit* LabeledEdit1 = nullptr;  // date of the measurement
+    QLineEdit* LabeledEdit8 = nullptr;  // age at the measurement in years
+    QLineEdit* LabeledEdit2 = nullptr;  // height
+    QLineEdit* LabeledEdit3 = nullptr;  // weight
+    QLineEdit* LabeledEdit4 = nullptr;  // head
+    QLineEdit* LabeledEdit7 = nullptr;  // arm
+    QLineEdit* LabeledEdit5 = nullptr;  // abdomen
+    QLineEdit* LabeledEdit6 = nullptr;  // hip
+    QPushButton* BitBtn2 = nullptr;     // "Storno"
+    QPushButton* BitBtn1 = nullptr;     // "Potvrď"
+    // The six value edits by MeasureKind (their Tag).
+    std::array<QLineEdit*, kMeasureKindCount> ValueEdits{};
+
     QLineEdit* AddField(const QString& name, const QString& label, const QString& unit, bool red, int tag);
     bool FormKeyPress(QKeyEvent* event);
     bool FieldExit(QObject* field);

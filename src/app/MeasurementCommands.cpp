@@ -1,7 +1,6 @@
 // Recording, correcting and deleting the selected child's measurements: the dialogs ask, the
 // workspace acts.
 #include <QAction>
-#include <QLineEdit>
 
 #include "app/MainWindow.h"
 #include "app/MeasForm.h"
@@ -16,9 +15,9 @@ void TTavlin_Main::NewMeasurementClick(QAction* sender)
     do {
         {
             TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(),
-                           beep);
+                           [this] { dialogs_->Beep(); });
             form.CorrectAge = CorrectAge();
-            form.Edit1->setText(workspace_.SelectedChild().DisplayName());
+            form.SetChildName(workspace_.SelectedChild().DisplayName());
             form.IsNew = true;
             confirmed = form.exec() == QDialog::Accepted;
             Apply([&] {
@@ -35,9 +34,10 @@ void TTavlin_Main::EditMeasurementClick()
     const int k = ShowMeasurementList(false, chosen);
     if (k < 0) return;
     {
-        TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(), beep);
+        TMeasForm form(this, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(),
+                       [this] { dialogs_->Beep(); });
         form.CorrectAge = CorrectAge();
-        form.Edit1->setText(workspace_.SelectedChild().DisplayName());
+        form.SetChildName(workspace_.SelectedChild().DisplayName());
         const MeasurementRecord& record = workspace_.Measurements()[size_t(k)].Record;
         form.MeasurementToForm(record);
         form.ShowAge(record.Date);

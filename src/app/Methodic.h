@@ -32,12 +32,13 @@ public:
     void BitBtn2Click();  // "&Další strana"
     void BitBtn3Click();  // "&Předchozí strana"
 
+private:
+    // The controls, reached by tests through their object names.
     QLabel* Image1 = nullptr;
     QPushButton* BitBtn1 = nullptr;  // "&Zavřít"
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn3 = nullptr;
 
-private:
     // Loads page `index`; on failure throws and leaves the page on screen as it was.
     void ShowPage(int index);
     // The page's picture for this screen: the double-size one where the ratio is above 1.

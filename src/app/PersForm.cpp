@@ -14,7 +14,6 @@
 
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
-#include "app/InputChecks.h"
 #include "app/MessageBox.h"
 #include "norms/CorrectedAge.h"
 #include "norms/Errors.h"
@@ -23,16 +22,6 @@
 namespace tavlin {
 
 namespace {
-
-// Leading and trailing blanks and control characters go.
-QString TrimControls(const QString& text)
-{
-    int begin = 0;
-    int end = int(text.size());
-    while (begin < end && text[begin].unicode() <= 32) ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32) --end;
-    return text.mid(begin, end - begin);
-}
 
 QLabel* Caption(QWidget* parent, const QString& text, const QRect& rect, bool red = false)
 {
@@ -64,53 +53,6 @@ QLineEdit* TextField(QLineEdit* edit)
     return edit;
 }
 
-std::uint16_t WordOf(const QLineEdit* edit, const QString& fieldName, double scale = 1)
-{
-    if (edit->text().isEmpty()) return 0;
-    return CheckedWord(TextToNumber(edit->text()) * scale, fieldName);
-}
-
-std::uint16_t YearOf(const QLineEdit* edit, const QString& fieldName)
-{
-    if (edit->text().isEmpty()) return 0;
-    bool ok = false;
-    const qlonglong year = TrimControls(edit->text()).toLongLong(&ok, 10);
-    if (!ok)
-        throw ConversionError(
-            QStringLiteral("Hodnota pole „%1“ není celé číslo: %2").arg(fieldName, edit->text()));
-    // A two-digit year is not guessed; a year to come is no year of birth.
-    const int thisYear = QDate::currentDate().year();
-    if (year < 1900 || year > thisYear)
-        throw ConversionError(QStringLiteral("%1 musí být celý rok od 1900 do %2: %3")
-                                  .arg(fieldName)
-                                  .arg(thisYear)
-                                  .arg(edit->text()));
-    return CheckedWord(double(year), fieldName);
-}
-
-// Completed weeks at birth: empty is unknown (0), else a whole number within 22 ... 44.
-std::uint8_t GestationOf(const QLineEdit* edit)
-{
-    const QString text = TrimControls(edit->text());
-    if (text.isEmpty()) return 0;
-    bool ok = false;
-    const int weeks = text.toInt(&ok, 10);
-    if (!ok || !IsKnownGestation(weeks))
-        throw ConversionError(QStringLiteral("Gestační týden musí být celé číslo od %1 do %2!")
-                                  .arg(kMinGestationWeeks)
-                                  .arg(kMaxGestationWeeks));
-    return std::uint8_t(weeks);
-}
-
-// A weight: empty means not measured, anything typed must be above 0.
-float SingleOf(const QLineEdit* edit)
-{
-    if (edit->text().isEmpty()) return 0.0f;
-    const double value = TextToNumber(edit->text());
-    if (!(value > 0)) throw ConversionError(NonPositiveValueMessage());
-    return float(value);
-}
-
 // One decimal, as the index is shown everywhere else (and as fits the field).
 QString Bmi(double weightKg, double heightCm)
 {
@@ -139,10 +81,10 @@ void TPersForm::CreateControls()
     child->setObjectName(QStringLiteral("GroupBox1"));
     child->setGeometry(8, 4, 280, 192);
     Caption(child, QStringLiteral("Jméno"), QRect(10, 18, 125, 15));
-    LabeledEdit1 = TextField(Field(child, "LabeledEdit1", QRect(10, 34, 125, 21), 20));
+    LabeledEdit1 = TextField(Field(child, "LabeledEdit1", QRect(10, 34, 125, 21), kFirstNameLength));
     Caption(child, QStringLiteral("Příjmení"), QRect(145, 18, 125, 15), true)
         ->setObjectName("LabeledEdit2Label");
-    LabeledEdit2 = TextField(Field(child, "LabeledEdit2", QRect(145, 34, 125, 21), 30));
+    LabeledEdit2 = TextField(Field(child, "LabeledEdit2", QRect(145, 34, 125, 21), kSurnameLength));
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Pohlaví"), child);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -209,7 +151,7 @@ void TPersForm::CreateControls()
         DE[size_t(i)] =
             Field(events, QStringLiteral("DE%1").arg(i + 1).toLatin1().constData(), QRect(28, y, 76, 19), 10);
         UE[size_t(i)] = TextField(Field(events, QStringLiteral("UE%1").arg(i + 1).toLatin1().constData(),
-                                        QRect(108, y, 460, 19), 50));
+                                        QRect(108, y, 460, 19), kEventTextLength));
     }
 
     BitBtn1 = new QPushButton(QStringLiteral("Potvrď"), this);
@@ -249,49 +191,69 @@ int TPersForm::SexIndex() const
     return SexButtons[1]->isChecked() ? 1 : 0;
 }
 
+PersonTexts TPersForm::Texts() const
+{
+    PersonTexts t;
+    t.FirstName = LabeledEdit1->text();
+    t.Surname = LabeledEdit2->text();
+    t.Sex = SexIndex();
+    t.BirthDate = Edit1->text();
+    t.BirthLength = Edit2->text();
+    t.BirthWeight = Edit3->text();
+    t.Gestation = EditGestation->text();
+    t.Mother = {Edit4->text(), Edit5->text(), Edit6->text()};
+    t.Father = {Edit7->text(), Edit8->text(), Edit9->text()};
+    for (int i = 1; i <= kLifeEventCount; ++i) {
+        // Found by CreateArrays.
+        if (const QLineEdit* date = EventDateEdits[size_t(i)]) t.EventDates[size_t(i - 1)] = date->text();
+        if (const QLineEdit* text = EventTextEdits[size_t(i)]) t.EventTexts[size_t(i - 1)] = text->text();
+    }
+    return t;
+}
+
+QLineEdit* TPersForm::FieldEdit(PersonField field) const
+{
+    switch (field) {
+        case PersonField::None:
+            return nullptr;
+        case PersonField::Surname:
+            return LabeledEdit2;
+        case PersonField::BirthDate:
+            return Edit1;
+        case PersonField::BirthLength:
+            return Edit2;
+        case PersonField::BirthWeight:
+            return Edit3;
+        case PersonField::Gestation:
+            return EditGestation;
+        case PersonField::MotherYear:
+            return Edit4;
+        case PersonField::MotherHeight:
+            return Edit5;
+        case PersonField::MotherWeight:
+            return Edit6;
+        case PersonField::FatherYear:
+            return Edit7;
+        case PersonField::FatherHeight:
+            return Edit8;
+        case PersonField::FatherWeight:
+            return Edit9;
+        default:
+            break;
+    }
+    const int event = int(field) - int(PersonField::EventDate1);
+    return event >= 0 && event < kLifeEventCount ? EventDateEdits[size_t(event + 1)] : nullptr;
+}
+
 void TPersForm::PersonRecordFromForm(PersonRecord& record, bool newId) const
 {
-    PersonRecord r = record;  // the record changes only when every field converted
-    // Each conversion names its field first, so a failure can send the user there.
-    auto field = [this](const QLineEdit* edit) {
-        converting_ = edit;
-        return edit;
-    };
-    r.FirstName = TrimControls(LabeledEdit1->text()).left(20);
-    r.Surname = TrimControls(LabeledEdit2->text()).left(30);
-    r.Sex = std::uint8_t(SexIndex());
-    r.BirthDate = TextToDate(TrimControls(field(Edit1)->text()));
-    r.BirthLength = WordOf(field(Edit2), QStringLiteral("Porodní délka"), 10);
-    r.BirthWeight = SingleOf(field(Edit3));
-    r.GestationWeeks = GestationOf(field(EditGestation));
-    struct ParentEdits {
-        int index;
-        const QLineEdit* year;
-        const QLineEdit* height;
-        const QLineEdit* weight;
-        const char* name;
-    };
-    for (const ParentEdits& p :
-         {ParentEdits{1, Edit4, Edit5, Edit6, "matky"}, ParentEdits{0, Edit7, Edit8, Edit9, "otce"}}) {
-        const QString who = QString::fromLatin1(p.name);
-        ParentData& parent = r.Parents[size_t(p.index)];
-        parent.BirthYear = YearOf(field(p.year), QStringLiteral("Rok narození ") + who);
-        parent.Height = WordOf(field(p.height), QStringLiteral("Výška ") + who);
-        parent.Weight = SingleOf(field(p.weight));
-    }
-    for (int i = 1; i <= kLifeEventCount; ++i) {
-        LifeEvent& event = r.LifeEvents[size_t(i - 1)];
-        const QString date = EventDateEdits[size_t(i)]->text();
-        if (date.isEmpty()) {
-            event = LifeEvent{};  // a text without a date is dropped
-        } else {
-            event.Date = TextToDate(TrimControls(field(EventDateEdits[size_t(i)])->text()));
-            event.Text = EventTextEdits[size_t(i)]->text().left(50);
-        }
+    const PersonVerdict verdict = PersonFromTexts(Texts(), record);
+    if (!verdict.Accepted()) {
+        converting_ = FieldEdit(verdict.Field);
+        throw ConversionError(verdict.Message);
     }
     converting_ = nullptr;
-    if (newId) r.Id = MakePersonId(database_.PersonIdText(r));
-    record = r;
+    if (newId) record.Id = NewChildId(database_, record);
 }
 
 void TPersForm::PersonRecordToForm(const PersonRecord& r)
@@ -333,8 +295,7 @@ void TPersForm::Warn(const QString& text, QLineEdit* field)
 
 DateVerdict TPersForm::JudgeDate(const QLineEdit* field, double& date) const
 {
-    // Nobody is born in the future; a life event may be planned.
-    return JudgeDialogDate(TrimControls(field->text()), field == Edit1 ? TodayDayNumber() : 0, date);
+    return field == Edit1 ? JudgeBirthDate(field->text(), date) : JudgeEventDate(field->text(), date);
 }
 
 void TPersForm::Edit1Exit(QLineEdit* field, QWidget* next)
@@ -357,21 +318,13 @@ void TPersForm::EditGestationExit(QWidget* next)
 {
     if (next == BitBtn2 || !GestationRefused()) return;
     if (beep) beep();
-    MessageBox::error(this,
-                      QStringLiteral("Gestační týden musí být celé číslo od %1 do %2!\nOpakujte zadání!")
-                          .arg(kMinGestationWeeks)
-                          .arg(kMaxGestationWeeks));
+    MessageBox::error(this, GestationRefusal());
     EditGestation->setFocus(Qt::OtherFocusReason);
 }
 
 bool TPersForm::GestationRefused() const
 {
-    try {
-        GestationOf(EditGestation);
-        return false;
-    } catch (const ConversionError&) {
-        return true;
-    }
+    return !GestationAccepted(EditGestation->text());
 }
 
 void TPersForm::Edit4Exit(QLineEdit* field, QWidget* next)
@@ -423,12 +376,9 @@ bool TPersForm::FormClose(int result)
             return false;
         }
     }
-    if (LabeledEdit2->text().isEmpty()) {
-        Warn(QStringLiteral("Příjmení musí být vyplněno!"), LabeledEdit2);
-        return false;
-    }
-    if (TrimControls(Edit1->text()).isEmpty()) {
-        Warn(QStringLiteral("Datum musí být vyplněno!"), Edit1);
+    const PersonVerdict required = JudgeRequiredFields(Texts());
+    if (!required.Accepted()) {
+        Warn(required.Message, FieldEdit(required.Field));
         return false;
     }
     if (result == QDialog::Accepted) {

@@ -6,8 +6,8 @@
 #include <array>
 #include <functional>
 
-#include "app/InputChecks.h"
 #include "records/ChildDatabase.h"
+#include "workspace/PersonRules.h"
 
 class QGroupBox;
 class QLabel;
@@ -24,7 +24,7 @@ public:
     // The database supplies the text of a new child's PersonId.
     TPersForm(QWidget* parent, const ChildDatabase& database);
 
-    // Beeps before the dialog's boxes (the main window passes its own hook).
+    // Beeps before the dialog's boxes (the main window passes its dialog service's beep).
     std::function<void()> beep;
 
     void CreateArrays();
@@ -45,6 +45,13 @@ public:
 
     int SexIndex() const;
 
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls, reached by tests through their object names.
     QLineEdit* LabeledEdit1 = nullptr;  // first name
     QLineEdit* LabeledEdit2 = nullptr;  // surname
     QGroupBox* RadioGroup1 = nullptr;
@@ -69,18 +76,15 @@ public:
     std::array<QLineEdit*, kLifeEventCount + 1> EventDateEdits{};
     std::array<QLineEdit*, kLifeEventCount + 1> EventTextEdits{};
 
-    void done(int result) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void CreateControls();
     void ParentBmi(QLineEdit* height, QLineEdit* weight, QLineEdit* bmi);
     void Warn(const QString& text, QLineEdit* field);
     bool DateFieldRefused(QLineEdit* field) const;
     bool GestationRefused() const;
     DateVerdict JudgeDate(const QLineEdit* field, double& date) const;
+    // The texts of the fields, and the field a rule names.
+    PersonTexts Texts() const;
+    QLineEdit* FieldEdit(PersonField field) const;
 
     const ChildDatabase& database_;
     bool checking_ = false;  // a field check is running; focus changes it makes are not checks

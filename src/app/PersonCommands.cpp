@@ -43,7 +43,7 @@ void TTavlin_Main::LabeledEdit1Click()
 void TTavlin_Main::NewRecordClick()
 {
     TPersForm form(this, workspace_.Database());
-    form.beep = beep;
+    form.beep = [this] { dialogs_->Beep(); };
     form.CreateArrays();
     if (form.exec() != QDialog::Accepted) return;
     PersonRecord record;
@@ -60,7 +60,7 @@ void TTavlin_Main::NewRecordClick()
 void TTavlin_Main::EditRecordClick()
 {
     TPersForm form(this, workspace_.Database());
-    form.beep = beep;
+    form.beep = [this] { dialogs_->Beep(); };
     form.CreateArrays();
     form.PersonRecordToForm(workspace_.SelectedChild());
     const bool confirmed = form.exec() == QDialog::Accepted;

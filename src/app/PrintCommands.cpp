@@ -3,24 +3,17 @@
 // commands it calls print into the same set.
 #include <QAction>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <exception>
 
 #include "app/DesktopOpen.h"
@@ -55,63 +48,10 @@ QString PageSizeKey(const QPrinter& printer)
     return size.id() == QPageSize::Custom ? QString() : QPageSize::key(size.id());
 }
 
-bool ShowPrinterSetup(QWidget* parent, QPrinter& printer, bool pageOnly)
-{
-    if (pageOnly) {
-        QPageSetupDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
-    }
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-// Qt's print preview of the pages `paint` draws, with the choice to go on or not.
-bool ShowPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint, bool toPdf)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Náhled před tiskem"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* preview = new QPrintPreviewWidget(&printer, &dialog);
-    QObject::connect(preview, &QPrintPreviewWidget::paintRequested, &dialog, paint);
-    layout->addWidget(preview);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* zoomIn = buttons->addButton(QStringLiteral("Zvětšit"), QDialogButtonBox::ActionRole);
-    QPushButton* zoomOut = buttons->addButton(QStringLiteral("Zmenšit"), QDialogButtonBox::ActionRole);
-    QPushButton* go = buttons->addButton(
-        toPdf ? QStringLiteral("Uložit do PDF…") : QStringLiteral("Tisknout"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Zavřít"), QDialogButtonBox::RejectRole);
-    go->setDefault(true);
-    QObject::connect(zoomIn, &QPushButton::clicked, preview, [preview] { preview->zoomIn(); });
-    QObject::connect(zoomOut, &QPushButton::clicked, preview, [preview] { preview->zoomOut(); });
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(720, 900);
-    preview->fitToWidth();
-    return dialog.exec() == QDialog::Accepted;
-}
-
 }  // namespace
 
 void TTavlin_Main::InitReports()
 {
-    savePdfDialog = [this](const QString& title, const QString& preset) {
-        return QFileDialog::getSaveFileName(this, title, preset, QStringLiteral("Dokument PDF (*.pdf)"));
-    };
-    openDocument = [this](const QString& path) {
-        OpenSavedFile(this, path, QStringLiteral("Dokument byl uložen do souboru"));
-    };
-    printerSetupDialog = [this](QPrinter& printer, bool pageOnly) {
-        return ShowPrinterSetup(this, printer, pageOnly);
-    };
-    previewDialog = [this](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-        return ShowPreview(this, printer, paint, printer.outputFormat() == QPrinter::PdfFormat);
-    };
-    createPrinterJobs = [](const PrinterChoice& choice) -> std::unique_ptr<PrintJobs> {
-        return std::make_unique<PrinterPrintJobs>(choice);
-    };
-
     // The two check entries of "Tisk" below "Nastavení tiskárny"; their state is kept in the
     // settings and shown whenever the menu opens.
     if (QMenu* print = menuBar()->findChild<QMenu*>(QStringLiteral("Print"))) {
@@ -136,11 +76,10 @@ void TTavlin_Main::InitReports()
         print->insertAction(table >= 0 && table + 1 < now.size() ? now[table + 1] : nullptr, report);
         connect(print, &QMenu::aboutToShow, this, [this] { SyncPrintEntries(); });
     }
-    TabDis = new TTabDis(this);
-    TabDis->onPrint = [this] {
-        RunPrintCommand(CurrentReportSubject(), [this](PrintJobs& jobs) {
-            PrintSummaryDocument(jobs, *TabDis->RichEdit1->document());
-        });
+    tabDis_ = new TTabDis(this);
+    tabDis_->onPrint = [this] {
+        RunPrintCommand(CurrentReportSubject(),
+                        [this](PrintJobs& jobs) { PrintSummaryDocument(jobs, tabDis_->Document()); });
     };
 }
 
@@ -223,13 +162,13 @@ void TTavlin_Main::PrinterSetupClick()
         QPageSize size(QPageSize::A4);
         PageSizeFromName(settings_.ReadString(kSettingsBasic, kPdfPageSize, QStringLiteral("A4")), size);
         printer.setPageSize(size);
-        if (!printerSetupDialog(printer, true)) return;
+        if (!dialogs_->PrinterSetup(printer, true)) return;
         const QString key = PageSizeKey(printer);
         if (!key.isEmpty()) settings_.WriteString(kSettingsBasic, kPdfPageSize, key);
         return;
     }
     ApplyPrinterChoice(printer, ChosenPrinter());
-    if (!printerSetupDialog(printer, false)) return;
+    if (!dialogs_->PrinterSetup(printer, false)) return;
     // A printer the system does not know keeps no name; the one chosen before stays then.
     if (!printer.printerName().isEmpty())
         settings_.WriteString(kSettingsBasic, kPrinter, printer.printerName());
@@ -278,13 +217,13 @@ bool TTavlin_Main::RunPrintCommand(const QString& subject, const std::function<v
                 failure = std::current_exception();
             }
         };
-        const bool go = previewDialog(preview, paint);
+        const bool go = dialogs_->Preview(preview, paint);
         if (failure) std::rethrow_exception(failure);
         if (!go) return false;
     }
 
     if (!toPdf) {
-        std::unique_ptr<PrintJobs> jobs = createPrinterJobs(ChosenPrinter());
+        std::unique_ptr<PrintJobs> jobs = dialogs_->PrinterJobs(ChosenPrinter());
         activePrintJobs_ = jobs.get();
         Active active{activePrintJobs_};
         body(*jobs);
@@ -293,7 +232,7 @@ bool TTavlin_Main::RunPrintCommand(const QString& subject, const std::function<v
 
     const QString folder = settings_.ReadString(kSettingsBasic, kPdfFolder, QDir::homePath());
     const QString preset = QDir(folder).filePath(SuggestedPdfName(subject, QDate::currentDate()));
-    QString path = savePdfDialog(QStringLiteral("Tisk do souboru PDF"), preset);
+    QString path = dialogs_->SavePdf(QStringLiteral("Tisk do souboru PDF"), preset);
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
     settings_.WriteString(kSettingsBasic, kPdfFolder, QFileInfo(path).absolutePath());
@@ -305,7 +244,8 @@ bool TTavlin_Main::RunPrintCommand(const QString& subject, const std::function<v
         body(jobs);
     }
     jobs.Finish();
-    if (jobs.PageCount() > 0) openDocument(path);
+    if (jobs.PageCount() > 0)
+        OpenSavedFile(*dialogs_, this, path, QStringLiteral("Dokument byl uložen do souboru"));
     return true;
 }
 
@@ -322,52 +262,45 @@ void TTavlin_Main::TotalDocumentationClick()
 void TTavlin_Main::DataTableClick()
 {
     if (!workspace_.ChildSelected()) return;
-    TabDis->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
-                                        workspace_.Norms(), CorrectAge()));
-    TabDis->BitBtn2->setEnabled(workspace_.PrinterAvailable());
+    tabDis_->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
+                                         workspace_.Norms(), CorrectAge()));
+    tabDis_->SetPrintEnabled(workspace_.PrinterAvailable());
     struct Cleared {
         TTabDis* view;
         ~Cleared() { view->Clear(); }
-    } cleared{TabDis};
-    TabDis->BitBtn2Click();
+    } cleared{tabDis_};
+    tabDis_->BitBtn2Click();
 }
 
-void TTavlin_Main::ChG0Click(QAction*)
+void TTavlin_Main::ChG0Click()
 {
     if (!workspace_.ChildSelected()) return;
-    std::array<bool, kChartKindCount> enabled{};
-    for (int kind = 0; kind < kChartKindCount; ++kind) enabled[kind] = ui_.SB[kind]->isEnabled();
-    RunPrintCommand(CurrentReportSubject(), [this, enabled](PrintJobs& jobs) {
-        PrintChildCharts(jobs, PrintInput(), enabled, DayNumber(QDate::currentDate()));
+    const std::array<bool, kChartKindCount> available = workspace_.AvailableChartKinds();
+    RunPrintCommand(CurrentReportSubject(), [this, available](PrintJobs& jobs) {
+        PrintChildCharts(jobs, PrintInput(), available, DayNumber(QDate::currentDate()));
     });
 }
 
-void TTavlin_Main::ChG1Click(QAction* sender)
+void TTavlin_Main::ChG1Click(int kind)
 {
-    if (!sender || !workspace_.ChildSelected()) return;
-    const int n = ComponentNumber(sender->objectName());
-    if (n < 1 || n > kChartKindCount || !ui_.SB[n - 1]->isEnabled()) return;
-    RunPrintCommand(CurrentReportSubject(), [this, n](PrintJobs& jobs) {
-        PrintChildChart(jobs, PrintInput(), n - 1, DayNumber(QDate::currentDate()));
+    if (!workspace_.ChildSelected() || !workspace_.ChartKindAvailable(kind)) return;
+    RunPrintCommand(CurrentReportSubject(), [this, kind](PrintJobs& jobs) {
+        PrintChildChart(jobs, PrintInput(), kind, DayNumber(QDate::currentDate()));
     });
 }
 
-void TTavlin_Main::RGB0Click(QAction* sender)
+void TTavlin_Main::RGB0Click(int sex)
 {
-    if (!sender) return;
-    const int sex = sender->objectName().contains(QLatin1String("RGG")) ? 1 : 0;
     RunPrintCommand(ReferencePdfSubject(sex),
                     [this, sex](PrintJobs& jobs) { PrintReferenceCharts(jobs, PrintInput(), sex); });
 }
 
-void TTavlin_Main::RGB1Click(QAction* sender)
+void TTavlin_Main::RGB1Click(int sex, int kind)
 {
-    if (!sender) return;
-    const int n = ComponentNumber(sender->objectName());
-    if (n < 1 || n > kChartKindCount) return;
-    const int sex = sender->objectName().contains(QLatin1String("RGG")) ? 1 : 0;
-    RunPrintCommand(ReferencePdfSubject(sex),
-                    [this, sex, n](PrintJobs& jobs) { PrintReferenceChart(jobs, PrintInput(), sex, n - 1); });
+    if (kind < 0 || kind >= kChartKindCount) return;
+    RunPrintCommand(ReferencePdfSubject(sex), [this, sex, kind](PrintJobs& jobs) {
+        PrintReferenceChart(jobs, PrintInput(), sex, kind);
+    });
 }
 
 // --- Controls ---
@@ -375,12 +308,12 @@ void TTavlin_Main::RGB1Click(QAction* sender)
 void TTavlin_Main::SpeedButton5Click()
 {
     if (!workspace_.ChildSelected()) return;
-    TabDis->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
-                                        workspace_.Norms(), CorrectAge()));
-    TabDis->BitBtn2->setEnabled(workspace_.PrinterAvailable());
-    TabDis->FitToDocument();
-    TabDis->exec();
-    TabDis->Clear();
+    tabDis_->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
+                                         workspace_.Norms(), CorrectAge()));
+    tabDis_->SetPrintEnabled(workspace_.PrinterAvailable());
+    tabDis_->FitToDocument();
+    tabDis_->exec();
+    tabDis_->Clear();
 }
 
 void TTavlin_Main::BitBtn1Click()

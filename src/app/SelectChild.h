@@ -25,11 +25,12 @@ public:
     std::vector<int> SelectedRows() const;
     void ListView1DblClick();
 
+protected:
+    // The controls, reached by tests through their object names.
     QTableWidget* ListView1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
 
-protected:
     struct Layout {
         QString caption;
         QSize client;

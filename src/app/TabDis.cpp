@@ -116,4 +116,14 @@ void TTabDis::BitBtn2Click()
     if (onPrint) onPrint();
 }
 
+const QTextDocument& TTabDis::Document() const
+{
+    return *RichEdit1->document();
+}
+
+void TTabDis::SetPrintEnabled(bool enabled)
+{
+    BitBtn2->setEnabled(enabled);
+}
+
 }  // namespace tavlin

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QPushButton;
+class QTextDocument;
 class QTextEdit;
 
 namespace tavlin {
@@ -28,12 +29,18 @@ public:
     std::function<void()> onPrint;
     void BitBtn2Click();
 
-    QTextEdit* RichEdit1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // "&Zavřít"
-    QPushButton* BitBtn2 = nullptr;  // "Tisknout"
+    // The document shown, and whether "Tisknout" may print it.
+    const QTextDocument& Document() const;
+    void SetPrintEnabled(bool enabled);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The controls, reached by tests through their object names.
+    QTextEdit* RichEdit1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // "&Zavřít"
+    QPushButton* BitBtn2 = nullptr;  // "Tisknout"
 };
 
 }  // namespace tavlin

@@ -257,7 +257,7 @@ ChartCommandState ComputeChartCommands(const ChartCommandInput& in)
 
     for (std::size_t i = 0; i < ReferenceMenuItems.size(); ++i) {
         const ReferenceMenuItem& item = ReferenceMenuItems[i];
-        const int itemSex = QLatin1String(item.Name).contains(QLatin1String("RGG")) ? 1 : 0;
+        const int itemSex = i < ReferenceMenuItems.size() / 2 ? 0 : 1;  // the boys' items, then the girls'
         s.ReferenceItemEnabled[i] = item.Tag == 0 || ((in.NormAvailability[itemSex] >> (item.Tag - 1)) & 1);
     }
 

@@ -135,7 +135,7 @@ void Workspace::Resync()
     }
 }
 
-const ChartCommandState& Workspace::UpdateChartCommands(int downButton)
+ChartCommandState Workspace::ComputeCommands(int downButton) const
 {
     ChartCommandInput input;
     input.ChildSelected = database_.ChildSelected;
@@ -146,8 +146,28 @@ const ChartCommandState& Workspace::UpdateChartCommands(int downButton)
     input.NormAvailability = norms_.availability;
     input.PrinterAvailable = printerAvailable_;
     input.DownButton = downButton;
-    chartCommands_ = ComputeChartCommands(input);
+    return ComputeChartCommands(input);
+}
+
+const ChartCommandState& Workspace::UpdateChartCommands(int downButton)
+{
+    chartCommands_ = ComputeCommands(downButton);
     return chartCommands_;
+}
+
+std::array<bool, kChartKindCount> Workspace::AvailableChartKinds() const
+{
+    return ComputeCommands(-1).ChartButtonEnabled;
+}
+
+bool Workspace::ChartKindAvailable(int kind) const
+{
+    return kind >= 0 && kind < kChartKindCount && AvailableChartKinds()[size_t(kind)];
+}
+
+int Workspace::SelectedChildSex() const
+{
+    return database_.ChildSelected ? (database_.SelectedChild.Sex == 1 ? 1 : 0) : -1;
 }
 
 }  // namespace tavlin

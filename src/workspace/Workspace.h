@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -127,8 +128,16 @@ public:
     const ChartCommandState& UpdateChartCommands(int downButton);
     // The state of the last UpdateChartCommands.
     const ChartCommandState& ChartCommands() const { return chartCommands_; }
+    // The chart kinds of the selected child as they stand now: a kind is available when the child
+    // has a point on it and the norm file has its reference for the child's sex. None without a
+    // selection. What the child's print commands print.
+    std::array<bool, kChartKindCount> AvailableChartKinds() const;
+    bool ChartKindAvailable(int kind) const;
+    // The selected child's sex as its charts use it (0 boy, 1 girl); -1 without a selection.
+    int SelectedChildSex() const;
 
 private:
+    ChartCommandState ComputeCommands(int downButton) const;
     // Runs one change; after a failure rereads the state from the files and rethrows.
     // A failure of `reread`, after the change has landed, throws ChangeSavedError.
     void Guarded(const std::function<void()>& change, const std::function<void()>& reread = {});

@@ -1,5 +1,5 @@
 // Helpers of the window tests: a fresh program folder, persons written through the database,
-// and a main window whose dialogs and beep are answered and counted by the test.
+// and a main window whose dialogs and beep are answered and counted by the test (QueuedDialogs).
 #pragma once
 
 #include <QCoreApplication>
@@ -17,6 +17,8 @@
 #include <deque>
 #include <memory>
 
+#include "FormControls.h"
+#include "QueuedDialogs.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "records/ChildDatabase.h"
@@ -99,22 +101,12 @@ inline int PersonsInFile(const QString& folder)
 
 // A main window on its own folder; every dialog it opens is answered from the queues.
 struct WindowUnderTest {
-    explicit WindowUnderTest(const QString& folder) : window(std::make_unique<TTavlin_Main>(folder))
+    explicit WindowUnderTest(const QString& folder)
+        : window(std::make_unique<TTavlin_Main>(folder)), dialogs(InstallDialogs(*window))
     {
         // The splash closes at the first pass of the event loop; the splash's own tests set a
         // longer interval.
         window->SetSplashInterval(0);
-        window->beep = [this] { ++beeps; };
-        window->openFileDialog = [this](const QString& title, const QString& dir, const QString& preset,
-                                        const QString& filter) {
-            openDialogCalls << QStringList{title, dir, preset, filter};
-            return openAnswers.empty() ? QString() : Take(openAnswers);
-        };
-        window->folderDialog = [this](const QString& title, const QString& start, bool allowCreate) {
-            folderDialogCalls << QStringList{title, start};
-            folderDialogCreates << allowCreate;
-            return folderAnswers.empty() ? QString() : Take(folderAnswers);
-        };
     }
 
     bool Start()
@@ -125,20 +117,23 @@ struct WindowUnderTest {
 
     QAction* Action(const char* name) const { return window->Action(QString::fromLatin1(name)); }
 
-    static QString Take(std::deque<QString>& queue)
+    static QueuedDialogs* InstallDialogs(TTavlin_Main& window)
     {
-        QString front = queue.front();
-        queue.pop_front();
-        return front;
+        auto dialogs = std::make_unique<QueuedDialogs>(&window);
+        QueuedDialogs* queued = dialogs.get();
+        window.SetDialogs(std::move(dialogs));
+        return queued;
     }
 
     std::unique_ptr<TTavlin_Main> window;
-    int beeps = 0;
-    std::deque<QString> openAnswers;
-    std::deque<QString> folderAnswers;
-    QList<QStringList> openDialogCalls;
-    QList<QStringList> folderDialogCalls;
-    QList<bool> folderDialogCreates;  // whether each folder dialog offered to create folders
+    QueuedDialogs* dialogs;  // owned by the window
+    // The window's dialogs, by their old names.
+    int& beeps = dialogs->beeps;
+    std::deque<QString>& openAnswers = dialogs->openAnswers.queue;
+    std::deque<QString>& folderAnswers = dialogs->folderAnswers.queue;
+    QList<QStringList>& openDialogCalls = dialogs->openCalls;
+    QList<QStringList>& folderDialogCalls = dialogs->folderCalls;
+    QList<bool>& folderDialogCreates = dialogs->folderCreates;  // whether each offered to create folders
 };
 
 // TAVLIN_TEST_LOCALE=cs_CZ runs the windows with ',' as the decimal mark.

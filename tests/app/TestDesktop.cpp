@@ -243,7 +243,7 @@ void TestDesktop::longNamesShowTheirStart()
     OnNextModal([](QDialog* dialog) {
         auto* list = qobject_cast<TSelectChild*>(dialog);
         QVERIFY(list);
-        list->ListView1->selectRow(0);
+        Control<QTableWidget>(&*list, QStringLiteral("ListView1"))->selectRow(0);
         list->accept();
     });
     window.ChildSelectClick();
@@ -255,10 +255,10 @@ void TestDesktop::longNamesShowTheirStart()
     // The measurement dialog's name field too.
     const ChildDatabase& db = window.Database();
     TMeasForm measurement(&window, db.SelectedChild, db.Measurements, window.Work().Norms(), [] {});
-    measurement.Edit1->setText(name);
+    EditOf(&measurement, "Edit1")->setText(name);
     measurement.show();
     QVERIFY(QTest::qWaitForWindowExposed(&measurement));
-    QCOMPARE(measurement.Edit1->cursorPosition(), 0);
+    QCOMPARE(EditOf(&measurement, "Edit1")->cursorPosition(), 0);
     measurement.hide();
 
     // The parents' BMI has one decimal, as everywhere else, and fits its field whole.
@@ -266,13 +266,14 @@ void TestDesktop::longNamesShowTheirStart()
     person.CreateArrays();
     person.show();
     QVERIFY(QTest::qWaitForWindowExposed(&person));
-    person.Edit5->setText(QStringLiteral("165"));
-    person.Edit6->setText(QStringLiteral("60"));
+    EditOf(&person, "Edit5")->setText(QStringLiteral("165"));
+    EditOf(&person, "Edit6")->setText(QStringLiteral("60"));
     person.Edit5Exit();
-    const QString bmi = person.Edit10->text();
+    const QString bmi = EditOf(&person, "Edit10")->text();
     QCOMPARE(bmi, QStringLiteral("22.0").replace(QLatin1Char('.'), DecimalSeparator()));
-    QVERIFY(person.Edit10->fontMetrics().horizontalAdvance(bmi) < person.Edit10->contentsRect().width());
-    QCOMPARE(person.Edit10->cursorPosition(), 0);
+    QVERIFY(EditOf(&person, "Edit10")->fontMetrics().horizontalAdvance(bmi) <
+            EditOf(&person, "Edit10")->contentsRect().width());
+    QCOMPARE(EditOf(&person, "Edit10")->cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestDesktop)

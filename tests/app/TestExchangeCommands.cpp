@@ -50,17 +50,13 @@ private:
             TExp_form* form = t_->window->ExpForm();
             QVERIFY(QTest::qWaitFor([form] { return form->isVisible(); }, 5000));
             if (change) change(*form);
-            (confirm ? form->BitBtn2 : form->BitBtn1)->click();
+            (confirm ? ButtonOf(&*form, "BitBtn2") : ButtonOf(&*form, "BitBtn1"))->click();
         });
     }
 
     std::unique_ptr<QTemporaryDir> program_;
     std::unique_ptr<QTemporaryDir> out_;
     std::unique_ptr<WindowUnderTest> t_;
-    QList<QStringList> saveCalls_;
-    QStringList saveAnswers_;
-    QStringList opened_;
-    bool openWorks_ = false;
 };
 
 void TestExchangeCommands::init()
@@ -72,70 +68,62 @@ void TestExchangeCommands::init()
     AddChild(program_->path(), QStringLiteral("Novák"), QStringLiteral("Jan"), 42000, {42500, 43000});
     AddChild(program_->path(), QStringLiteral("Svoboda"), QStringLiteral("Petr"), 41000, {42600});
     t_ = std::make_unique<WindowUnderTest>(program_->path());
-    saveCalls_.clear();
-    saveAnswers_.clear();
-    opened_.clear();
-    t_->window->saveFileDialog = [this](const QString& title, const QString& preset, const QString& filter) {
-        saveCalls_ << QStringList{title, preset, filter};
-        return saveAnswers_.isEmpty() ? QString() : saveAnswers_.takeFirst();
-    };
-    t_->window->openWorkbook = [this](const QString& path) {
-        opened_ << path;
-        return openWorks_;
-    };
+    t_->dialogs->desktopOpens = false;
     QVERIFY(t_->Start());
 }
 
 void TestExchangeCommands::exportSavesOpensAndKeepsTheChoices()
 {
     const QString path = out_->filePath(QStringLiteral("export.xlsx"));
-    saveAnswers_ << path;
-    openWorks_ = false;
+    t_->dialogs->saveAnswers.queue.push_back(path);
+    t_->dialogs->desktopOpens = false;
     AnswerOptions([](TExp_form& form) {
         QCOMPARE(form.windowTitle(), QStringLiteral("Export personálních a metrických dat"));
         QCOMPARE(form.size(), QSize(563, 344));
         for (QCheckBox* box : form.findChildren<QCheckBox*>())
             QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
-        QVERIFY(form.RadioItems[2]->isChecked());
-        QCOMPARE(form.RadioItems[0]->text(), QStringLiteral("hoši"));
+        QVERIFY(Control<QRadioButton>(&form, QStringLiteral("RadioGroup1_2"))->isChecked());
+        QCOMPARE(Control<QRadioButton>(&form, QStringLiteral("RadioGroup1_0"))->text(),
+                 QStringLiteral("hoši"));
         form.findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->setChecked(false);
     });
     t_->Action("Exportdat")->trigger();
     QVERIFY(QFile::exists(path));
-    QCOMPARE(saveCalls_.size(), 1);
+    QCOMPARE(t_->dialogs->saveCalls.size(), 1);
     // Starts in the home folder the first time, named after today.
     QCOMPARE(
-        saveCalls_[0][1],
+        t_->dialogs->saveCalls[0][1],
         QDir(QDir::homePath())
             .filePath(
                 QStringLiteral("Tavlin export %1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate))));
-    QCOMPARE(opened_, QStringList{path});
+    QCOMPARE(t_->dialogs->opened, QStringList{path});
     // No program for the file: the box names it.
     QCOMPARE(MessageBox::shown().size(), 1);
     QVERIFY(MessageBox::shown()[0].text.contains(QDir::toNativeSeparators(path)));
 
     // The second time the dialog shows the last choices and the save dialog the last folder.
-    saveAnswers_ << QString();  // cancelled
+    t_->dialogs->saveAnswers.queue.push_back(QString());  // cancelled
     AnswerOptions([](TExp_form& form) {
         QVERIFY(!form.findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->isChecked());
         QVERIFY(form.findChild<QCheckBox*>(QStringLiteral("CheckBox7"))->isChecked());
     });
     t_->Action("Exportdat")->trigger();
-    QCOMPARE(saveCalls_.size(), 2);
-    QCOMPARE(QFileInfo(saveCalls_[1][1]).absolutePath(), out_->path());
+    QCOMPARE(t_->dialogs->saveCalls.size(), 2);
+    QCOMPARE(QFileInfo(t_->dialogs->saveCalls[1][1]).absolutePath(), out_->path());
 
     // "Zruš" does nothing at all.
     AnswerOptions({}, false);
     t_->Action("Exportdat")->trigger();
-    QCOMPARE(saveCalls_.size(), 2);
+    QCOMPARE(t_->dialogs->saveCalls.size(), 2);
 }
 
 void TestExchangeCommands::exportOfAnEmptySetOnlyTellsSo()
 {
-    AnswerOptions(
-        [](TExp_form& form) { form.RadioItems[1]->setChecked(true); });  // girls; both children are boys
+    AnswerOptions([](TExp_form& form) {
+        Control<QRadioButton>(&form, QStringLiteral("RadioGroup1_1"))->setChecked(true);
+    });  // girls; both children are boys
     t_->Action("Exportdat")->trigger();
-    QCOMPARE(saveCalls_.size(), 0);
+    QCOMPARE(t_->dialogs->saveCalls.size(), 0);
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Informace"));
     QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Exportovaná množina dat je prázdná!"));
@@ -154,14 +142,14 @@ void TestExchangeCommands::failedExportStillReloadsTheSelectedChild()
         m.SetValue(MeasureWeight, 12);
         other.WriteMeasurementRecord(m, -1);
     }
-    saveAnswers_ << out_->filePath(QStringLiteral("no such folder/export.xlsx"));
+    t_->dialogs->saveAnswers.queue.push_back(out_->filePath(QStringLiteral("no such folder/export.xlsx")));
     AnswerOptions({});
     t_->Action("Exportdat")->trigger();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
     QVERIFY(t_->window->Work().ChildSelected());
     QCOMPARE(t_->window->Work().Measurements().size(), std::size_t(3));
-    QCOMPARE(opened_.size(), 0);
+    QCOMPARE(t_->dialogs->opened.size(), 0);
 }
 
 void TestExchangeCommands::evaluationChecksWithItsOwnMessages()
@@ -187,7 +175,7 @@ void TestExchangeCommands::evaluationChecksWithItsOwnMessages()
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::shown()[0].caption, c.caption);
         QCOMPARE(MessageBox::shown()[0].text, c.text);
-        QCOMPARE(saveCalls_.size(), 0);
+        QCOMPARE(t_->dialogs->saveCalls.size(), 0);
     }
     // A name that is no file ends silently.
     MessageBox::clearShown();
@@ -206,14 +194,14 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     file.close();
     const QString output = out_->filePath(QStringLiteral("vysledky.csv"));
     t_->openAnswers.push_back(input);
-    saveAnswers_ << output;
-    openWorks_ = true;
+    t_->dialogs->saveAnswers.queue.push_back(output);
+    t_->dialogs->desktopOpens = true;
     t_->window->ExtDataProcessingClick();
     QCOMPARE(MessageBox::shown().size(), 0);
-    QCOMPARE(saveCalls_.size(), 1);
-    QCOMPARE(QFileInfo(saveCalls_[0][1]).fileName(), QStringLiteral("mereni.xlsx"));
+    QCOMPARE(t_->dialogs->saveCalls.size(), 1);
+    QCOMPARE(QFileInfo(t_->dialogs->saveCalls[0][1]).fileName(), QStringLiteral("mereni.xlsx"));
     QVERIFY(QFile::exists(output));
-    QCOMPARE(opened_, QStringList{output});
+    QCOMPARE(t_->dialogs->opened, QStringList{output});
     const auto readAll = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -227,7 +215,7 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     flags->setChecked(true);
     const QString flagged = out_->filePath(QStringLiteral("priznaky.csv"));
     t_->openAnswers.push_back(input);
-    saveAnswers_ << flagged;
+    t_->dialogs->saveAnswers.queue.push_back(flagged);
     t_->window->ExtDataProcessingClick();
     QCOMPARE(MessageBox::shown().size(), 0);
     const QList<QByteArray> lines = readAll(flagged).split('\n');
@@ -296,7 +284,7 @@ void TestExchangeCommands::evaluationOpensDataBesideTheLastInput()
     file.write("h\r\n1;a;1;1.1.2010;1.1.2015;110;18\r\n");
     file.close();
     t_->openAnswers.push_back(input);
-    saveAnswers_ << out_->filePath(QStringLiteral("vysledky.csv"));
+    t_->dialogs->saveAnswers.queue.push_back(out_->filePath(QStringLiteral("vysledky.csv")));
     t_->window->ExtDataProcessingClick();
     t_->window->ExtDataProcessingClick();  // cancelled in the open dialog
     qApp->removeEventFilter(&watch);
@@ -306,7 +294,7 @@ void TestExchangeCommands::evaluationOpensDataBesideTheLastInput()
     QCOMPARE(t_->openDialogCalls[0][3], filter);
     QCOMPARE(t_->openDialogCalls[1][3], filter);
     QCOMPARE(t_->openDialogCalls[1][1], inputs.path());
-    QCOMPARE(QFileInfo(saveCalls_.value(0).value(1)).absolutePath(), QDir::homePath());
+    QCOMPARE(QFileInfo(t_->dialogs->saveCalls.value(0).value(1)).absolutePath(), QDir::homePath());
 
     QCOMPARE(watch.titles.size(), 2);  // checking and evaluating
     const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
@@ -340,7 +328,7 @@ void TestExchangeCommands::savedTableOpensOnlyWithARegisteredProgram()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("h\r\n1;a;1;1.1.2010;1.1.2015;110;18\r\n");
     file.close();
-    t_->window->openWorkbook = nullptr;
+    t_->dialogs->realDesktop = true;  // asks xdg-mime
     OpenedUrls desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
     const QString output = out_->filePath(QStringLiteral("vysledky.xlsx"));
@@ -350,7 +338,7 @@ void TestExchangeCommands::savedTableOpensOnlyWithARegisteredProgram()
         MessageBox::clearShown();
         desktop.urls.clear();
         t_->openAnswers.push_back(input);
-        saveAnswers_ << output;
+        t_->dialogs->saveAnswers.queue.push_back(output);
         t_->window->ExtDataProcessingClick();
         QVERIFY(QFile::exists(output));
         if (registered.isEmpty()) {

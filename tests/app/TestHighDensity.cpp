@@ -64,8 +64,8 @@ void TestHighDensity::everyPageIsBuiltTwiceTheSizeWithTheSameLayout()
         // Shrunk back, the larger page is the smaller one: text, figures and footer in their
         // places, not a page laid out anew or a figure at another size. Alike pages differ by
         // about 5 (edges drawn finer), the same page moved by two pixels by about 20.
-        const double difference =
-            MeanDifference(sharp.scaled(normal.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), normal);
+        const double difference = MeanDifference(
+            sharp.scaled(normal.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), normal);
         if (difference > worst) {
             worst = difference;
             worstPage = page;
@@ -111,11 +111,11 @@ void TestHighDensity::viewerShowsTheLargerPage()
     viewer.SetPages({path});
     viewer.FormShow();
     QVERIFY(MessageBox::shown().isEmpty());
-    const QPixmap shown = viewer.Image1->pixmap();
+    const QPixmap shown = Control<QLabel>(&viewer, QStringLiteral("Image1"))->pixmap();
     QCOMPARE(shown.devicePixelRatio(), sharp ? 2.0 : 1.0);
     QCOMPARE(shown.size(), sharp ? QSize(1300, 974) : QSize(650, 487));
     QCOMPARE(shown.deviceIndependentSize(), QSizeF(650, 487));
-    QCOMPARE(viewer.Image1->size(), QSize(650, 487));
+    QCOMPARE(Control<QLabel>(&viewer, QStringLiteral("Image1"))->size(), QSize(650, 487));
     QImage expected = ReadJpegFile(sharp ? DoubleSizeFile(StageFile(page)) : StageFile(page));
     expected.setDevicePixelRatio(sharp ? 2 : 1);
     // The viewer numbers the pages it holds, at either size.
@@ -128,7 +128,7 @@ void TestHighDensity::aboutPictureIsTheLargerOne()
 {
     TAboutForm about;
     about.show();  // the picture is decoded when the box first shows
-    const QPixmap shown = about.Image3->pixmap();
+    const QPixmap shown = Control<QLabel>(&about, QStringLiteral("Image3"))->pixmap();
     QCOMPARE(shown.size(), QSize(800, 800));
     QCOMPARE(shown.devicePixelRatio(), 2.0);
     QCOMPARE(shown.deviceIndependentSize(), QSizeF(400, 400));

@@ -453,16 +453,17 @@ void TestMainWindow::splashClickRevealsExternalData()
     QVERIFY(t.Start());
     TAboutForm* about = t.window->AboutForm();
     QVERIFY(about->IsSplash());
-    QVERIFY(about->Timer1->isActive());
-    QVERIFY(!about->BitBtn1->isVisible());
+    QVERIFY(Control<QTimer>(&*about, QStringLiteral("Timer1"))->isActive());
+    QVERIFY(!ButtonOf(&*about, "BitBtn1")->isVisible());
     QVERIFY(!t.Action("ExtDataProcessing")->isVisible());
 
-    QTest::mouseClick(about->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    QTest::mouseClick(Control<QLabel>(&*about, QStringLiteral("Image3")), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(200, 200));
     QVERIFY(t.Action("ExtDataProcessing")->isVisible());
     QVERIFY(about->isVisible());  // the splash stays open
 
-    about->Timer1->setInterval(10);
-    about->Timer1->start();
+    Control<QTimer>(&*about, QStringLiteral("Timer1"))->setInterval(10);
+    Control<QTimer>(&*about, QStringLiteral("Timer1"))->start();
     QVERIFY(WaitUntil([about] { return !about->isVisible(); }));
 }
 
@@ -477,10 +478,10 @@ void TestMainWindow::aboutFromMenuDoesNotReveal()
     bool closeButtonShown = false;
     bool timerStopped = false;
     QTimer::singleShot(0, about, [&] {
-        closeButtonShown = about->BitBtn1->isVisible();
-        timerStopped = !about->Timer1->isActive();
+        closeButtonShown = ButtonOf(&*about, "BitBtn1")->isVisible();
+        timerStopped = !Control<QTimer>(&*about, QStringLiteral("Timer1"))->isActive();
         QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, QPoint(10, 450));
-        QTest::mouseClick(about->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(&*about, "BitBtn1"), Qt::LeftButton);
     });
     t.Action("AboutApplication")->trigger();  // modal until the close button
     QVERIFY(closeButtonShown);

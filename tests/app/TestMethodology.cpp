@@ -68,8 +68,12 @@ struct ViewerState {
 
 ViewerState StateOf(const TMeth_form* viewer)
 {
-    return {FileNames(viewer->Pages()),   viewer->CurrentPage(),        viewer->BitBtn2->isVisible(),
-            viewer->BitBtn3->isVisible(), viewer->BitBtn2->isEnabled(), viewer->BitBtn3->isEnabled()};
+    return {FileNames(viewer->Pages()),
+            viewer->CurrentPage(),
+            ButtonOf(&*viewer, "BitBtn2")->isVisible(),
+            ButtonOf(&*viewer, "BitBtn3")->isVisible(),
+            ButtonOf(&*viewer, "BitBtn2")->isEnabled(),
+            ButtonOf(&*viewer, "BitBtn3")->isEnabled()};
 }
 
 }  // namespace
@@ -145,8 +149,8 @@ void TestMethodology::entriesShowTheirPages()
     QSize picture;
     QTimer::singleShot(0, viewer, [&] {
         shown = StateOf(viewer);
-        picture = viewer->Image1->pixmap().size();
-        QTest::mouseClick(viewer->BitBtn1, Qt::LeftButton);
+        picture = Control<QLabel>(&*viewer, QStringLiteral("Image1"))->pixmap().size();
+        QTest::mouseClick(ButtonOf(&*viewer, "BitBtn1"), Qt::LeftButton);
     });
     action->trigger();
     QVERIFY(MessageBox::shown().isEmpty());
@@ -173,12 +177,12 @@ void TestMethodology::allPagesStepForwardAndBack()
     QTimer::singleShot(0, viewer, [&] {
         states << StateOf(viewer);
         for (int i = 0; i < 25; ++i) {
-            QTest::mouseClick(viewer->BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(ButtonOf(&*viewer, "BitBtn2"), Qt::LeftButton);
             states << StateOf(viewer);
         }
-        QTest::mouseClick(viewer->BitBtn2, Qt::LeftButton);  // disabled: nothing happens
+        QTest::mouseClick(ButtonOf(&*viewer, "BitBtn2"), Qt::LeftButton);  // disabled: nothing happens
         states << StateOf(viewer);
-        QTest::mouseClick(viewer->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(&*viewer, "BitBtn3"), Qt::LeftButton);
         states << StateOf(viewer);
         QTest::keyClick(viewer, Qt::Key_Escape);
     });
@@ -209,7 +213,7 @@ void TestMethodology::pageTurnsKeepTheWindowServed()
     QTimer::singleShot(0, viewer, [&] {
         bool served = false;
         QTimer::singleShot(0, viewer, [&served] { served = true; });
-        QTest::mouseClick(viewer->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(&*viewer, "BitBtn2"), Qt::LeftButton);
         servedDuringTurn = served;
         page = viewer->CurrentPage();
         QTest::keyClick(viewer, Qt::Key_Escape);
@@ -233,10 +237,10 @@ void TestMethodology::infoButtonShowsTheFourBreastfedPages()
     QList<QImage> shown;
     QTimer::singleShot(0, viewer, [&] {
         pages = FileNames(viewer->Pages());
-        shown << viewer->Image1->pixmap().toImage();
-        viewer->BitBtn2->click();
-        shown << viewer->Image1->pixmap().toImage();
-        viewer->BitBtn1->click();
+        shown << Control<QLabel>(&*viewer, QStringLiteral("Image1"))->pixmap().toImage();
+        ButtonOf(&*viewer, "BitBtn2")->click();
+        shown << Control<QLabel>(&*viewer, QStringLiteral("Image1"))->pixmap().toImage();
+        ButtonOf(&*viewer, "BitBtn1")->click();
     });
     QTest::mouseClick(t.window->InfoButton(), Qt::LeftButton);
     QCOMPARE(pages, (QStringList{"Kojene_1.JPG", "Kojene_2.JPG", "Kojene_3.JPG", "Kojene_4.JPG"}));
@@ -296,12 +300,12 @@ void TestMethodology::missingPageIsNamedAndTheViewerStays()
     TMeth_form* viewer = t.window->MethForm();
     int before = -1, after = -1;
     QTimer::singleShot(0, viewer, [&] {
-        for (int i = 0; i < 14; ++i) viewer->BitBtn2->click();
+        for (int i = 0; i < 14; ++i) ButtonOf(&*viewer, "BitBtn2")->click();
         before = viewer->CurrentPage();
-        viewer->BitBtn2->click();
+        ButtonOf(&*viewer, "BitBtn2")->click();
         after = viewer->CurrentPage();
-        viewer->BitBtn3->click();  // the viewer still works
-        viewer->BitBtn1->click();
+        ButtonOf(&*viewer, "BitBtn3")->click();  // the viewer still works
+        ButtonOf(&*viewer, "BitBtn1")->click();
     });
     t.Action("Met_all")->trigger();
     QCOMPARE(before, 14);
@@ -397,7 +401,7 @@ void TestMethodology::aboutPictureAndLink()
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
     TAboutForm* about = t.window->AboutForm();
-    QCOMPARE(about->Image3->pixmap().size(), QSize(400, 400));
+    QCOMPARE(Control<QLabel>(&*about, QStringLiteral("Image3"))->pixmap().size(), QSize(400, 400));
     // Defaults: the program's own name and its README beside the reference files.
     QCOMPARE(about->WebAddress(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("README.md"))).toString());
     QCOMPARE(TAboutForm::ResolveAddress(QStringLiteral("https://example.org/tavlin"), dir.path()),
@@ -416,7 +420,7 @@ void TestMethodology::aboutPictureAndLink()
         about->FormMouseDown(QPoint(100, 260));
         about->FormMouseMove(QPoint(10, 10));
         about->FormMouseDown(QPoint(10, 10));  // outside: nothing
-        about->BitBtn1->click();
+        ButtonOf(&*about, "BitBtn1")->click();
     });
     t.Action("AboutApplication")->trigger();
     QCOMPARE(hints, (QList<bool>{false, true, true, false, false, true}));

@@ -93,26 +93,30 @@ void TestPersonDialogs::layoutAndLimits()
     form.CreateArrays();
     QCOMPARE(form.windowTitle(), QStringLiteral("Osobní data"));
     QCOMPARE(form.size(), QSize(592, 370));
-    QCOMPARE(form.LabeledEdit1->maxLength(), 20);
-    QCOMPARE(form.LabeledEdit2->maxLength(), 30);
-    for (QLineEdit* edit : {form.Edit1, form.Edit4, form.Edit7}) QCOMPARE(edit->maxLength(), 10);
+    QCOMPARE(EditOf(&form, "LabeledEdit1")->maxLength(), 20);
+    QCOMPARE(EditOf(&form, "LabeledEdit2")->maxLength(), 30);
+    for (QLineEdit* edit : {EditOf(&form, "Edit1"), EditOf(&form, "Edit4"), EditOf(&form, "Edit7")})
+        QCOMPARE(edit->maxLength(), 10);
     for (int i = 1; i <= kLifeEventCount; ++i) {
-        QCOMPARE(form.EventDateEdits[size_t(i)]->objectName(), QStringLiteral("DE%1").arg(i));
-        QCOMPARE(form.EventTextEdits[size_t(i)]->objectName(), QStringLiteral("UE%1").arg(i));
-        QCOMPARE(form.EventDateEdits[size_t(i)]->maxLength(), 10);
-        QCOMPARE(form.EventTextEdits[size_t(i)]->maxLength(), 50);
+        QCOMPARE(Control<QLineEdit>(&form, QStringLiteral("DE%1").arg(i))->maxLength(), 10);
+        QCOMPARE(Control<QLineEdit>(&form, QStringLiteral("UE%1").arg(i))->maxLength(), 50);
     }
-    QVERIFY(!form.Edit10->isEnabled() && !form.Edit11->isEnabled());
-    QVERIFY(form.SexButtons[0]->isChecked());
+    QVERIFY(!EditOf(&form, "Edit10")->isEnabled() && !EditOf(&form, "Edit11")->isEnabled());
+    auto* sexGroup = Control<QGroupBox>(&form, QStringLiteral("RadioGroup1"));
+    const QList<QRadioButton*> sexes = sexGroup->findChildren<QRadioButton*>();
+    QCOMPARE(sexes.size(), 2);
+    QCOMPARE(sexes[0]->text(), QStringLiteral("chlapec"));
+    QCOMPARE(sexes[1]->text(), QStringLiteral("dívka"));
+    QVERIFY(sexes[0]->isChecked());
     const auto red = [](QWidget* w) { return w->palette().color(QPalette::WindowText) == QColor(Qt::red); };
     QVERIFY(red(form.findChild<QWidget*>(QStringLiteral("LabeledEdit2Label"))));
     QVERIFY(red(form.findChild<QWidget*>(QStringLiteral("Edit1Label"))));
-    QVERIFY(red(form.RadioGroup1));
-    QVERIFY(!red(form.SexButtons[1]));
+    QVERIFY(red(sexGroup));
+    QVERIFY(!red(sexes[1]));
 
     // Tab order: the child, the mother, the father, the events row by row, the buttons.
     QStringList order;
-    QWidget* w = form.LabeledEdit1;
+    QWidget* w = EditOf(&form, "LabeledEdit1");
     for (int n = 0; n < 25; ++n, w = w->nextInFocusChain()) {
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()) w = w->nextInFocusChain();
         order << (w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName());

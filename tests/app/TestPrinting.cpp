@@ -113,8 +113,6 @@ private:
     QTemporaryDir dir;
     QString folder;
     std::unique_ptr<WindowUnderTest> w;
-    QStringList saveDialogPresets;
-    QStringList opened;
     QString saveAnswer;
 };
 
@@ -124,19 +122,13 @@ void TestPrinting::init()
     folder = dir.filePath(QStringLiteral("f%1").arg(QRandomGenerator::global()->generate()));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(CopyStagedNorms(folder));
-    saveDialogPresets.clear();
-    opened.clear();
 }
 
 void TestPrinting::StartWithChild()
 {
     const int position = WriteChild(folder);
     w = std::make_unique<WindowUnderTest>(folder);
-    w->window->savePdfDialog = [this](const QString&, const QString& preset) {
-        saveDialogPresets << preset;
-        return saveAnswer;
-    };
-    w->window->openDocument = [this](const QString& path) { opened << path; };
+    w->dialogs->pdfAnswers.otherwise = saveAnswer;
     QVERIFY(w->Start());
     w->window->Work().Reload();
     w->window->Work().SelectChild(position);
@@ -152,12 +144,13 @@ void TestPrinting::totalDocumentationIsOnePdf()
     for (QToolButton* button : w->window->SB()) enabledCharts += button->isEnabled() ? 1 : 0;
 
     saveAnswer = QDir(folder).filePath(QStringLiteral("vše.pdf"));
+    w->dialogs->pdfAnswers.otherwise = saveAnswer;
     w->Action("TotalDocumentation")->trigger();
     QCOMPARE(MessageBox::shown().size(), 0);
-    QCOMPARE(saveDialogPresets.size(), 1);  // one file for the whole command
-    QCOMPARE(QFileInfo(saveDialogPresets[0]).fileName(),
+    QCOMPARE(w->dialogs->pdfPresets.size(), 1);  // one file for the whole command
+    QCOMPARE(QFileInfo(w->dialogs->pdfPresets[0]).fileName(),
              QStringLiteral("Tavlin Nový_par{x} Jan %1.pdf").arg(QDate::currentDate().toString(Qt::ISODate)));
-    QCOMPARE(opened, QStringList{saveAnswer});
+    QCOMPARE(w->dialogs->opened, QStringList{saveAnswer});
     const QString text = PdfText(saveAnswer);
     QCOMPARE(PdfPages(saveAnswer), enabledCharts + 1);
     QVERIFY(text.contains(QStringLiteral("Růstový graf")) == false);  // titles are not page text
@@ -167,10 +160,17 @@ void TestPrinting::totalDocumentationIsOnePdf()
 
     // The next command's dialog starts in the folder used last.
     saveAnswer.clear();
+    w->dialogs->pdfAnswers.otherwise = saveAnswer;
     w->Action("RGG0")->trigger();
-    QCOMPARE(saveDialogPresets.size(), 2);
-    QCOMPARE(QFileInfo(saveDialogPresets[1]).absolutePath(), QFileInfo(folder).absoluteFilePath());
-    QVERIFY(saveDialogPresets[1].contains(QStringLiteral("referenční grafy dívky")));
+    QCOMPARE(w->dialogs->pdfPresets.size(), 2);
+    QCOMPARE(QFileInfo(w->dialogs->pdfPresets[1]).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    QVERIFY(w->dialogs->pdfPresets[1].contains(QStringLiteral("referenční grafy dívky")));
+    // Each reference entry prints the charts of its own menu's sex, whatever its name.
+    w->Action("RGB_7")->trigger();
+    w->Action("RGG12")->trigger();
+    QCOMPARE(w->dialogs->pdfPresets.size(), 4);
+    QVERIFY(w->dialogs->pdfPresets[2].contains(QStringLiteral("referenční grafy chlapci")));
+    QVERIFY(w->dialogs->pdfPresets[3].contains(QStringLiteral("referenční grafy dívky")));
 }
 
 void TestPrinting::cancelledSaveDialogPrintsNothing()
@@ -178,55 +178,57 @@ void TestPrinting::cancelledSaveDialogPrintsNothing()
     StartWithChild();
     if (!w->window->PrinterName().isEmpty()) QSKIP("a system printer is installed");
     saveAnswer.clear();
+    w->dialogs->pdfAnswers.otherwise = saveAnswer;
     w->Action("DataTable")->trigger();
-    QCOMPARE(saveDialogPresets.size(), 1);
-    QVERIFY(opened.isEmpty());
-    QVERIFY(w->window->TabDis->RichEdit1->document()->isEmpty());
+    QCOMPARE(w->dialogs->pdfPresets.size(), 1);
+    QVERIFY(w->dialogs->opened.isEmpty());
+    QVERIFY(Control<QTextEdit>(&*w->window->TabDis(), QStringLiteral("RichEdit1"))->document()->isEmpty());
     QCOMPARE(MessageBox::shown().size(), 0);
 }
 
 void TestPrinting::viewerShowsTheTableReadOnly()
 {
     StartWithChild();
-    TTabDis* view = w->window->TabDis;
+    TTabDis* view = w->window->TabDis();
     QCOMPARE(view->windowTitle(), QStringLiteral("Tabulka měření"));
-    QCOMPARE(view->BitBtn1->text(), QStringLiteral("&Zavřít"));
-    QCOMPARE(view->BitBtn2->text(), QStringLiteral("Tisknout"));
+    QCOMPARE(ButtonOf(&*view, "BitBtn1")->text(), QStringLiteral("&Zavřít"));
+    QCOMPARE(ButtonOf(&*view, "BitBtn2")->text(), QStringLiteral("Tisknout"));
     bool checked = false;
     QTimer::singleShot(0, this, [&] {
         QVERIFY(view->isVisible());
-        const QTextEdit* edit = view->RichEdit1;
+        const QTextEdit* edit = Control<QTextEdit>(&*view, QStringLiteral("RichEdit1"));
         checked = edit->isReadOnly() && edit->lineWrapMode() == QTextEdit::NoWrap &&
                   edit->textCursor().position() == 0 &&
                   edit->toPlainText().contains(QStringLiteral("NOVÝ\\PAR{X} Jan")) &&
-                  view->BitBtn2->isEnabled();
+                  ButtonOf(&*view, "BitBtn2")->isEnabled();
         // The view follows the dialog's size, the buttons its bottom right corner.
         view->resize(view->width() + 100, view->height() + 50);
-        checked = checked && view->BitBtn1->geometry().right() == view->width() - 9 &&
-                  edit->geometry().bottom() == view->BitBtn1->geometry().top() - 5;
-        QTest::mouseClick(view->BitBtn1, Qt::LeftButton);
+        checked = checked && ButtonOf(&*view, "BitBtn1")->geometry().right() == view->width() - 9 &&
+                  edit->geometry().bottom() == ButtonOf(&*view, "BitBtn1")->geometry().top() - 5;
+        QTest::mouseClick(ButtonOf(&*view, "BitBtn1"), Qt::LeftButton);
     });
     QTest::mouseClick(w->window->SpeedButton5(), Qt::LeftButton);
     QVERIFY(checked);
     QVERIFY(!view->isVisible());
-    QVERIFY(view->RichEdit1->document()->isEmpty());
-    QCOMPARE(w->window->TabDis, view);  // kept for the next time
+    QVERIFY(Control<QTextEdit>(&*view, QStringLiteral("RichEdit1"))->document()->isEmpty());
+    QCOMPARE(w->window->TabDis(), view);  // kept for the next time
 }
 
 // The table opens without scrolling where the screen has the room, and never beyond the screen.
 void TestPrinting::viewerOpensLargeEnoughForTheTable()
 {
     StartWithChild();
-    TTabDis* view = w->window->TabDis;
+    TTabDis* view = w->window->TabDis();
     QSize size;
     int horizontal = -1, vertical = -1;
     QRect frame;
     QTimer::singleShot(0, this, [&] {
         size = view->size();
-        horizontal = view->RichEdit1->horizontalScrollBar()->maximum();
-        vertical = view->RichEdit1->verticalScrollBar()->maximum();
+        horizontal =
+            Control<QTextEdit>(&*view, QStringLiteral("RichEdit1"))->horizontalScrollBar()->maximum();
+        vertical = Control<QTextEdit>(&*view, QStringLiteral("RichEdit1"))->verticalScrollBar()->maximum();
         frame = view->geometry();
-        QTest::mouseClick(view->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(ButtonOf(&*view, "BitBtn1"), Qt::LeftButton);
     });
     QTest::mouseClick(w->window->SpeedButton5(), Qt::LeftButton);
     const QRect available = view->screen()->availableGeometry();
@@ -244,7 +246,7 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
     const QString printerName = QStringLiteral("Tiskarna 1");
     w->window->SetDetectedPrinter(printerName);
     QList<PrinterChoice> jobs;  // every print command's printer
-    w->window->createPrinterJobs = [&](const PrinterChoice& choice) -> std::unique_ptr<PrintJobs> {
+    w->dialogs->printerJobs = [&](const PrinterChoice& choice) -> std::unique_ptr<PrintJobs> {
         jobs << choice;
         return std::make_unique<PdfPrintJobs>(QDir(folder).filePath(QStringLiteral("printer.pdf")),
                                               QPageSize(QPageSize::A4));
@@ -258,7 +260,7 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
         printer.setPageOrientation(QPageLayout::Landscape);
         return true;
     };
-    w->window->printerSetupDialog = chooseA5TwoCopies;
+    w->dialogs->printerSetup = chooseA5TwoCopies;
 
     // The choices of the set-up reach every later print, and a chart stays portrait.
     w->Action("PrinterSetup")->trigger();
@@ -272,7 +274,7 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
         QCOMPARE(choice.pageSize, QStringLiteral("A5"));
         QCOMPARE(choice.copies, 2);
     }
-    QVERIFY(saveDialogPresets.isEmpty());
+    QVERIFY(w->dialogs->pdfPresets.isEmpty());
     {
         PrinterPrintJobs printer(jobs[0]);
         QCOMPARE(printer.Printer().pageLayout().pageSize().id(), QPageSize::A5);
@@ -286,9 +288,10 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
     toPdf->trigger();
     QVERIFY(toPdf->isChecked());
     saveAnswer = QDir(folder).filePath(QStringLiteral("graf.pdf"));
+    w->dialogs->pdfAnswers.otherwise = saveAnswer;
     w->Action("ChG1")->trigger();
     QCOMPARE(jobs.size(), 2);
-    QCOMPARE(saveDialogPresets.size(), 1);
+    QCOMPARE(w->dialogs->pdfPresets.size(), 1);
     QCOMPARE(PdfPages(saveAnswer), 1);
     // The set-up then sets the PDF's page.
     w->Action("PrinterSetup")->trigger();
@@ -306,7 +309,7 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
     w = std::make_unique<WindowUnderTest>(folder);
     QVERIFY(w->Start());
     w->window->SetDetectedPrinter(printerName);
-    w->window->printerSetupDialog = [&](QPrinter& printer, bool pageOnly) {
+    w->dialogs->printerSetup = [&](QPrinter& printer, bool pageOnly) {
         setups << (pageOnly ? QStringLiteral("page ") : QStringLiteral("printer ")) +
                       QPageSize::key(printer.pageLayout().pageSize().id());
         return false;
@@ -355,15 +358,16 @@ void TestPrinting::previewShowsThePagesBeforePrinting()
             if (button->text() == QStringLiteral("Zavřít")) button->click();
     });
     saveAnswer = QDir(folder).filePath(QStringLiteral("vše.pdf"));
+    w->dialogs->pdfAnswers.otherwise = saveAnswer;
     w->Action("TotalDocumentation")->trigger();
     QCOMPARE(previewPages, enabledCharts + 1);
     QCOMPARE(goCaption, QStringLiteral("Uložit do PDF…"));
-    QVERIFY(saveDialogPresets.isEmpty());
+    QVERIFY(w->dialogs->pdfPresets.isEmpty());
     QVERIFY(!QFile::exists(saveAnswer));
 
     // Going on from the preview asks for the file and writes the same pages.
     int painted = -1;
-    w->window->previewDialog = [&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+    w->dialogs->preview = [&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
         printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("náhled.pdf")));
         paint(&printer);
         painted = PdfPages(printer.outputFileName());
@@ -371,7 +375,7 @@ void TestPrinting::previewShowsThePagesBeforePrinting()
     };
     w->Action("TotalDocumentation")->trigger();
     QCOMPARE(painted, enabledCharts + 1);
-    QCOMPARE(saveDialogPresets.size(), 1);
+    QCOMPARE(w->dialogs->pdfPresets.size(), 1);
     QCOMPARE(PdfPages(saveAnswer), enabledCharts + 1);
     QCOMPARE(MessageBox::shown().size(), 0);
 }
@@ -392,8 +396,9 @@ void TestPrinting::growthReportFromTheMenu()
     QVERIFY(report->isEnabled());
 
     saveAnswer = QDir(folder).filePath(QStringLiteral("zpráva.pdf"));
+    w->dialogs->pdfAnswers.otherwise = saveAnswer;
     report->trigger();
-    QCOMPARE(QFileInfo(saveDialogPresets.value(0)).fileName(),
+    QCOMPARE(QFileInfo(w->dialogs->pdfPresets.value(0)).fileName(),
              QStringLiteral("Tavlin zpráva o růstu Nový_par{x} Jan %1.pdf")
                  .arg(QDate::currentDate().toString(Qt::ISODate)));
     QCOMPARE(PdfPages(saveAnswer), 2);

@@ -458,4 +458,35 @@ TEST_F(WorkspaceTest, ChartCommandsFollowTheSelectionAndTheShownChart)
     EXPECT_FALSE(emptied.DeleteMeasurement);
 }
 
+// What the child's print commands print: the kinds the selected child has points on, as they
+// stand now (not as a window last showed them), and its sex; nothing without a selection.
+TEST_F(WorkspaceTest, AvailableChartKindsAndSexOfTheSelectedChild)
+{
+    const QString staged = test::StagedFile(QStringLiteral("normy.bin"));
+    if (staged.isEmpty()) GTEST_SKIP() << "no staged normy.bin";
+    ASSERT_TRUE(QFile::copy(staged, Path("normy.bin")));
+    work_.LoadReferences({}, QString());
+    EXPECT_EQ(work_.SelectedChildSex(), -1);
+    EXPECT_EQ(work_.AvailableChartKinds(), (std::array<bool, kChartKindCount>{}));
+
+    TwoChildren();  // Nováková Eva, heights and weights from half a year to two years
+    EXPECT_EQ(work_.SelectedChildSex(), 0);  // Person() leaves the sex at 0
+    const std::array<bool, kChartKindCount> kinds = work_.AvailableChartKinds();
+    EXPECT_EQ(kinds, work_.UpdateChartCommands(-1).ChartButtonEnabled);
+    EXPECT_TRUE(kinds[LengthTo2]);
+    EXPECT_TRUE(work_.ChartKindAvailable(LengthTo2));
+    EXPECT_FALSE(kinds[HeadTo3]);  // no head circumference
+    EXPECT_FALSE(work_.ChartKindAvailable(-1));
+    EXPECT_FALSE(work_.ChartKindAvailable(kChartKindCount));
+
+    // A girl; the kinds follow the data without any update of the commands.
+    PersonRecord girl = work_.SelectedChild();
+    girl.Sex = 1;
+    work_.EditChild(girl);
+    EXPECT_EQ(work_.SelectedChildSex(), 1);
+    work_.DeleteMeasurements({0, 1, 2});
+    EXPECT_FALSE(work_.ChartKindAvailable(LengthTo2));
+    EXPECT_TRUE(work_.ChartCommands().ChartButtonEnabled[LengthTo2]);  // the last update's state
+}
+
 }  // namespace

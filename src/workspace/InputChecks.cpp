@@ -1,8 +1,7 @@
 // Date and value rules shared by the person and measurement dialogs.
-#include "app/InputChecks.h"
+#include "workspace/InputChecks.h"
 
 #include <QDate>
-#include <QKeyEvent>
 
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
@@ -50,12 +49,6 @@ QString DateRefusal(DateVerdict verdict, const QString& what)
 QString NonPositiveValueMessage()
 {
     return QStringLiteral("Naměřená hodnota musí být větší než 0!\nPrázdné pole znamená, že se neměřilo.");
-}
-
-bool IsConfirmKey(const QKeyEvent* event)
-{
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-           (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 }  // namespace tavlin

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-class QKeyEvent;
-
 namespace tavlin {
 
 // The earliest date a dialog takes: 1.1.1900. A two-digit year ("5.5.21") lies before it, so it is
@@ -24,9 +22,5 @@ QString DateRefusal(DateVerdict verdict, const QString& what);
 
 // The message for a measured value of 0 or less.
 QString NonPositiveValueMessage();
-
-// Ctrl+Enter (either Enter key): confirms a record dialog from any field, where Enter alone moves
-// to the next one.
-bool IsConfirmKey(const QKeyEvent* event);
 
 }  // namespace tavlin

@@ -1,0 +1,37 @@
+// What the measurement dialog says, and the plausible band of a reference point worked out apart
+// from the program's rule: shared by the rule tables and the window tests.
+#pragma once
+
+#include <QString>
+#include <cmath>
+#include <utility>
+
+#include "norms/Norms.h"
+
+namespace tavlin::test {
+
+inline const QString kSameDate = QStringLiteral("Měření se stejným datem již existuje!");
+inline const QString kBeforeBirth = QStringLiteral("Chybné datum měření!");
+inline const QString kBadDate = QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!");
+inline const QString kBadValue = QStringLiteral("Chybně zadaný údaj!");
+inline const QString kDateOrAge =
+    QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!");
+
+inline QString Implausible(const QString& text)
+{
+    return QStringLiteral("Udaná hodnota ") + text +
+           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?");
+}
+
+// The plausible range of a quantity at reference point `index`, computed from the LMS record.
+inline std::pair<double, double> PlausibleRange(const NormTables& norms, int sex, int graph, int index)
+{
+    const NormRecord& r = norms.tables[sex][graph][index];
+    auto at = [&r](double z) { return r.M * std::pow(1 + r.L * r.S * z, 1 / r.L); };
+    const double median = r.M;
+    const double p97 = at(1.880793608);  // the 97th percentile's z
+    const double p3 = at(-1.880793608);
+    return {2 * p3 - median, 2 * p97 - median};
+}
+
+}  // namespace tavlin::test

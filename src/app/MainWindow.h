@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/IniFile.h"
+#include "workspace/IniFile.h"
 #include "charts/Hints.h"
 #include "workspace/Workspace.h"
 

@@ -18,7 +18,7 @@
 #include "app/CommandLine.h"
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
-#include "app/IniFile.h"
+#include "workspace/IniFile.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/ProgramFolders.h"

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "app/IniFile.h"
+#include "workspace/IniFile.h"
 #include "app/ProgramEntry.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/Breastfed.h"

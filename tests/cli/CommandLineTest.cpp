@@ -153,10 +153,10 @@ TEST(CommandLineTest, ErrorTextsAsTheProgramPrintsThem)
 TEST(CommandLineTest, ConvertsValuesIntoTheRequest)
 {
     const CommandLineRequest png =
-        ParseCommandLine(Line({"--dir", "/data/skola/../mš/", "--png", "/tmp/g.png", "--select", "3",
+        ParseCommandLine(Line({"--dir", "/data/skola/../mš/", "--png", "/vystup/g.png", "--select", "3",
                                "--chart", "weightto18", "--size", "800X600", "--select", "4"}));
     EXPECT_EQ(png.folder, QStringLiteral("/data/mš"));
-    EXPECT_EQ(png.output, QStringLiteral("/tmp/g.png"));
+    EXPECT_EQ(png.output, QStringLiteral("/vystup/g.png"));
     EXPECT_EQ(png.position, 4);  // the last one given
     EXPECT_EQ(png.referenceSex, -1);
     EXPECT_EQ(png.kind, 2);
@@ -173,22 +173,23 @@ TEST(CommandLineTest, ConvertsValuesIntoTheRequest)
     EXPECT_EQ(relative.kind, 7);
     EXPECT_EQ(relative.pageSize.id(), QPageSize::A5);
 
-    const CommandLineRequest plain = ParseCommandLine(Line({"--select", "0", "--table", "/tmp/t.rtf"}));
+    const CommandLineRequest plain = ParseCommandLine(Line({"--select", "0", "--table", "/vystup/t.rtf"}));
     EXPECT_TRUE(plain.folder.isEmpty());
-    EXPECT_EQ(plain.tableOutput, QStringLiteral("/tmp/t.rtf"));
+    EXPECT_EQ(plain.tableOutput, QStringLiteral("/vystup/t.rtf"));
     EXPECT_FALSE(plain.print);
     EXPECT_EQ(plain.pageSize.id(), QPageSize::A4);
 
     const CommandLineRequest evaluate =
-        ParseCommandLine(Line({"--evaluate", "/tmp/in.csv", "--flags", "--output", "/tmp/out.xlsx"}));
-    EXPECT_EQ(evaluate.input, QStringLiteral("/tmp/in.csv"));
-    EXPECT_EQ(evaluate.output, QStringLiteral("/tmp/out.xlsx"));
+        ParseCommandLine(Line({"--evaluate", "/vystup/in.csv", "--flags", "--output", "/vystup/out.xlsx"}));
+    EXPECT_EQ(evaluate.input, QStringLiteral("/vystup/in.csv"));
+    EXPECT_EQ(evaluate.output, QStringLiteral("/vystup/out.xlsx"));
     EXPECT_TRUE(evaluate.flags);
 
-    const CommandLineRequest exported = ParseCommandLine(Line({"--export", "/tmp/e.xlsx", "--sex", "boys"}));
-    EXPECT_EQ(exported.output, QStringLiteral("/tmp/e.xlsx"));
+    const CommandLineRequest exported =
+        ParseCommandLine(Line({"--export", "/vystup/e.xlsx", "--sex", "boys"}));
+    EXPECT_EQ(exported.output, QStringLiteral("/vystup/e.xlsx"));
     EXPECT_EQ(exported.sexChoice, 0);
-    EXPECT_EQ(ParseCommandLine(Line({"--export", "/tmp/e.xlsx"})).sexChoice, 2);
+    EXPECT_EQ(ParseCommandLine(Line({"--export", "/vystup/e.xlsx"})).sexChoice, 2);
 }
 
 TEST(CommandLineTest, HelpListsEveryOptionOnceWithItsAlias)

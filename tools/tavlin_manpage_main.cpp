@@ -4,8 +4,8 @@
 #include <QSaveFile>
 #include <cstdio>
 
-#include "app/CommandLine.h"
-#include "app/Version.h"
+#include "cli/CommandOptions.h"
+#include "cli/Version.h"
 
 using namespace tavlin;
 
@@ -48,6 +48,7 @@ QString ManPage()
                        .arg(version);
     for (const CommandOption& option : CommandOptions()) {
         page += QStringLiteral(".TP\n\\fB%1\\fR").arg(Roff(QString::fromUtf8(option.name)));
+        if (option.alias) page += QStringLiteral(", \\fB%1\\fR").arg(Roff(QString::fromUtf8(option.alias)));
         if (option.value) page += QStringLiteral(" \\fI%1\\fR").arg(Roff(QString::fromUtf8(option.value)));
         page += QLatin1Char('\n') + Roff(QString::fromUtf8(option.help)) + QLatin1Char('\n');
     }
@@ -96,7 +97,8 @@ int main(int argc, char** argv)
     QSaveFile file(args.at(1));
     const QByteArray text = ManPage().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        std::fprintf(stderr, "tavlin-manpage: %s: %s\n", qPrintable(args.at(1)), qPrintable(file.errorString()));
+        std::fprintf(stderr, "tavlin-manpage: %s: %s\n", qPrintable(args.at(1)),
+                     qPrintable(file.errorString()));
         return 1;
     }
     return 0;

@@ -1,5 +1,5 @@
-// The application's error report: the one place where a failed command is shown. Every command
-// runs through RunCommand; TavlinApplication catches anything that still escapes an event handler.
+// The window's error report: where a failed window command is shown. Every command runs through
+// RunCommand; TavlinApplication catches anything that still escapes an event handler.
 #pragma once
 
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/Methodic.h"
-#include "app/Version.h"
+#include "cli/Version.h"
 #include "app/WindowPlacement.h"
 #include "norms/Errors.h"
 #include "workspace/StartupCheck.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/DialogService.h"
-#include "app/IniFile.h"
+#include "workspace/IniFile.h"
 #include "charts/Hints.h"
 #include "workspace/Workspace.h"
 

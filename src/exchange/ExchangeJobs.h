@@ -1,9 +1,9 @@
-// Whole exchange jobs on files, shared by the window commands and the command line:
-// the table file chosen by its extension, the evaluation and the export written whole or not at all.
+// Whole exchange jobs on files, shared by the window commands and the command-line commands
+// (src/cli), which hand over files and norms, never arguments: the table file chosen by its
+// extension, the evaluation and the export written whole or not at all.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 #include "exchange/DatabaseExport.h"
@@ -29,13 +29,5 @@ void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check,
 
 // Writes the planned export into `output` (a workbook).
 void ExportToFile(const DatabaseExport& plan, const QString& output, const NormTables& norms);
-
-// tavlin --evaluate IN --output OUT [--dir DIR] [--flags]
-// tavlin --dir DIR --export OUT.xlsx [--sex boys|girls|both]
-bool WantsExchangeCommand(const QStringList& arguments);
-// Runs the command on the data folder (children) and the reference folder (norms) and returns
-// the exit status; messages go to the standard error.
-int RunExchangeCommand(const QStringList& arguments, const QString& dataFolder,
-                       const QString& referenceFolder);
 
 }  // namespace tavlin

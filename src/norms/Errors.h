@@ -1,5 +1,8 @@
-// Error types of the program. The core never shows a dialog: it throws one of these and
-// the application's error report (one place, in the main window) shows the message.
+// Error types of the program. The core never shows a dialog: it throws one of these. In the
+// window a failed command ends in the error report (app/ErrorReport.h), which shows the message
+// in a "Chyba" box; callers that expect an error (a dialog checking its input, the start-up
+// checks, the batch evaluation's check) catch it and say it in their own way; a command-line
+// command prints it on the standard error.
 #pragma once
 
 #include <QString>

@@ -23,6 +23,12 @@ bool Workspace::PreviousDataExists() const
 void Workspace::LoadReferences(const std::function<QString()>& chooseNormFile,
                                const QString& breastfedPassPhrase)
 {
+    LoadNormTables(chooseNormFile);
+    LoadBreastfed(breastfedPassPhrase);
+}
+
+void Workspace::LoadNormTables(const std::function<QString()>& chooseNormFile)
+{
     // Half-read tables would draw wrong curves: without them their charts and scores stay off.
     try {
         LoadNorms(norms_, ReferenceFolder(), chooseNormFile);
@@ -31,6 +37,10 @@ void Workspace::LoadReferences(const std::function<QString()>& chooseNormFile,
         ReleaseReferences();
         throw;
     }
+}
+
+void Workspace::LoadBreastfed(const QString& breastfedPassPhrase)
+{
     try {
         LoadBreastfedTables(breastfed_, ReferenceFolder(), breastfedPassPhrase);
     } catch (...) {

@@ -16,8 +16,9 @@
 
 namespace tavlin {
 
-// The workspace of one program folder. The main window, the reports, the export and the tools
-// read the state through the const accessors and change it only through the operations below.
+// The workspace of one program folder. The main window and the command-line commands (the chart
+// picture, the summary table and prints, the export and the batch evaluation) read the state
+// through the const accessors; the window changes it only through the operations below.
 //
 // Every operation either completes, leaving the state consistent with the data files, or throws a
 // TavlinError (usually FileError or ConversionError). After a failure the workspace has reread its
@@ -74,6 +75,9 @@ public:
     // empty and is no error. Throws FileError/ConversionError for a damaged file; the tables of
     // that file (and those read after it) are then empty, so what needs them stays disabled.
     void LoadReferences(const std::function<QString()>& chooseNormFile, const QString& breastfedPassPhrase);
+    // The two halves of LoadReferences, for a command that needs no breastfed tables.
+    void LoadNormTables(const std::function<QString()>& chooseNormFile);
+    void LoadBreastfed(const QString& breastfedPassPhrase);
     // Releases the breastfed tables at the end of the program.
     void ReleaseReferences();
     // ReloadData: no child selected, the person list reread from the person file (created empty

@@ -11,7 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AboutForm.h"
-#include "app/Version.h"
+#include "cli/Version.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;

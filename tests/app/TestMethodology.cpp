@@ -13,7 +13,7 @@
 #include "FakeDesktop.h"
 #include "app/AboutForm.h"
 #include "app/Methodic.h"
-#include "app/ProgramFolders.h"
+#include "cli/ProgramFolders.h"
 #include "docs/Jpeg.h"
 #include "docs/PageLayout.h"
 
@@ -474,19 +474,16 @@ void TestMethodology::foldersOfPortableAndInstalledCopies()
     QVERIFY(CopyStagedNorms(share));
 
     struct Case {
-        QStringList arguments;
+        QString dirOption;  // the folder given with --dir
         QString executable, data, reference;
     };
-    const QString dir = QStringLiteral("--dir");
     const Case cases[] = {
-        {{"tavlin"}, portable, portable, portable},
-        {{"tavlin"}, bin, user, share},
-        {{"tavlin", dir, chosen}, bin, chosen, share},
-        {{"tavlin", dir, portable}, bin, portable, portable},
-        {{"tavlin", dir, chosen}, portable, chosen, chosen},
+        {{}, portable, portable, portable}, {{}, bin, user, share},
+        {chosen, bin, chosen, share},       {portable, bin, portable, portable},
+        {chosen, portable, chosen, chosen},
     };
     for (const Case& c : cases) {
-        const ProgramFolders folders = ResolveProgramFolders(c.arguments, c.executable, user);
+        const ProgramFolders folders = ResolveProgramFolders(c.dirOption, c.executable, user);
         QCOMPARE(QDir::cleanPath(folders.data), QDir::cleanPath(c.data));
         QCOMPARE(QDir::cleanPath(folders.reference), QDir::cleanPath(c.reference));
     }

@@ -1,5 +1,5 @@
-// Program start and the error report: the program folder from the command line, one running
-// copy per program folder, and failed commands shown in a "Chyba" box without ending the program.
+// Program start and the error report: one running copy per program folder, and failed commands
+// shown in a "Chyba" box without ending the program. (The command line: tests/cli.)
 #include <QtTest>
 #include <cstring>
 #include <stdexcept>
@@ -9,7 +9,6 @@
 
 #include "AppTestSupport.h"
 #include "app/ErrorReport.h"
-#include "app/ProgramEntry.h"
 #include "app/SingleInstance.h"
 #include "norms/Errors.h"
 
@@ -36,8 +35,6 @@ private slots:
     void initTestCase() { ApplyTestLocale(); }
     void init() { QuietMessageBoxes(); }
 
-    void programFolder_data();
-    void programFolder();
     void secondStartBringsTheFirstToFront();
     void crashedCopyLeavesNoBlock();
     void serverNameDependsOnTheFolder();
@@ -45,23 +42,6 @@ private slots:
     void failedCommandsAreReported();
     void exceptionFromAnEventHandlerIsReported();
 };
-
-void TestProgramEntry::programFolder_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("no option") << QStringList{"tavlin"} << "/opt/tavlin";
-    QTest::newRow("--dir") << QStringList{"tavlin", "--dir", "/data/skola"} << "/data/skola";
-    QTest::newRow("--dir cleaned") << QStringList{"tavlin", "--dir", "/data/skola/../mš/"} << "/data/mš";
-    QTest::newRow("--dir without a value") << QStringList{"tavlin", "--dir"} << "/opt/tavlin";
-}
-
-void TestProgramEntry::programFolder()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, expected);
-    QCOMPARE(ProgramFolderFromArguments(arguments, QStringLiteral("/opt/tavlin")), expected);
-}
 
 void TestProgramEntry::secondStartBringsTheFirstToFront()
 {

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "AppTestSupport.h"
-#include "app/IniFile.h"
+#include "workspace/IniFile.h"
 #include "app/WindowPlacement.h"
 #include "norms/Errors.h"
 

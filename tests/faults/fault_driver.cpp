@@ -14,7 +14,7 @@
 #include <functional>
 #include <map>
 
-#include "app/IniFile.h"
+#include "workspace/IniFile.h"
 #include "norms/Errors.h"
 #include "records/ChildDatabase.h"
 #include "records/FileTransaction.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "app/IniFile.h"
+#include "workspace/IniFile.h"
 #include "norms/Errors.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

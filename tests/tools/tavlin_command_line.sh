@@ -19,9 +19,17 @@ for option in --dir --png --select --reference --chart --size --help --version; 
 done
 grep -q "Použití: tavlin" "$work/out" || fail "--help: no usage line"
 
+# -h and -v answer as --help and --version do.
+cp "$work/out" "$work/help"
+run -h; rc=$?
+[ "$rc" -eq 0 ] && cmp -s "$work/out" "$work/help" || fail "-h: exit code $rc, or not the help"
+
 run --version; rc=$?
 [ "$rc" -eq 0 ] || fail "--version: exit code $rc"
 grep -Eq '^Tavlin [0-9]+\.[0-9]+' "$work/out" || fail "--version printed: $(cat "$work/out")"
+cp "$work/out" "$work/version"
+run -v; rc=$?
+[ "$rc" -eq 0 ] && cmp -s "$work/out" "$work/version" || fail "-v: exit code $rc, or not the version"
 
 # refused ARGUMENTS... EXPECTED_TEXT: non-zero status, the fault on stderr, nothing on stdout.
 refused() {

@@ -1,5 +1,5 @@
 // The settings file: a Windows-1250 sectioned key=value file, read whole and saved atomically.
-#include "app/IniFile.h"
+#include "workspace/IniFile.h"
 
 #include <QDir>
 #include <QFile>

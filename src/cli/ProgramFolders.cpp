@@ -1,11 +1,10 @@
 // The choice of folders at start; nothing here creates or changes a data file.
-#include "app/ProgramFolders.h"
+#include "cli/ProgramFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "app/ProgramEntry.h"
 #include "norms/Norms.h"
 
 namespace tavlin {
@@ -19,13 +18,13 @@ bool HasNorms(const QString& folder)
 
 }  // namespace
 
-ProgramFolders ResolveProgramFolders(const QStringList& arguments, const QString& executableFolder,
+ProgramFolders ResolveProgramFolders(const QString& dirOption, const QString& executableFolder,
                                      const QString& userDataFolder)
 {
     const QString installed =
         QDir::cleanPath(QDir(executableFolder).filePath(QLatin1String(kInstalledReferenceFolder)));
-    if (arguments.contains(QStringLiteral("--dir"))) {
-        const QString folder = ProgramFolderFromArguments(arguments, executableFolder);
+    if (!dirOption.isEmpty()) {
+        const QString folder = QDir::cleanPath(QFileInfo(dirOption).absoluteFilePath());
         return {folder, !HasNorms(folder) && HasNorms(installed) ? installed : folder};
     }
     if (HasNorms(executableFolder) || !HasNorms(installed)) {

@@ -1,4 +1,4 @@
-// The version shown in the main window's caption.
+// The program's version: --version prints it, the main window's caption shows its short form.
 #pragma once
 
 #include <QString>

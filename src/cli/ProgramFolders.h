@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace tavlin {
 
@@ -17,10 +16,11 @@ struct ProgramFolders {
 // The reference files of an installed copy, relative to the executable's folder.
 inline constexpr const char* kInstalledReferenceFolder = "../share/tavlin";
 
-// "--dir DIR": data in DIR, references from DIR, or from the installation when DIR has no norm
-// file. Otherwise a folder with the norm file beside the executable is portable (data there too,
-// or in `userDataFolder` when it is not writable), and an installed copy uses `userDataFolder`.
-ProgramFolders ResolveProgramFolders(const QStringList& arguments, const QString& executableFolder,
+// `dirOption` is the folder given with --dir (empty: none): data in it, references from it, or
+// from the installation when it has no norm file. Otherwise a folder with the norm file beside
+// the executable is portable (data there too, or in `userDataFolder` when it is not writable),
+// and an installed copy uses `userDataFolder`.
+ProgramFolders ResolveProgramFolders(const QString& dirOption, const QString& executableFolder,
                                      const QString& userDataFolder);
 
 // ~/.local/share/tavlin (XDG_DATA_HOME/tavlin).

@@ -1,5 +1,5 @@
 // The program version and the short form shown in the caption.
-#include "app/Version.h"
+#include "cli/Version.h"
 
 #ifndef TAVLIN_VERSION
 #define TAVLIN_VERSION ""

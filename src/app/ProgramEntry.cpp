@@ -88,6 +88,8 @@ int RunProgram(int argc, char** argv)
     TavlinApplication app(argc, argv);
     // No display name: the desktop would append it to every caption, which must read as given.
     QApplication::setApplicationName(MessageBox::applicationTitle());
+    // Lets the desktop (a Wayland compositor above all) match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.tavlin.Tavlin"));
     const ProgramFolders folders =
         ResolveProgramFolders(request.folder, QApplication::applicationDirPath(), UserDataFolder());
     if (command) return RunCommandLine(request, folders);

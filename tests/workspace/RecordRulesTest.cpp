@@ -228,6 +228,15 @@ TEST(MeasurementRulesTest, ValuesAboveZeroAndNumbers)
     const QString tiny = WithSeparators(QStringLiteral("0{s}1"));
     EXPECT_EQ(JudgeMeasuredValue(tiny, MeasureWeight, child, date, *norms, true),
               (Verdict{VerdictKind::Question, Implausible(tiny)}));
+    // A foreign file's sex byte that is neither boy nor girl is judged as a boy, like the charts.
+    PersonRecord foreign = child;
+    for (const std::uint8_t sex : {std::uint8_t(2), std::uint8_t(255)}) {
+        foreign.Sex = sex;
+        EXPECT_EQ(JudgeMeasuredValue(tiny, MeasureWeight, foreign, date, *norms, true),
+                  (Verdict{VerdictKind::Question, Implausible(tiny)}));
+        EXPECT_EQ(JudgeMeasuredValue(QStringLiteral("18"), MeasureWeight, foreign, date, *norms, true),
+                  (Verdict{VerdictKind::Accepted, {}}));
+    }
 }
 
 TEST(MeasurementRulesTest, PlausibilityBand)

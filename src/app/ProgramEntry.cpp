@@ -267,7 +267,7 @@ void WriteChartImage(const ChartImageRequest& request)
         child = database.ReadPersonRecord(request.position);
         database.LoadMeasurements(child);
         input.child = &child;
-        input.measurements = &database.Measurements;
+        input.measurements = &database.Measurements();
         sex = child.Sex == 1 ? 1 : 0;
         mode = ChartMode::Screen;
     }

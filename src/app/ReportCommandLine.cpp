@@ -142,13 +142,13 @@ void WriteReport(const ReportRequest& request)
         state.ChildSelected = true;
         state.PersonCount = 1;
         state.Child = &child;
-        state.Measurements = &database.Measurements;
+        state.Measurements = &database.Measurements();
     }
     const ChartCommandState commands = ComputeChartCommands(state);
     const bool correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
 
     if (!request.tableOutput.isEmpty()) {
-        const QByteArray bytes = BuildDataTable(child, database.Measurements, norms, correctAge);
+        const QByteArray bytes = BuildDataTable(child, database.Measurements(), norms, correctAge);
         QSaveFile file(request.tableOutput);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw FileError(QStringLiteral("Tabulku „%1“ nelze zapsat: %2")
@@ -168,7 +168,7 @@ void WriteReport(const ReportRequest& request)
     PdfPrintJobs jobs(request.pdfOutput, request.pageSize);
     if (request.position >= 0) {
         input.child = &child;
-        input.measurements = &database.Measurements;
+        input.measurements = &database.Measurements();
         switch (request.what) {
             case ReportRequest::What::Chart:
                 Require(commands.PrintItemEnabled[request.kind + 1], noChart.arg(request.kind));
@@ -180,15 +180,15 @@ void WriteReport(const ReportRequest& request)
                 break;
             case ReportRequest::What::Table:
                 Require(commands.DataTable, QStringLiteral("Dítě nemá žádné měření pro graf."));
-                PrintSummaryTable(jobs, BuildDataTable(child, database.Measurements, norms, correctAge));
+                PrintSummaryTable(jobs, BuildDataTable(child, database.Measurements(), norms, correctAge));
                 break;
             case ReportRequest::What::All:
                 Require(commands.TotalDocumentation, QStringLiteral("Dítě nemá žádné měření pro graf."));
                 PrintChildCharts(jobs, input, commands.ChartButtonEnabled, today);
-                PrintSummaryTable(jobs, BuildDataTable(child, database.Measurements, norms, correctAge));
+                PrintSummaryTable(jobs, BuildDataTable(child, database.Measurements(), norms, correctAge));
                 break;
             case ReportRequest::What::Report:
-                Require(!database.Measurements.empty(), QStringLiteral("Dítě nemá žádné měření."));
+                Require(!database.Measurements().empty(), QStringLiteral("Dítě nemá žádné měření."));
                 PrintGrowthReport(jobs, input, today);
                 break;
         }

@@ -123,7 +123,7 @@ int RunExport(const QStringList& arguments, const QString& dataFolder, const QSt
         throw FileError(QStringLiteral("Ve složce „%1“ není soubor dětí „%2“.")
                             .arg(Shown(folder), QLatin1String(kPersonFileName)));
     database.LoadPersonList();
-    const DatabaseExport plan(folder, database.PersonList, options);
+    const DatabaseExport plan(folder, database.PersonList(), options);
     if (plan.Empty()) {
         PrintMessage(QString::fromUtf8(kEmptyExportMessage));
         return 0;

@@ -40,39 +40,44 @@ int ChildDatabase::CountMeasurements(const PersonId& id) const
 
 void ChildDatabase::LoadMeasurements(PersonRecord& record)
 {
-    Measurements.clear();
+    measurements_.clear();
     const QString path = MeasurementFilePath();
     if (!safefile::Exists(path)) return;
     if (record.MeasurementCount == 0) return;
     const int n = CountMeasurements(record.Id);
     record.MeasurementCount = static_cast<std::uint16_t>(std::min(n, kMaxMeasurementsPerChild));
-    Measurements.reserve(static_cast<size_t>(n));
+    measurements_.reserve(static_cast<size_t>(n));
     // Stops reading once the counted records are all found.
     ScanRecords(path, kMeasurementRecordSize, [&](const char* bytes, qint64 position) {
-        if (static_cast<int>(Measurements.size()) >= n) return false;
+        if (static_cast<int>(measurements_.size()) >= n) return false;
         if (HasId(bytes, record.Id))
-            Measurements.push_back({static_cast<std::int32_t>(position), DecodeMeasurementRecord(bytes)});
-        return static_cast<int>(Measurements.size()) < n;
+            measurements_.push_back({static_cast<std::int32_t>(position), DecodeMeasurementRecord(bytes)});
+        return static_cast<int>(measurements_.size()) < n;
     });
-    SortMeasurements();
+    SortMeasurements(measurements_);
 }
 
-void ChildDatabase::SortMeasurements()
+void ChildDatabase::LoadSelectedMeasurements()
+{
+    LoadMeasurements(selectedChild_);
+}
+
+void SortMeasurements(std::vector<MeasurementEntry>& measurements)
 {
     // Exchange sort as it always was: the order of equal dates that results is part of what
     // the lists and reports show.
-    const size_t k = Measurements.size();
+    const size_t k = measurements.size();
     // In date order already (records are mostly appended that way): the exchange sort would
     // swap nothing, so skip its n² comparisons.
-    if (std::is_sorted(Measurements.begin(), Measurements.end(),
+    if (std::is_sorted(measurements.begin(), measurements.end(),
                        [](const MeasurementEntry& a, const MeasurementEntry& b) {
                            return a.Record.Date < b.Record.Date;
                        }))
         return;
     for (size_t i = 0; i + 1 < k; ++i)
         for (size_t j = i + 1; j < k; ++j)
-            if (Measurements[i].Record.Date > Measurements[j].Record.Date)
-                std::swap(Measurements[i], Measurements[j]);
+            if (measurements[i].Record.Date > measurements[j].Record.Date)
+                std::swap(measurements[i], measurements[j]);
 }
 
 qint64 ChildDatabase::MeasurementOffset(int position) const
@@ -120,6 +125,20 @@ void ChildDatabase::AddMeasurement(const MeasurementRecord& record, PersonRecord
     change.Write(personPath, PersonOffset(personPath, childPosition), EncodePersonRecord(counted));
     change.Commit();
     child = counted;
+}
+
+void ChildDatabase::AddMeasurementToSelectedChild(const MeasurementRecord& record)
+{
+    AddMeasurement(record, selectedChild_, selectedChildPosition_);
+}
+
+void ChildDatabase::CorrectMeasurement(int index, const MeasurementRecord& record)
+{
+    MeasurementEntry& entry = measurements_.at(size_t(index));
+    WriteMeasurementRecord(record, entry.Position);
+    entry.Record = record;
+    // The date may have changed.
+    SortMeasurements(measurements_);
 }
 
 void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)

@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolTip>
+#include <cmath>
 
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/InputChecks.h"
 #include "app/MessageBox.h"
 #include "norms/CorrectedAge.h"
+#include "norms/DerivedMeasures.h"
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
 
@@ -111,11 +113,12 @@ float SingleOf(const QLineEdit* edit)
     return float(value);
 }
 
-// One decimal, as the index is shown everywhere else (and as fits the field).
+// One decimal, as the index is shown everywhere else (and as fits the field). A value typed below
+// zero, refused when the dialog is confirmed, shows the index of its magnitude, negative for a weight.
 QString Bmi(double weightKg, double heightCm)
 {
-    const double metres = heightCm / 100;
-    return FormatNumber("%.1f", weightKg / (metres * metres));
+    const double index = BodyMassIndex(std::fabs(heightCm), std::fabs(weightKg));
+    return FormatNumber("%.1f", std::signbit(weightKg) ? -index : index);
 }
 
 }  // namespace

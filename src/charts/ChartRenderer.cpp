@@ -100,14 +100,6 @@ CanvasRect AxesRect(const CanvasRect& plotRect, int strip)
     return r;
 }
 
-double ParentBmi(const PersonRecord& child, int parent)
-{
-    const ParentData& p = child.Parents[parent];
-    if (p.Height == 0 || !(p.Weight > 0)) return 0;
-    const double m = p.Height / 100.0;
-    return p.Weight / (m * m);
-}
-
 void SetPen(Canvas& canvas, const PenSpec& pen)
 {
     canvas.SetPenColor(pen.Color);
@@ -308,8 +300,9 @@ void ChartDrawing::ParentLines()
             line = label + QString::number(parent.Height) + QStringLiteral(" cm");
         else if (kind_ == WeightTo18 && parent.Weight > 0)
             line = label + FormatGeneral(parent.Weight, 5) + QStringLiteral(" kg");
-        else if (kind_ == Bmi && ParentBmi(child, p) > 0)
-            line = label + FormatNumber("%-5.1f", ParentBmi(child, p)) + QStringLiteral(" kg/m2");
+        else if (kind_ == Bmi && BodyMassIndex(parent.Height, parent.Weight) > 0)
+            line = label + FormatNumber("%-5.1f", BodyMassIndex(parent.Height, parent.Weight)) +
+                   QStringLiteral(" kg/m2");
         parentLine_[p] = line;
         if (!line.isEmpty()) ++parents_;
     }
@@ -566,7 +559,7 @@ void ChartDrawing::ParentsBox()
         else if (kind_ == WeightTo18)
             value = child.Parents[p].Weight;
         else
-            value = ParentBmi(child, p);
+            value = BodyMassIndex(child.Parents[p].Height, child.Parents[p].Weight);
         DrawParentMarker(c_, g_.PlotRect.Right, ValueToY(g_, value), mW, true, father, my_);
         c_.SetBrushColor(kWhite);
         ++line;

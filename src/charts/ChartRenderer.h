@@ -83,8 +83,6 @@ CanvasRect PlotRect(int width, int height);
 // PlotRect narrowed by the strip of the parents' markers.
 CanvasRect AxesRect(const CanvasRect& plotRect, int strip);
 
-// weight / (height/100)^2 of parent 0 (father) or 1 (mother); 0 when height or weight is missing.
-double ParentBmi(const PersonRecord& child, int parent);
 void SetPen(Canvas& canvas, const PenSpec& pen);
 
 // Bounds inclusive on all four sides.

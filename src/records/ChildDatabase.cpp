@@ -140,37 +140,49 @@ QString ChildDatabase::PersonIdText(const PersonRecord& record) const
            QLocale().toString(QTime::currentTime(), QLocale::LongFormat);
 }
 
-void ChildDatabase::RemovePersons(const std::vector<int>& positions)
+bool ChildDatabase::RemoveRecords(
+    const QString& path, qint64 recordSize, const std::vector<int>& positions,
+    const std::function<void(const std::set<int>& dropped, safefile::FileTransaction& change)>& rewrite)
 {
-    const QString personPath = PersonFilePath();
     const std::set<int> dropped(positions.begin(), positions.end());
-    if (dropped.empty()) return;
+    if (dropped.empty()) return false;
     safefile::RecoverBeforeChange(folder_);
-    const qint64 count = RecordCount(personPath, kPersonRecordSize);
+    const qint64 count = RecordCount(path, recordSize);
     if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
-        FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), personPath);
+        FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), path);
 
     HistoryCopy history(folder_);
     safefile::FileTransaction change(folder_);
-    std::set<PersonId> droppedIds;
-    safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
-    ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64 position) {
-        if (dropped.count(static_cast<int>(position))) {
-            droppedIds.insert(PersonIdOfPersonRecord(record));
-        } else {
-            persons.Append(record, kPersonRecordSize);
-        }
-        return true;
-    });
-    safefile::FileTransaction::NewVersion& measurements = change.Replace(MeasurementFilePath(), true);
-    ScanRecords(MeasurementFilePath(), kMeasurementRecordSize, [&](const char* record, qint64) {
-        if (!droppedIds.count(PersonIdOfMeasurementRecord(record)))
-            measurements.Append(record, kMeasurementRecordSize);
-        return true;
-    });
+    rewrite(dropped, change);
     change.Commit();
     history.Keep();
-    ReloadAfterChange();
+    return true;
+}
+
+void ChildDatabase::RemovePersons(const std::vector<int>& positions)
+{
+    const QString personPath = PersonFilePath();
+    const bool removed = RemoveRecords(
+        personPath, kPersonRecordSize, positions,
+        [&](const std::set<int>& dropped, safefile::FileTransaction& change) {
+            std::set<PersonId> droppedIds;
+            safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
+            ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64 position) {
+                if (dropped.count(static_cast<int>(position))) {
+                    droppedIds.insert(PersonIdOfPersonRecord(record));
+                } else {
+                    persons.Append(record, kPersonRecordSize);
+                }
+                return true;
+            });
+            safefile::FileTransaction::NewVersion& measurements = change.Replace(MeasurementFilePath(), true);
+            ScanRecords(MeasurementFilePath(), kMeasurementRecordSize, [&](const char* record, qint64) {
+                if (!droppedIds.count(PersonIdOfMeasurementRecord(record)))
+                    measurements.Append(record, kMeasurementRecordSize);
+                return true;
+            });
+        });
+    if (removed) ReloadAfterChange();
 }
 
 }  // namespace tavlin

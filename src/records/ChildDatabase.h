@@ -5,12 +5,18 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <set>
 #include <vector>
 
 #include "norms/Errors.h"
 #include "records/Records.h"
 
 namespace tavlin {
+
+namespace safefile {
+class FileTransaction;
+}
 
 // A change that is in the files, after which reading them back failed: the in-memory lists may be
 // stale, but the change must not be made again.
@@ -81,6 +87,13 @@ public:
     void RemoveMeasurements(const std::vector<int>& positions);
 
 private:
+    // The frame of both removals: settles a change left pending, checks the positions against the
+    // file at `path` (records of `recordSize` bytes), copies the pair into the history, lets
+    // `rewrite` replace the files in one transaction and commits it. Changes nothing and returns
+    // false for no positions.
+    bool RemoveRecords(
+        const QString& path, qint64 recordSize, const std::vector<int>& positions,
+        const std::function<void(const std::set<int>& dropped, safefile::FileTransaction& change)>& rewrite);
     // Byte offset of a person record to write (negative position: appended); checks the limits.
     qint64 PersonOffset(const QString& path, int position) const;
     // LoadPersonList after a change has landed; a failure throws ChangeSavedError.

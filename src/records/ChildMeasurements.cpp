@@ -11,7 +11,6 @@
 #include "records/ChildDatabase.h"
 #include "records/FileOps.h"
 #include "records/FileTransaction.h"
-#include "records/History.h"
 
 namespace tavlin {
 
@@ -144,47 +143,41 @@ void ChildDatabase::CorrectMeasurement(int index, const MeasurementRecord& recor
 void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
 {
     const QString path = MeasurementFilePath();
-    const std::set<int> dropped(positions.begin(), positions.end());
-    if (dropped.empty()) return;
-    safefile::RecoverBeforeChange(folder_);
-    const qint64 count = RecordCount(path, kMeasurementRecordSize);
-    if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
-        FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), path);
-    HistoryCopy history(folder_);
-    safefile::FileTransaction change(folder_);
-    // The children concerned get the number of records they keep.
-    std::map<PersonId, int> kept;
-    safefile::FileTransaction::NewVersion& measurements = change.Replace(path, true);
-    ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
-        const PersonId id = PersonIdOfMeasurementRecord(record);
-        if (dropped.count(static_cast<int>(position)))
-            kept.emplace(id, 0);
-        else
-            measurements.Append(record, kMeasurementRecordSize);
-        return true;
-    });
-    ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
-        const auto it = kept.find(PersonIdOfMeasurementRecord(record));
-        if (it != kept.end() && !dropped.count(static_cast<int>(position))) ++it->second;
-        return true;
-    });
-    const QString personPath = PersonFilePath();
-    safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
-    ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64) {
-        const auto it = kept.find(PersonIdOfPersonRecord(record));
-        if (it == kept.end()) {
-            persons.Append(record, kPersonRecordSize);
-        } else {
-            // Only the count changes; every other byte stays as it was.
-            QByteArray changed(record, kPersonRecordSize);
-            PutStoredMeasurementCount(
-                changed.data(), static_cast<std::uint16_t>(std::min(it->second, kMaxMeasurementsPerChild)));
-            persons.Append(changed);
-        }
-        return true;
-    });
-    change.Commit();
-    history.Keep();
+    RemoveRecords(path, kMeasurementRecordSize, positions,
+                  [&](const std::set<int>& dropped, safefile::FileTransaction& change) {
+                      // The children concerned get the number of records they keep.
+                      std::map<PersonId, int> kept;
+                      safefile::FileTransaction::NewVersion& measurements = change.Replace(path, true);
+                      ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
+                          const PersonId id = PersonIdOfMeasurementRecord(record);
+                          if (dropped.count(static_cast<int>(position)))
+                              kept.emplace(id, 0);
+                          else
+                              measurements.Append(record, kMeasurementRecordSize);
+                          return true;
+                      });
+                      ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
+                          const auto it = kept.find(PersonIdOfMeasurementRecord(record));
+                          if (it != kept.end() && !dropped.count(static_cast<int>(position))) ++it->second;
+                          return true;
+                      });
+                      const QString personPath = PersonFilePath();
+                      safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
+                      ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64) {
+                          const auto it = kept.find(PersonIdOfPersonRecord(record));
+                          if (it == kept.end()) {
+                              persons.Append(record, kPersonRecordSize);
+                          } else {
+                              // Only the count changes; every other byte stays as it was.
+                              QByteArray changed(record, kPersonRecordSize);
+                              PutStoredMeasurementCount(
+                                  changed.data(),
+                                  static_cast<std::uint16_t>(std::min(it->second, kMaxMeasurementsPerChild)));
+                              persons.Append(changed);
+                          }
+                          return true;
+                      });
+                  });
 }
 
 }  // namespace tavlin

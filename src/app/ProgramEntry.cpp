@@ -246,31 +246,25 @@ void WriteChartImage(const ChartImageRequest& request)
     BreastfedTables breastfed;
     LoadBreastfedTables(breastfed, references, BreastfedPassPhrase(settings));
 
-    ChartInput input;
-    input.norms = &norms;
-    input.breastfed = &breastfed;
-    input.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
-    input.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
-    input.correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
-    input.isPrinter = false;
-    input.buttonFace = QApplication::palette().color(QPalette::Button);
+    ChartSettings chartSettings;
+    chartSettings.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
+    chartSettings.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
+    chartSettings.correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
 
     // Reading only: the person file is never created here.
     ChildDatabase database(request.folder);
-    PersonRecord child;
     int sex = request.referenceSex;
     ChartMode mode = ChartMode::Reference;
     if (request.position >= 0) {
         if (!QFileInfo::exists(database.PersonFilePath()))
             throw FileError(QStringLiteral("Ve složce „%1“ není soubor dětí „peda.tvl“.")
                                 .arg(QDir::toNativeSeparators(request.folder)));
-        child = database.ReadPersonRecord(request.position);
-        database.LoadMeasurements(child);
-        input.child = &child;
-        input.measurements = &database.Measurements();
-        sex = child.Sex == 1 ? 1 : 0;
+        database.SelectChildAt(request.position);
+        sex = database.SelectedChild().Sex == 1 ? 1 : 0;
         mode = ChartMode::Screen;
     }
+    const ChartInput input = MakeChartInput(norms, breastfed, database, chartSettings, false,
+                                            QApplication::palette().color(QPalette::Button));
 
     const QImage image = RenderChartImage(input, sex, mode, request.kind, request.size, nullptr);
 

@@ -129,7 +129,6 @@ void WriteReport(const ReportRequest& request)
 
     // Reading only: the person file is never created here.
     ChildDatabase database(request.folder);
-    PersonRecord child;
     ChartCommandInput state;
     state.NormAvailability = norms.availability;
     state.PrinterAvailable = true;
@@ -137,13 +136,13 @@ void WriteReport(const ReportRequest& request)
         if (!QFileInfo::exists(database.PersonFilePath()))
             throw FileError(
                 QStringLiteral("Ve složce „%1“ není soubor dětí „peda.tvl“.").arg(Native(request.folder)));
-        child = database.ReadPersonRecord(request.position);
-        database.LoadMeasurements(child);
+        database.SelectChildAt(request.position);
         state.ChildSelected = true;
         state.PersonCount = 1;
-        state.Child = &child;
+        state.Child = &database.SelectedChild();
         state.Measurements = &database.Measurements();
     }
+    const PersonRecord& child = database.SelectedChild();
     const ChartCommandState commands = ComputeChartCommands(state);
     const bool correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
 
@@ -156,19 +155,15 @@ void WriteReport(const ReportRequest& request)
         return;
     }
 
-    ChartInput input;
-    input.norms = &norms;
-    input.breastfed = &breastfed;
-    input.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
-    input.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
-    input.correctAge = correctAge;
-    input.isPrinter = true;
+    ChartSettings chartSettings;
+    chartSettings.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
+    chartSettings.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
+    chartSettings.correctAge = correctAge;
+    const ChartInput input = MakeChartInput(norms, breastfed, database, chartSettings, true);
     const double today = DayNumber(QDate::currentDate());
     const QString noChart = QStringLiteral("Dítě nemá žádné měření pro graf %1.");
     PdfPrintJobs jobs(request.pdfOutput, request.pageSize);
     if (request.position >= 0) {
-        input.child = &child;
-        input.measurements = &database.Measurements();
         switch (request.what) {
             case ReportRequest::What::Chart:
                 Require(commands.PrintItemEnabled[request.kind + 1], noChart.arg(request.kind));

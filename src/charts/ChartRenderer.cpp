@@ -100,6 +100,25 @@ CanvasRect AxesRect(const CanvasRect& plotRect, int strip)
     return r;
 }
 
+ChartInput MakeChartInput(const NormTables& norms, const BreastfedTables& breastfed,
+                          const ChildDatabase& database, const ChartSettings& settings, bool isPrinter,
+                          const QColor& buttonFace)
+{
+    ChartInput input;
+    input.norms = &norms;
+    input.breastfed = &breastfed;
+    if (database.ChildSelected()) {
+        input.child = &database.SelectedChild();
+        input.measurements = &database.Measurements();
+    }
+    input.joinPoints = settings.joinPoints;
+    input.breastfedCurves = settings.breastfedCurves;
+    input.correctAge = settings.correctAge;
+    input.isPrinter = isPrinter;
+    input.buttonFace = buttonFace;
+    return input;
+}
+
 void SetPen(Canvas& canvas, const PenSpec& pen)
 {
     canvas.SetPenColor(pen.Color);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "exchange/NormLookup.h"
+#include "norms/NormLookup.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "norms/CorrectedAge.h"

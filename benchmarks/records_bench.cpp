@@ -89,7 +89,7 @@ void BM_LoadPersonList(benchmark::State& state)
     ChildDatabase db(Database::Get().Folder());
     ResetPeakMemory();
     for (auto _ : state) benchmark::DoNotOptimize(db.LoadPersonList());
-    state.counters["persons"] = db.PersonCount;
+    state.counters["persons"] = db.PersonCount();
     state.counters["peak_rss_MB"] = PeakMemoryMb();
 }
 BENCHMARK(BM_LoadPersonList)->Unit(benchmark::kMillisecond);
@@ -104,7 +104,7 @@ void BM_LoadMeasurementsOfOneChild(benchmark::State& state)
         child.MeasurementCount = 1;
         db.LoadMeasurements(child);
     }
-    state.counters["measurements"] = static_cast<double>(db.Measurements.size());
+    state.counters["measurements"] = static_cast<double>(db.Measurements().size());
     state.counters["peak_rss_MB"] = PeakMemoryMb();
 }
 BENCHMARK(BM_LoadMeasurementsOfOneChild)->Unit(benchmark::kMillisecond);

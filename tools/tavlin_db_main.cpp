@@ -83,7 +83,7 @@ int Measurements(ChildDatabase& db, const QString& positionText)
     }
     PersonRecord child = db.ReadPersonRecord(position);
     db.LoadMeasurements(child);
-    for (const MeasurementEntry& e : db.Measurements) {
+    for (const MeasurementEntry& e : db.Measurements()) {
         QString line = QStringLiteral("%1;%2").arg(e.Position).arg(DateToText(e.Record.Date));
         for (int kind = 0; kind < kMeasureKindCount; ++kind) {
             const float v = e.Record.Value(kind);

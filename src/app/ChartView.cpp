@@ -165,6 +165,15 @@ bool TTavlin_Main::CorrectAge() const
     return !entry || entry->isChecked();
 }
 
+ChartSettings TTavlin_Main::CurrentChartSettings() const
+{
+    ChartSettings settings;
+    settings.joinPoints = ui_.CheckBox1->isChecked();
+    settings.breastfedCurves = ui_.CheckBox2->isChecked();
+    settings.correctAge = CorrectAge();
+    return settings;
+}
+
 void TTavlin_Main::CorrectedAgeClick()
 {
     ui_.PaintBox1->update();
@@ -194,16 +203,8 @@ void TTavlin_Main::PaintBox1Paint(QPainter& painter)
         return;
     }
 
-    ChartInput input;
-    input.norms = &workspace_.Norms();
-    input.breastfed = &workspace_.Breastfed();
-    input.child = &workspace_.SelectedChild();
-    input.measurements = &workspace_.Measurements();
-    input.joinPoints = ui_.CheckBox1->isChecked();
-    input.breastfedCurves = ui_.CheckBox2->isChecked();
-    input.correctAge = CorrectAge();
-    input.isPrinter = false;
-    input.buttonFace = buttonFace;
+    const ChartInput input = MakeChartInput(workspace_.Norms(), workspace_.Breastfed(), workspace_.Database(),
+                                            CurrentChartSettings(), false, buttonFace);
     const int sex = workspace_.SelectedChild().Sex == 1 ? 1 : 0;
 
     QPainterCanvas canvas(painter);

@@ -34,6 +34,7 @@ class TTabDis;
 class TTavlin_Main;
 class PrintJobs;
 struct ChartInput;
+struct ChartSettings;
 struct PrinterChoice;
 
 // The chart area; its events go to the main window's handlers.
@@ -289,6 +290,8 @@ private:
     QString CurrentReportSubject() const;
     ChartInput PrintInput() const;
     TTabDis* tabDis_ = nullptr;
+    // The chart settings as the window's check boxes and menu entry show them.
+    ChartSettings CurrentChartSettings() const;
     PrintJobs* activePrintJobs_ = nullptr;
     int printerCopies_ = 1;  // copies chosen in the printer set-up, for this run
 

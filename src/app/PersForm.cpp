@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolTip>
+#include <cmath>
 
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/MessageBox.h"
 #include "norms/CorrectedAge.h"
+#include "norms/DerivedMeasures.h"
 #include "norms/Errors.h"
 #include "norms/TextConvert.h"
 
@@ -53,11 +55,12 @@ QLineEdit* TextField(QLineEdit* edit)
     return edit;
 }
 
-// One decimal, as the index is shown everywhere else (and as fits the field).
+// One decimal, as the index is shown everywhere else (and as fits the field). A value typed below
+// zero, refused when the dialog is confirmed, shows the index of its magnitude, negative for a weight.
 QString Bmi(double weightKg, double heightCm)
 {
-    const double metres = heightCm / 100;
-    return FormatNumber("%.1f", weightKg / (metres * metres));
+    const double index = BodyMassIndex(std::fabs(heightCm), std::fabs(weightKg));
+    return FormatNumber("%.1f", std::signbit(weightKg) ? -index : index);
 }
 
 }  // namespace

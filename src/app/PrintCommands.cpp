@@ -90,18 +90,8 @@ QString TTavlin_Main::CurrentReportSubject() const
 
 ChartInput TTavlin_Main::PrintInput() const
 {
-    ChartInput input;
-    input.norms = &workspace_.Norms();
-    input.breastfed = &workspace_.Breastfed();
-    if (workspace_.ChildSelected()) {
-        input.child = &workspace_.SelectedChild();
-        input.measurements = &workspace_.Measurements();
-    }
-    input.joinPoints = ui_.CheckBox1->isChecked();
-    input.breastfedCurves = ui_.CheckBox2->isChecked();
-    input.correctAge = CorrectAge();
-    input.isPrinter = true;
-    return input;
+    return MakeChartInput(workspace_.Norms(), workspace_.Breastfed(), workspace_.Database(),
+                          CurrentChartSettings(), true);
 }
 
 PrinterChoice TTavlin_Main::ChosenPrinter() const

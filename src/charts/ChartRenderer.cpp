@@ -100,12 +100,23 @@ CanvasRect AxesRect(const CanvasRect& plotRect, int strip)
     return r;
 }
 
-double ParentBmi(const PersonRecord& child, int parent)
+ChartInput MakeChartInput(const NormTables& norms, const BreastfedTables& breastfed,
+                          const ChildDatabase& database, const ChartSettings& settings, bool isPrinter,
+                          const QColor& buttonFace)
 {
-    const ParentData& p = child.Parents[parent];
-    if (p.Height == 0 || !(p.Weight > 0)) return 0;
-    const double m = p.Height / 100.0;
-    return p.Weight / (m * m);
+    ChartInput input;
+    input.norms = &norms;
+    input.breastfed = &breastfed;
+    if (database.ChildSelected()) {
+        input.child = &database.SelectedChild();
+        input.measurements = &database.Measurements();
+    }
+    input.joinPoints = settings.joinPoints;
+    input.breastfedCurves = settings.breastfedCurves;
+    input.correctAge = settings.correctAge;
+    input.isPrinter = isPrinter;
+    input.buttonFace = buttonFace;
+    return input;
 }
 
 void SetPen(Canvas& canvas, const PenSpec& pen)
@@ -308,8 +319,9 @@ void ChartDrawing::ParentLines()
             line = label + QString::number(parent.Height) + QStringLiteral(" cm");
         else if (kind_ == WeightTo18 && parent.Weight > 0)
             line = label + FormatGeneral(parent.Weight, 5) + QStringLiteral(" kg");
-        else if (kind_ == Bmi && ParentBmi(child, p) > 0)
-            line = label + FormatNumber("%-5.1f", ParentBmi(child, p)) + QStringLiteral(" kg/m2");
+        else if (kind_ == Bmi && BodyMassIndex(parent.Height, parent.Weight) > 0)
+            line = label + FormatNumber("%-5.1f", BodyMassIndex(parent.Height, parent.Weight)) +
+                   QStringLiteral(" kg/m2");
         parentLine_[p] = line;
         if (!line.isEmpty()) ++parents_;
     }
@@ -566,7 +578,7 @@ void ChartDrawing::ParentsBox()
         else if (kind_ == WeightTo18)
             value = child.Parents[p].Weight;
         else
-            value = ParentBmi(child, p);
+            value = BodyMassIndex(child.Parents[p].Height, child.Parents[p].Weight);
         DrawParentMarker(c_, g_.PlotRect.Right, ValueToY(g_, value), mW, true, father, my_);
         c_.SetBrushColor(kWhite);
         ++line;

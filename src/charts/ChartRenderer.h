@@ -69,6 +69,20 @@ struct ChartInput {
     QColor buttonFace;             // invalid: ButtonFaceColor()
 };
 
+// The settings every chart follows.
+struct ChartSettings {
+    bool joinPoints = false;       // "Spojnice bodů"
+    bool breastfedCurves = false;  // "Růst kojených"
+    bool correctAge = true;        // "Corrected age"
+};
+
+// The input of every chart the program draws or prints: the references, the selected child of
+// `database` with its measurements (none without a selection, as the reference charts have) and
+// the settings. `buttonFace` is the screen's background; printing needs none.
+ChartInput MakeChartInput(const NormTables& norms, const BreastfedTables& breastfed,
+                          const ChildDatabase& database, const ChartSettings& settings, bool isPrinter,
+                          const QColor& buttonFace = QColor());
+
 // What a drawing leaves behind for its caller (printing lays its table out from PlotRect).
 struct ChartGeometry {
     CanvasRect PlotRect;
@@ -83,8 +97,6 @@ CanvasRect PlotRect(int width, int height);
 // PlotRect narrowed by the strip of the parents' markers.
 CanvasRect AxesRect(const CanvasRect& plotRect, int strip);
 
-// weight / (height/100)^2 of parent 0 (father) or 1 (mother); 0 when height or weight is missing.
-double ParentBmi(const PersonRecord& child, int parent);
 void SetPen(Canvas& canvas, const PenSpec& pen);
 
 // Bounds inclusive on all four sides.

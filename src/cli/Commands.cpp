@@ -30,20 +30,17 @@ void WriteChartImage(const CommandLineRequest& request, FolderOpening& folder)
     const Workspace& work = folder.Work();
     const IniFile& settings = folder.Settings();
 
-    ChartInput input;
-    input.norms = &work.Norms();
-    input.breastfed = &work.Breastfed();
-    input.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
-    input.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
-    input.correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
-    input.isPrinter = false;
-    input.buttonFace = QGuiApplication::palette().color(QPalette::Button);
+    ChartSettings chartSettings;
+    chartSettings.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
+    chartSettings.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
+    chartSettings.correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
+    // The folder opening selected the child at the position given, or none for a reference chart.
+    const ChartInput input = MakeChartInput(work.Norms(), work.Breastfed(), work.Database(), chartSettings,
+                                            false, QGuiApplication::palette().color(QPalette::Button));
 
     int sex = request.referenceSex;
     ChartMode mode = ChartMode::Reference;
     if (request.position >= 0) {
-        input.child = &work.SelectedChild();
-        input.measurements = &work.Measurements();
         sex = work.SelectedChild().Sex == 1 ? 1 : 0;
         mode = ChartMode::Screen;
     }

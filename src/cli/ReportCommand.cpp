@@ -72,19 +72,16 @@ void WriteReport(const CommandLineRequest& request, FolderOpening& folder)
         return;
     }
 
-    ChartInput input;
-    input.norms = &norms;
-    input.breastfed = &work.Breastfed();
-    input.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
-    input.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
-    input.correctAge = correctAge;
-    input.isPrinter = true;
+    ChartSettings chartSettings;
+    chartSettings.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
+    chartSettings.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
+    chartSettings.correctAge = correctAge;
+    // The folder opening selected the child at the position given, or none for the reference charts.
+    const ChartInput input = MakeChartInput(norms, work.Breastfed(), work.Database(), chartSettings, true);
     const double today = DayNumber(QDate::currentDate());
     const QString noChart = QStringLiteral("Dítě nemá žádné měření pro graf %1.");
     PdfPrintJobs jobs(request.pdfOutput, request.pageSize);
     if (request.position >= 0) {
-        input.child = &child;
-        input.measurements = &measurements;
         switch (request.what) {
             case What::Chart:
                 Require(commands.PrintItemEnabled[request.kind + 1], noChart.arg(request.kind));

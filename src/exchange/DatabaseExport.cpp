@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "exchange/NormLookup.h"
+#include "norms/NormLookup.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "norms/CorrectedAge.h"
@@ -183,9 +183,8 @@ DatabaseExport::DatabaseExport(const QString& folder, const std::vector<TPersIde
         });
     qint64 measurementRows = 0;
     for (Person& p : persons_) {
-        database.Measurements = byId[p.record.Id];
-        database.SortMeasurements();
-        p.measurements = std::move(database.Measurements);
+        p.measurements = byId[p.record.Id];
+        SortMeasurements(p.measurements);
         p.record.MeasurementCount =
             static_cast<std::uint16_t>(std::min<std::size_t>(p.measurements.size(), 65535));
         measurementRows += static_cast<qint64>(p.measurements.size());

@@ -18,7 +18,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "exchange/NormLookup.h"
+#include "norms/NormLookup.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "norms/DerivedMeasures.h"

@@ -47,6 +47,18 @@ LmsParameters ParametersOf(const NormRecord& r)
     return {r.L, r.M, r.S};
 }
 
+// Between points j and j + 1 (from the last point on, that point's parameters).
+LmsParameters ParametersBetween(const std::array<NormRecord, kNormPoints>& points, int j, double x)
+{
+    if (j >= kNormPoints - 1) return ParametersOf(points[kNormPoints - 1]);
+    const NormRecord& a = points[j];
+    const NormRecord& b = points[j + 1];
+    auto interpolate = [&](float pa, float pb) {
+        return static_cast<float>(LinearInterpolate(a.X, pa, b.X, pb, x));
+    };
+    return {interpolate(a.L, b.L), interpolate(a.M, b.M), interpolate(a.S, b.S)};
+}
+
 }  // namespace
 
 void ReadNormFile(NormTables& norms, const QString& path)
@@ -144,38 +156,41 @@ double LmsValue(const NormRecord& record, double z)
     return static_cast<double>(record.M) * LmsPower(base, 1.0 / l);
 }
 
+int LastUsedPoint(const std::array<NormRecord, kNormPoints>& points)
+{
+    for (int i = kNormPoints - 1; i >= 1; --i)
+        if (points[i].X != 0) return i;
+    return 0;
+}
+
+int ScanDown(const std::array<NormRecord, kNormPoints>& points, int start, double x)
+{
+    int j = start;
+    while (j > 0 && x < points[j].X) --j;
+    return j;
+}
+
+LmsParameters WeightForHeightParametersAt(const std::array<NormRecord, kNormPoints>& points, int last,
+                                          int start, double x)
+{
+    // Above the last used point the padding after it is no second point: hold the last one.
+    if (last > 0 && x >= points[last].X) return ParametersOf(points[last]);
+    return ParametersBetween(points, ScanDown(points, start, x), x);
+}
+
 LmsParameters NormParametersAt(const NormTables& norms, int sex, int graph, double x)
 {
     const auto& points = norms.Graph(sex, graph);
-    int j = 0;
     if (graph == WeightForHeight) {
-        int last = 0;
-        for (int i = kNormPoints - 1; i >= 1; --i) {
-            if (points[i].X != 0) {
-                last = i;
-                break;
-            }
-        }
-        // Above the last used point the padding after it is no second point: hold the last one.
-        if (last > 0 && x >= points[last].X) return ParametersOf(points[last]);
-        j = last;
-        while (j > 0 && x < points[j].X) --j;
-    } else {
-        const double scaled = x * 10.0;
-        if (!(scaled < kNormPoints - 1))  // also NaN
-            return ParametersOf(points[kNormPoints - 1]);
-        // A negative age (a measurement dated before birth) must not index before point 0;
-        // it extrapolates from points 0 and 1 like a height below the first point does.
-        j = scaled > 0 ? static_cast<int>(scaled) : 0;
+        const int last = LastUsedPoint(points);
+        return WeightForHeightParametersAt(points, last, last, x);
     }
-    if (j >= kNormPoints - 1) return ParametersOf(points[kNormPoints - 1]);
-
-    const NormRecord& a = points[j];
-    const NormRecord& b = points[j + 1];
-    auto interpolate = [&](float pa, float pb) {
-        return static_cast<float>(LinearInterpolate(a.X, pa, b.X, pb, x));
-    };
-    return {interpolate(a.L, b.L), interpolate(a.M, b.M), interpolate(a.S, b.S)};
+    const double scaled = x * 10.0;
+    if (!(scaled < kNormPoints - 1))  // also NaN
+        return ParametersOf(points[kNormPoints - 1]);
+    // A negative age (a measurement dated before birth) must not index before point 0;
+    // it extrapolates from points 0 and 1 like a height below the first point does.
+    return ParametersBetween(points, scaled > 0 ? static_cast<int>(scaled) : 0, x);
 }
 
 double HeightAge(const NormTables& norms, int sex, double heightCm)

@@ -34,7 +34,6 @@ struct NormRecord {
     float S = 0;
 };
 
-
 // NormTables, NormAvailability and MedianHeights: filled once at start-up, read-only after.
 struct NormTables {
     std::array<std::array<std::array<NormRecord, kNormPoints>, kNormGraphCount>, 2> tables{};
@@ -60,6 +59,13 @@ void ReadWhoNormsBeside(NormTables& norms, const QString& normPath);
 
 double LmsValue(const NormRecord& record, double z);
 LmsParameters NormParametersAt(const NormTables& norms, int sex, int graph, double x);
+// The weight-for-height search of NormParametersAt, which NormLookup starts nearer to the height:
+// the last point in use (the padding after it has X 0), the point a backward search from `start`
+// stops at, and the parameters at `x` found by that search (holding the last point above it).
+int LastUsedPoint(const std::array<NormRecord, kNormPoints>& points);
+int ScanDown(const std::array<NormRecord, kNormPoints>& points, int start, double x);
+LmsParameters WeightForHeightParametersAt(const std::array<NormRecord, kNormPoints>& points, int last,
+                                          int start, double x);
 // Age in years at which the sex's median height equals heightCm; -1 when it cannot be determined.
 double HeightAge(const NormTables& norms, int sex, double heightCm);
 

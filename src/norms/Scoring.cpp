@@ -32,17 +32,17 @@ int WhoAgeTable(int graph, int day)
     }
 }
 
-double LmsZ(double l, double m, double s, double value)
-{
-    return (LmsPower(value / m, l) - 1.0) / l / s;
-}
-
 double LmsAt(double l, double m, double s, double z)
 {
     return m * LmsPower(1.0 + l * s * z, 1.0 / l);
 }
 
 }  // namespace
+
+double LmsZ(double l, double m, double s, double value)
+{
+    return (LmsPower(value / m, l) - 1.0) / l / s;
+}
 
 int AgeInDays(double ageYears)
 {

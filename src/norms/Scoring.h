@@ -35,6 +35,9 @@ inline constexpr double kDaysPerYear = 365.25;
 Score ScoreOf(const NormTables& norms, int sex, int graph, double value, double x,
               double ageYears = kUnknownAge);
 
+// The Z-score of `value` under the LMS parameters l, m, s.
+double LmsZ(double l, double m, double s, double value);
+
 // The WHO part of ScoreOf: true when a WHO table scored the point (then `score` is complete);
 // otherwise only score.Covered is set and the caller scores from "normy.bin".
 bool WhoScoreOf(const NormTables& norms, int sex, int graph, double value, double x, double ageYears,

@@ -40,19 +40,19 @@ QString ChildDatabase::MeasurementFilePath() const
 int ChildDatabase::LoadPersonList()
 {
     const QString path = PersonFilePath();
-    PersonList.clear();
-    PersonCount = 0;
-    PersonList.reserve(static_cast<size_t>(std::min(RecordCount(path, kPersonRecordSize), kMaxPersons)));
+    personList_.clear();
+    personCount_ = 0;
+    personList_.reserve(static_cast<size_t>(std::min(RecordCount(path, kPersonRecordSize), kMaxPersons)));
     ScanRecords(path, kPersonRecordSize, [this](const char* record, qint64 position) {
         if (position >= kMaxPersons) return false;
         // Straight from the bytes: loading the list must not decode every child's life events.
         TPersIdent ident = DecodePersIdent(record);
         ident.Position = static_cast<std::uint16_t>(position);
-        PersonList.push_back(std::move(ident));
+        personList_.push_back(std::move(ident));
         return true;
     });
-    PersonCount = static_cast<int>(PersonList.size());
-    return PersonCount;
+    personCount_ = static_cast<int>(personList_.size());
+    return personCount_;
 }
 
 PersonRecord ChildDatabase::ReadPersonRecord(int position) const
@@ -72,8 +72,22 @@ PersonRecord ChildDatabase::ReadPersonRecord(int position) const
 
 void ChildDatabase::SelectChildAt(int position)
 {
-    SelectedChild = ReadPersonRecord(position);
-    SelectedChildPosition = position;
+    selectedChild_ = ReadPersonRecord(position);
+    selectedChildPosition_ = position;
+    LoadMeasurements(selectedChild_);
+    childSelected_ = true;
+}
+
+void ChildDatabase::ClearSelection()
+{
+    childSelected_ = false;
+    measurements_.clear();
+}
+
+void ChildDatabase::WriteSelectedChild(const PersonRecord& record)
+{
+    WritePersonRecord(record, selectedChildPosition_);
+    selectedChild_ = record;
 }
 
 void ChildDatabase::WritePersonRecord(const PersonRecord& record, int position)
@@ -88,7 +102,7 @@ void ChildDatabase::WritePersonRecord(const PersonRecord& record, int position)
 void ChildDatabase::ReloadAfterChange()
 {
     try {
-        PersonCount = LoadPersonList();
+        personCount_ = LoadPersonList();
     } catch (const FileError& e) {
         throw ChangeSavedError(QStringLiteral("Změna je uložena, ale soubor se nepodařilo znovu načíst: ") +
                                e.message());
@@ -112,8 +126,8 @@ int ChildDatabase::FindPerson(const QString& name, double birthDate) const
 {
     const QLocale locale;
     const QString wanted = locale.toUpper(name);
-    for (size_t i = 0; i < PersonList.size(); ++i)
-        if (PersonList[i].BirthDate == birthDate && locale.toUpper(PersonList[i].Name) == wanted)
+    for (size_t i = 0; i < personList_.size(); ++i)
+        if (personList_[i].BirthDate == birthDate && locale.toUpper(personList_[i].Name) == wanted)
             return static_cast<int>(i);
     return -1;
 }
@@ -122,41 +136,53 @@ QString ChildDatabase::PersonIdText(const PersonRecord& record) const
 {
     const QString space = QStringLiteral(" ");
     return MakePersIdent(record).Name + space + DateToText(record.BirthDate) + space +
-           QString::number(PersonCount) + space + DateToText(DayNumber(QDate::currentDate())) + space +
+           QString::number(personCount_) + space + DateToText(DayNumber(QDate::currentDate())) + space +
            QLocale().toString(QTime::currentTime(), QLocale::LongFormat);
+}
+
+bool ChildDatabase::RemoveRecords(
+    const QString& path, qint64 recordSize, const std::vector<int>& positions,
+    const std::function<void(const std::set<int>& dropped, safefile::FileTransaction& change)>& rewrite)
+{
+    const std::set<int> dropped(positions.begin(), positions.end());
+    if (dropped.empty()) return false;
+    safefile::RecoverBeforeChange(folder_);
+    const qint64 count = RecordCount(path, recordSize);
+    if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
+        FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), path);
+
+    HistoryCopy history(folder_);
+    safefile::FileTransaction change(folder_);
+    rewrite(dropped, change);
+    change.Commit();
+    history.Keep();
+    return true;
 }
 
 void ChildDatabase::RemovePersons(const std::vector<int>& positions)
 {
     const QString personPath = PersonFilePath();
-    const std::set<int> dropped(positions.begin(), positions.end());
-    if (dropped.empty()) return;
-    safefile::RecoverBeforeChange(folder_);
-    const qint64 count = RecordCount(personPath, kPersonRecordSize);
-    if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
-        FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), personPath);
-
-    HistoryCopy history(folder_);
-    safefile::FileTransaction change(folder_);
-    std::set<PersonId> droppedIds;
-    safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
-    ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64 position) {
-        if (dropped.count(static_cast<int>(position))) {
-            droppedIds.insert(PersonIdOfPersonRecord(record));
-        } else {
-            persons.Append(record, kPersonRecordSize);
-        }
-        return true;
-    });
-    safefile::FileTransaction::NewVersion& measurements = change.Replace(MeasurementFilePath(), true);
-    ScanRecords(MeasurementFilePath(), kMeasurementRecordSize, [&](const char* record, qint64) {
-        if (!droppedIds.count(PersonIdOfMeasurementRecord(record)))
-            measurements.Append(record, kMeasurementRecordSize);
-        return true;
-    });
-    change.Commit();
-    history.Keep();
-    ReloadAfterChange();
+    const bool removed = RemoveRecords(
+        personPath, kPersonRecordSize, positions,
+        [&](const std::set<int>& dropped, safefile::FileTransaction& change) {
+            std::set<PersonId> droppedIds;
+            safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
+            ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64 position) {
+                if (dropped.count(static_cast<int>(position))) {
+                    droppedIds.insert(PersonIdOfPersonRecord(record));
+                } else {
+                    persons.Append(record, kPersonRecordSize);
+                }
+                return true;
+            });
+            safefile::FileTransaction::NewVersion& measurements = change.Replace(MeasurementFilePath(), true);
+            ScanRecords(MeasurementFilePath(), kMeasurementRecordSize, [&](const char* record, qint64) {
+                if (!droppedIds.count(PersonIdOfMeasurementRecord(record)))
+                    measurements.Append(record, kMeasurementRecordSize);
+                return true;
+            });
+        });
+    if (removed) ReloadAfterChange();
 }
 
 }  // namespace tavlin

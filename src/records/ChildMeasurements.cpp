@@ -11,7 +11,6 @@
 #include "records/ChildDatabase.h"
 #include "records/FileOps.h"
 #include "records/FileTransaction.h"
-#include "records/History.h"
 
 namespace tavlin {
 
@@ -40,39 +39,44 @@ int ChildDatabase::CountMeasurements(const PersonId& id) const
 
 void ChildDatabase::LoadMeasurements(PersonRecord& record)
 {
-    Measurements.clear();
+    measurements_.clear();
     const QString path = MeasurementFilePath();
     if (!safefile::Exists(path)) return;
     if (record.MeasurementCount == 0) return;
     const int n = CountMeasurements(record.Id);
     record.MeasurementCount = static_cast<std::uint16_t>(std::min(n, kMaxMeasurementsPerChild));
-    Measurements.reserve(static_cast<size_t>(n));
+    measurements_.reserve(static_cast<size_t>(n));
     // Stops reading once the counted records are all found.
     ScanRecords(path, kMeasurementRecordSize, [&](const char* bytes, qint64 position) {
-        if (static_cast<int>(Measurements.size()) >= n) return false;
+        if (static_cast<int>(measurements_.size()) >= n) return false;
         if (HasId(bytes, record.Id))
-            Measurements.push_back({static_cast<std::int32_t>(position), DecodeMeasurementRecord(bytes)});
-        return static_cast<int>(Measurements.size()) < n;
+            measurements_.push_back({static_cast<std::int32_t>(position), DecodeMeasurementRecord(bytes)});
+        return static_cast<int>(measurements_.size()) < n;
     });
-    SortMeasurements();
+    SortMeasurements(measurements_);
 }
 
-void ChildDatabase::SortMeasurements()
+void ChildDatabase::LoadSelectedMeasurements()
+{
+    LoadMeasurements(selectedChild_);
+}
+
+void SortMeasurements(std::vector<MeasurementEntry>& measurements)
 {
     // Exchange sort as it always was: the order of equal dates that results is part of what
     // the lists and reports show.
-    const size_t k = Measurements.size();
+    const size_t k = measurements.size();
     // In date order already (records are mostly appended that way): the exchange sort would
     // swap nothing, so skip its n² comparisons.
-    if (std::is_sorted(Measurements.begin(), Measurements.end(),
+    if (std::is_sorted(measurements.begin(), measurements.end(),
                        [](const MeasurementEntry& a, const MeasurementEntry& b) {
                            return a.Record.Date < b.Record.Date;
                        }))
         return;
     for (size_t i = 0; i + 1 < k; ++i)
         for (size_t j = i + 1; j < k; ++j)
-            if (Measurements[i].Record.Date > Measurements[j].Record.Date)
-                std::swap(Measurements[i], Measurements[j]);
+            if (measurements[i].Record.Date > measurements[j].Record.Date)
+                std::swap(measurements[i], measurements[j]);
 }
 
 qint64 ChildDatabase::MeasurementOffset(int position) const
@@ -122,50 +126,58 @@ void ChildDatabase::AddMeasurement(const MeasurementRecord& record, PersonRecord
     child = counted;
 }
 
+void ChildDatabase::AddMeasurementToSelectedChild(const MeasurementRecord& record)
+{
+    AddMeasurement(record, selectedChild_, selectedChildPosition_);
+}
+
+void ChildDatabase::CorrectMeasurement(int index, const MeasurementRecord& record)
+{
+    MeasurementEntry& entry = measurements_.at(size_t(index));
+    WriteMeasurementRecord(record, entry.Position);
+    entry.Record = record;
+    // The date may have changed.
+    SortMeasurements(measurements_);
+}
+
 void ChildDatabase::RemoveMeasurements(const std::vector<int>& positions)
 {
     const QString path = MeasurementFilePath();
-    const std::set<int> dropped(positions.begin(), positions.end());
-    if (dropped.empty()) return;
-    safefile::RecoverBeforeChange(folder_);
-    const qint64 count = RecordCount(path, kMeasurementRecordSize);
-    if (*dropped.begin() < 0 || *dropped.rbegin() >= count)
-        FailMissingRecord(*dropped.begin() < 0 ? *dropped.begin() : *dropped.rbegin(), path);
-    HistoryCopy history(folder_);
-    safefile::FileTransaction change(folder_);
-    // The children concerned get the number of records they keep.
-    std::map<PersonId, int> kept;
-    safefile::FileTransaction::NewVersion& measurements = change.Replace(path, true);
-    ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
-        const PersonId id = PersonIdOfMeasurementRecord(record);
-        if (dropped.count(static_cast<int>(position)))
-            kept.emplace(id, 0);
-        else
-            measurements.Append(record, kMeasurementRecordSize);
-        return true;
-    });
-    ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
-        const auto it = kept.find(PersonIdOfMeasurementRecord(record));
-        if (it != kept.end() && !dropped.count(static_cast<int>(position))) ++it->second;
-        return true;
-    });
-    const QString personPath = PersonFilePath();
-    safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
-    ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64) {
-        const auto it = kept.find(PersonIdOfPersonRecord(record));
-        if (it == kept.end()) {
-            persons.Append(record, kPersonRecordSize);
-        } else {
-            // Only the count changes; every other byte stays as it was.
-            QByteArray changed(record, kPersonRecordSize);
-            PutStoredMeasurementCount(
-                changed.data(), static_cast<std::uint16_t>(std::min(it->second, kMaxMeasurementsPerChild)));
-            persons.Append(changed);
-        }
-        return true;
-    });
-    change.Commit();
-    history.Keep();
+    RemoveRecords(path, kMeasurementRecordSize, positions,
+                  [&](const std::set<int>& dropped, safefile::FileTransaction& change) {
+                      // The children concerned get the number of records they keep.
+                      std::map<PersonId, int> kept;
+                      safefile::FileTransaction::NewVersion& measurements = change.Replace(path, true);
+                      ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
+                          const PersonId id = PersonIdOfMeasurementRecord(record);
+                          if (dropped.count(static_cast<int>(position)))
+                              kept.emplace(id, 0);
+                          else
+                              measurements.Append(record, kMeasurementRecordSize);
+                          return true;
+                      });
+                      ScanRecords(path, kMeasurementRecordSize, [&](const char* record, qint64 position) {
+                          const auto it = kept.find(PersonIdOfMeasurementRecord(record));
+                          if (it != kept.end() && !dropped.count(static_cast<int>(position))) ++it->second;
+                          return true;
+                      });
+                      const QString personPath = PersonFilePath();
+                      safefile::FileTransaction::NewVersion& persons = change.Replace(personPath, true);
+                      ScanRecords(personPath, kPersonRecordSize, [&](const char* record, qint64) {
+                          const auto it = kept.find(PersonIdOfPersonRecord(record));
+                          if (it == kept.end()) {
+                              persons.Append(record, kPersonRecordSize);
+                          } else {
+                              // Only the count changes; every other byte stays as it was.
+                              QByteArray changed(record, kPersonRecordSize);
+                              PutStoredMeasurementCount(
+                                  changed.data(),
+                                  static_cast<std::uint16_t>(std::min(it->second, kMaxMeasurementsPerChild)));
+                              persons.Append(changed);
+                          }
+                          return true;
+                      });
+                  });
 }
 
 }  // namespace tavlin

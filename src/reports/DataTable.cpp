@@ -84,11 +84,8 @@ void AppendParents(QString& doc, const PersonRecord& child)
     static const std::array<const char*, 2> headings{"Otec ", "Matka "};
     for (int p = 0; p < 2; ++p) {
         const ParentData& parent = child.Parents[p];
-        QString bmi;
-        if (parent.Height != 0 && parent.Weight > 0) {
-            const double metres = parent.Height / 100.0;
-            bmi = FormatNumber("%4.1f", parent.Weight / (metres * metres));
-        }
+        const double index = BodyMassIndex(parent.Height, parent.Weight);
+        const QString bmi = index > 0 ? FormatNumber("%4.1f", index) : QString();
         const std::array<TVarDes, 4> items{{
             {WordText(parent.BirthYear), 1, "Nar: ", ""},
             {WordText(parent.Height), 11, "Výška: ", " [cm]"},

@@ -10,13 +10,11 @@ void Workspace::SelectChild(int position)
     ClearSelection();
     try {
         database_.SelectChildAt(position);
-        database_.LoadMeasurements(database_.SelectedChild);
     } catch (...) {
         // A half-read child is no selection.
         ClearSelection();
         throw;
     }
-    database_.ChildSelected = true;
 }
 
 bool Workspace::CreateChild(PersonRecord record)
@@ -26,9 +24,7 @@ bool Workspace::CreateChild(PersonRecord record)
     Guarded([&] { database_.WritePersonRecord(record, -1); },
             [&] {
                 ClearSelection();
-                database_.SelectChildAt(database_.PersonList.back().Position);
-                database_.LoadMeasurements(database_.SelectedChild);
-                database_.ChildSelected = true;
+                database_.SelectChildAt(database_.PersonList().back().Position);
             });
     return true;
 }
@@ -37,12 +33,9 @@ void Workspace::EditChild(const PersonRecord& changed)
 {
     RequireSelection();
     PersonRecord record = changed;
-    record.Id = database_.SelectedChild.Id;
-    record.MeasurementCount = database_.SelectedChild.MeasurementCount;
-    Guarded([&] {
-        database_.WritePersonRecord(record, database_.SelectedChildPosition);
-        database_.SelectedChild = record;
-    });
+    record.Id = database_.SelectedChild().Id;
+    record.MeasurementCount = database_.SelectedChild().MeasurementCount;
+    Guarded([&] { database_.WriteSelectedChild(record); });
 }
 
 void Workspace::DeleteChildren(const std::vector<int>& positions)

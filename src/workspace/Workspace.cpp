@@ -63,19 +63,18 @@ void Workspace::Reload()
 
 void Workspace::ClearSelection()
 {
-    database_.ChildSelected = false;
-    database_.Measurements.clear();
+    database_.ClearSelection();
 }
 
 void Workspace::RequireSelection() const
 {
-    if (!database_.ChildSelected) throw TavlinError(QStringLiteral("Není vybráno žádné dítě."));
+    if (!database_.ChildSelected()) throw TavlinError(QStringLiteral("Není vybráno žádné dítě."));
 }
 
 void Workspace::RequireMeasurementIndex(int index) const
 {
     RequireSelection();
-    if (index < 0 || index >= int(database_.Measurements.size()))
+    if (index < 0 || index >= int(database_.Measurements().size()))
         throw TavlinError(QStringLiteral("Měření č. %1 vybraného dítěte neexistuje.").arg(index + 1));
 }
 
@@ -130,17 +129,15 @@ void Workspace::SettlePendingChange()
 
 void Workspace::Resync()
 {
-    const bool wasSelected = database_.ChildSelected;
-    const PersonId selectedId = database_.SelectedChild.Id;
+    const bool wasSelected = database_.ChildSelected();
+    const PersonId selectedId = database_.SelectedChild().Id;
     ClearSelection();
     database_.LoadPersonList();
     if (!wasSelected) return;
     // Found again by its identifier: a same-named child left behind is not the one deleted.
-    for (const TPersIdent& entry : database_.PersonList) {
+    for (const TPersIdent& entry : database_.PersonList()) {
         if (!IdsEqual(entry.Id, selectedId)) continue;
         database_.SelectChildAt(entry.Position);
-        database_.LoadMeasurements(database_.SelectedChild);
-        database_.ChildSelected = true;
         return;
     }
 }
@@ -148,11 +145,11 @@ void Workspace::Resync()
 ChartCommandState Workspace::ComputeCommands(int downButton) const
 {
     ChartCommandInput input;
-    input.ChildSelected = database_.ChildSelected;
-    input.PersonCount = database_.PersonCount;
+    input.ChildSelected = database_.ChildSelected();
+    input.PersonCount = database_.PersonCount();
     // Measurements of a child no longer selected must not keep any chart available.
-    input.Child = database_.ChildSelected ? &database_.SelectedChild : nullptr;
-    input.Measurements = database_.ChildSelected ? &database_.Measurements : nullptr;
+    input.Child = database_.ChildSelected() ? &database_.SelectedChild() : nullptr;
+    input.Measurements = database_.ChildSelected() ? &database_.Measurements() : nullptr;
     input.NormAvailability = norms_.availability;
     input.PrinterAvailable = printerAvailable_;
     input.DownButton = downButton;
@@ -177,7 +174,7 @@ bool Workspace::ChartKindAvailable(int kind) const
 
 int Workspace::SelectedChildSex() const
 {
-    return database_.ChildSelected ? (database_.SelectedChild.Sex == 1 ? 1 : 0) : -1;
+    return database_.ChildSelected() ? (database_.SelectedChild().Sex == 1 ? 1 : 0) : -1;
 }
 
 }  // namespace tavlin

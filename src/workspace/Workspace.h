@@ -50,14 +50,14 @@ public:
     const BreastfedTables& Breastfed() const { return breastfed_; }
     // The person index, PersonCount, the selected child and its Measurements.
     const ChildDatabase& Database() const { return database_; }
-    const std::vector<TPersIdent>& PersonList() const { return database_.PersonList; }
-    int PersonCount() const { return database_.PersonCount; }
-    bool ChildSelected() const { return database_.ChildSelected; }
+    const std::vector<TPersIdent>& PersonList() const { return database_.PersonList(); }
+    int PersonCount() const { return database_.PersonCount(); }
+    bool ChildSelected() const { return database_.ChildSelected(); }
     // Meaningful while ChildSelected().
-    const PersonRecord& SelectedChild() const { return database_.SelectedChild; }
-    int SelectedChildPosition() const { return database_.SelectedChildPosition; }
+    const PersonRecord& SelectedChild() const { return database_.SelectedChild(); }
+    int SelectedChildPosition() const { return database_.SelectedChildPosition(); }
     // The selected child's measurements, sorted by date; empty without a selection.
-    const std::vector<MeasurementEntry>& Measurements() const { return database_.Measurements; }
+    const std::vector<MeasurementEntry>& Measurements() const { return database_.Measurements(); }
 
     // --- Settings the commands read (the window loads and saves the settings file) ---
     // Folder last confirmed for a backup or a restore.

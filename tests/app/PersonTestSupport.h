@@ -22,7 +22,7 @@ inline PersonId AddChild(const QString& folder, const QString& surname, const QS
     person.Surname = surname;
     person.FirstName = firstName;
     person.BirthDate = birthDate;
-    person.Id = MakePersonId(surname + firstName + QString::number(db.PersonCount));
+    person.Id = MakePersonId(surname + firstName + QString::number(db.PersonCount()));
     person.MeasurementCount = std::uint16_t(measurementDates.size());
     db.WritePersonRecord(person, -1);
     float height = 80;
@@ -50,25 +50,25 @@ inline void CheckAgreement(TTavlin_Main& window)
     QCOMPARE(DatabaseInconsistencies(folder), QString());
     const ChildDatabase& db = window.Database();
     ChildDatabase files(folder);
-    QCOMPARE(db.PersonCount, files.LoadPersonList());
-    QCOMPARE(int(db.PersonList.size()), db.PersonCount);
-    for (int k = 0; k < db.PersonCount; ++k) {
-        QCOMPARE(db.PersonList[size_t(k)].Name, files.PersonList[size_t(k)].Name);
-        QVERIFY(IdsEqual(db.PersonList[size_t(k)].Id, files.PersonList[size_t(k)].Id));
+    QCOMPARE(db.PersonCount(), files.LoadPersonList());
+    QCOMPARE(int(db.PersonList().size()), db.PersonCount());
+    for (int k = 0; k < db.PersonCount(); ++k) {
+        QCOMPARE(db.PersonList()[size_t(k)].Name, files.PersonList()[size_t(k)].Name);
+        QVERIFY(IdsEqual(db.PersonList()[size_t(k)].Id, files.PersonList()[size_t(k)].Id));
     }
-    QCOMPARE(window.Action(QStringLiteral("EditRecord"))->isEnabled(), db.ChildSelected);
-    QCOMPARE(window.Action(QStringLiteral("NewMeasurement"))->isEnabled(), db.ChildSelected);
-    QCOMPARE(window.Action(QStringLiteral("ChildSelect"))->isEnabled(), db.PersonCount > 0);
-    if (!db.ChildSelected) {
+    QCOMPARE(window.Action(QStringLiteral("EditRecord"))->isEnabled(), db.ChildSelected());
+    QCOMPARE(window.Action(QStringLiteral("NewMeasurement"))->isEnabled(), db.ChildSelected());
+    QCOMPARE(window.Action(QStringLiteral("ChildSelect"))->isEnabled(), db.PersonCount() > 0);
+    if (!db.ChildSelected()) {
         QCOMPARE(window.LabeledEdit1()->text(), QString());
         return;
     }
-    const PersonRecord stored = files.ReadPersonRecord(db.SelectedChildPosition);
-    QVERIFY(IdsEqual(stored.Id, db.SelectedChild.Id));
-    QCOMPARE(db.SelectedChild.DisplayName(), stored.DisplayName());
+    const PersonRecord stored = files.ReadPersonRecord(db.SelectedChildPosition());
+    QVERIFY(IdsEqual(stored.Id, db.SelectedChild().Id));
+    QCOMPARE(db.SelectedChild().DisplayName(), stored.DisplayName());
     QCOMPARE(window.LabeledEdit1()->text(), stored.DisplayName());
-    QCOMPARE(int(db.Measurements.size()), files.CountMeasurements(stored.Id));
-    QCOMPARE(window.Action(QStringLiteral("EditMeasurement"))->isEnabled(), !db.Measurements.empty());
+    QCOMPARE(int(db.Measurements().size()), files.CountMeasurements(stored.Id));
+    QCOMPARE(window.Action(QStringLiteral("EditMeasurement"))->isEnabled(), !db.Measurements().empty());
 }
 
 inline std::unique_ptr<WindowUnderTest> StartWindow(const QString& folder)

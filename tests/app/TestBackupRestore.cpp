@@ -63,7 +63,7 @@ void TestBackupRestore::init()
     QVERIFY(QFile(program_->filePath(QStringLiteral("meda.tvl"))).open(QIODevice::WriteOnly));
     t_ = std::make_unique<WindowUnderTest>(program_->path());
     QVERIFY(t_->Start());
-    QCOMPARE(t_->window->Database().PersonCount, 1);
+    QCOMPARE(t_->window->Database().PersonCount(), 1);
     t_->beeps = 0;
 }
 
@@ -137,8 +137,8 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
                  asked.endsWith(QStringLiteral(", 1 dítě, 0 měření")),
              qPrintable(asked));
     QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Yes | MessageBox::No);
-    QCOMPARE(t_->window->Database().PersonCount, 2);
-    QVERIFY(!t_->window->Database().ChildSelected);
+    QCOMPARE(t_->window->Database().PersonCount(), 2);
+    QVERIFY(!t_->window->Database().ChildSelected());
     QCOMPARE(t_->beeps, 1);
     QCOMPARE(t_->window->BackupFolder(), source.path());
     QVERIFY(t_->Action("ReturnToPreviousData")->isEnabled());
@@ -155,19 +155,19 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
             question.contains(QStringLiteral(", 2 děti, 0 měření\nPředchozí: uloženo ")) &&
             question.contains(QStringLiteral(", 1 dítě, ")),
         qPrintable(question));
-    QCOMPARE(t_->window->Database().PersonCount, 2);
+    QCOMPARE(t_->window->Database().PersonCount(), 2);
     QCOMPARE(t_->beeps, 1);
 
     // The data the restore replaced come back, and a second return goes forward again; each
     // return beeps once for each of the two files it swapped.
     MessageBox::setNextAnswer(MessageBox::Yes);
     t_->Action("ReturnToPreviousData")->trigger();
-    QCOMPARE(t_->window->Database().PersonCount, 1);
-    QCOMPARE(t_->window->Database().PersonList[0].Name, QStringLiteral("Malá Jana"));
+    QCOMPARE(t_->window->Database().PersonCount(), 1);
+    QCOMPARE(t_->window->Database().PersonList()[0].Name, QStringLiteral("Malá Jana"));
     QCOMPARE(t_->beeps, 3);
     MessageBox::setNextAnswer(MessageBox::Yes);
     t_->Action("ReturnToPreviousData")->trigger();
-    QCOMPARE(t_->window->Database().PersonCount, 2);
+    QCOMPARE(t_->window->Database().PersonCount(), 2);
     QCOMPARE(t_->beeps, 5);
     QCOMPARE(MessageBox::shown().size(), 3);  // the three questions, and no error
 }
@@ -204,7 +204,7 @@ void TestBackupRestore::restoreFolderMissingAFileAsksAgain()
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
     QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Soubory dat nebyly nalezeny!"));
     QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Retry | MessageBox::Cancel);
-    QCOMPARE(t_->window->Database().PersonCount, 3);
+    QCOMPARE(t_->window->Database().PersonCount(), 3);
 
     // Cancel on the same message ends the command.
     MessageBox::clearShown();
@@ -242,7 +242,7 @@ void TestBackupRestore::returnWithOnlyMeasurementBackup()
     QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.tvl"))), previous);
     QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.~tvl"))), QByteArray());
     QVERIFY(!QFile::exists(program_->filePath(QStringLiteral("peda.~tvl"))));
-    QCOMPARE(t_->window->Database().PersonCount, 2);  // the person list is read again
+    QCOMPARE(t_->window->Database().PersonCount(), 2);  // the person list is read again
     QCOMPARE(t_->beeps, 1);
 }
 
@@ -313,7 +313,7 @@ void TestBackupRestore::restoreAsksAboutInconsistenciesAndRefusesPartialRecords(
                  qPrintable(asked));
         QCOMPARE(PersonsInFile(program_->path()), answer == MessageBox::Yes ? 2 : 1);
     }
-    QCOMPARE(t_->window->Database().PersonCount, 2);
+    QCOMPARE(t_->window->Database().PersonCount(), 2);
     QCOMPARE(t_->beeps, 1);
 
     // A partial record cannot be read: refused with the reason, without a question.

@@ -127,10 +127,10 @@ void TestChildSelection::choosingLoadsTheChild()
     Family f;
     QVERIFY(f.t);
     Choose(*f.t, QStringLiteral("Bárta Eva"));
-    QVERIFY(f.w().Database().ChildSelected);
-    QCOMPARE(f.w().Database().SelectedChildPosition, 1);
-    QCOMPARE(int(f.w().Database().Measurements.size()), 3);
-    QCOMPARE(int(f.w().Database().SelectedChild.MeasurementCount), 3);
+    QVERIFY(f.w().Database().ChildSelected());
+    QCOMPARE(f.w().Database().SelectedChildPosition(), 1);
+    QCOMPARE(int(f.w().Database().Measurements().size()), 3);
+    QCOMPARE(int(f.w().Database().SelectedChild().MeasurementCount), 3);
     CheckAgreement(f.w());
 }
 
@@ -141,7 +141,7 @@ void TestChildSelection::doubleClickChoosesAtOnce()
     WhenModal([](QDialog* d) { DoubleClickRow(List(d), RowOf(List(d), QStringLiteral("Cibulka Ota"))); });
     f.t->Action("ChildSelect")->trigger();
     QCOMPARE(f.w().LabeledEdit1()->text(), QStringLiteral("Cibulka Ota"));
-    QCOMPARE(int(f.w().Database().Measurements.size()), 1);
+    QCOMPARE(int(f.w().Database().Measurements().size()), 1);
     CheckAgreement(f.w());
 }
 
@@ -165,7 +165,7 @@ void TestChildSelection::leavingWithoutAChoiceKeepsTheSelection()
     WhenModal([confirm](QDialog* d) { confirm ? Confirm(d) : Cancel(d); });
     f.t->Action("ChildSelect")->trigger();
     QCOMPARE(w.LabeledEdit1()->text(), QStringLiteral("Adam Jan"));
-    QCOMPARE(int(w.Database().Measurements.size()), 2);
+    QCOMPARE(int(w.Database().Measurements().size()), 2);
     QCOMPARE(w.DownChartButton(), -1);
     QVERIFY(!w.BitBtn1()->isEnabled());
     CheckAgreement(w);
@@ -236,10 +236,10 @@ void TestChildSelection::selectedChildComesBackAtStart()
     f.t.reset();
     f.t = StartWindow(f.folder());
     QVERIFY(f.t);
-    QVERIFY(f.w().Database().ChildSelected);
-    QCOMPARE(f.w().Database().SelectedChildPosition, 1);
+    QVERIFY(f.w().Database().ChildSelected());
+    QCOMPARE(f.w().Database().SelectedChildPosition(), 1);
     QCOMPARE(f.w().LabeledEdit1()->text(), QStringLiteral("Bárta Eva"));
-    QCOMPARE(int(f.w().Database().Measurements.size()), 3);
+    QCOMPARE(int(f.w().Database().Measurements().size()), 3);
     QVERIFY(MessageBox::shown().isEmpty());
     CheckAgreement(f.w());
 
@@ -255,7 +255,7 @@ void TestChildSelection::selectedChildComesBackAtStart()
     WriteSettings(f.folder(), bytes);
     f.t = StartWindow(f.folder());
     QVERIFY(f.t);
-    QVERIFY(!f.w().Database().ChildSelected);
+    QVERIFY(!f.w().Database().ChildSelected());
     QCOMPARE(f.w().LabeledEdit1()->text(), QString());
     QVERIFY(MessageBox::shown().isEmpty());
 }
@@ -412,10 +412,10 @@ void TestChildSelection::deletingTwoChildrenKeepsBackups()
     QCOMPARE(FileBytes(f.folder(), "meda.tvl").size(), qsizetype(kMeasurementRecordSize));
     // The selected child survived at another position and is found again.
     TTavlin_Main& w = f.w();
-    QVERIFY(w.Database().ChildSelected);
-    QCOMPARE(w.Database().SelectedChildPosition, 0);
+    QVERIFY(w.Database().ChildSelected());
+    QCOMPARE(w.Database().SelectedChildPosition(), 0);
     QCOMPARE(w.LabeledEdit1()->text(), QStringLiteral("Cibulka Ota"));
-    QCOMPARE(int(w.Database().Measurements.size()), 1);
+    QCOMPARE(int(w.Database().Measurements().size()), 1);
     CheckAgreement(w);
 }
 
@@ -430,9 +430,9 @@ void TestChildSelection::deletingTheSelectedChildDropsIt()
     });
     MessageBox::setNextAnswer(MessageBox::Yes);
     f.t->Action("DeletePersRecord")->trigger();
-    QVERIFY(!f.w().Database().ChildSelected);
-    QCOMPARE(f.w().Database().PersonCount, 2);
-    QCOMPARE(f.w().Database().CountMeasurements(f.w().Database().SelectedChild.Id), 0);
+    QVERIFY(!f.w().Database().ChildSelected());
+    QCOMPARE(f.w().Database().PersonCount(), 2);
+    QCOMPARE(f.w().Database().CountMeasurements(f.w().Database().SelectedChild().Id), 0);
     CheckAgreement(f.w());
 }
 
@@ -457,8 +457,8 @@ void TestChildSelection::deletingWithoutMeasurementFile()
     t->Action("DeletePersRecord")->trigger();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].text, QStringLiteral("Smazat záznam dítěte Adam Jan a jeho 0 měření?"));
-    QCOMPARE(t->window->Database().PersonCount, 1);
-    QCOMPARE(t->window->Database().PersonList[0].Name, QStringLiteral("Bárta Eva"));
+    QCOMPARE(t->window->Database().PersonCount(), 1);
+    QCOMPARE(t->window->Database().PersonList()[0].Name, QStringLiteral("Bárta Eva"));
     // The backups are one pair from before the deletion, which had no measurement file; the
     // older measurement backup is not part of it.
     QCOMPARE(FileBytes(dir.path(), "meda.tvl"), QByteArray());

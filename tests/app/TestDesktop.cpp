@@ -207,21 +207,21 @@ void TestDesktop::everyTextFits()
 
     TPersForm person(&window, db);
     person.CreateArrays();
-    person.PersonRecordToForm(db.SelectedChild);
+    person.PersonRecordToForm(db.SelectedChild());
     ExpectAllFits(&person);
     person.hide();
 
-    TMeasForm measurement(&window, db.SelectedChild, db.Measurements, window.Work().Norms(), [] {});
+    TMeasForm measurement(&window, db.SelectedChild(), db.Measurements(), window.Work().Norms(), [] {});
     ExpectAllFits(&measurement);
     measurement.hide();
 
     TSelectChild children(&window);
-    children.FillChildList(db.PersonList);
+    children.FillChildList(db.PersonList());
     ExpectAllFits(&children);
     children.hide();
 
     TMeasList measurements(&window);
-    measurements.FillMeasurementList(db.Measurements, db.SelectedChild.BirthDate);
+    measurements.FillMeasurementList(db.Measurements(), db.SelectedChild().BirthDate);
     ExpectAllFits(&measurements);
     measurements.hide();
 
@@ -254,7 +254,7 @@ void TestDesktop::longNamesShowTheirStart()
 
     // The measurement dialog's name field too.
     const ChildDatabase& db = window.Database();
-    TMeasForm measurement(&window, db.SelectedChild, db.Measurements, window.Work().Norms(), [] {});
+    TMeasForm measurement(&window, db.SelectedChild(), db.Measurements(), window.Work().Norms(), [] {});
     EditOf(&measurement, "Edit1")->setText(name);
     measurement.show();
     QVERIFY(QTest::qWaitForWindowExposed(&measurement));

@@ -333,7 +333,7 @@ void TestMainWindow::startupAsksForMissingNormFile()
              (QStringList{QStringLiteral("Určení souboru růstových norem "), dir.path(),
                           QStringLiteral("normy.bin"), QStringLiteral("binární soubor norem (*.bin)")}));
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(t.window->Database().PersonCount, 2);  // the person list loads either way
+    QCOMPARE(t.window->Database().PersonCount(), 2);  // the person list loads either way
     QVERIFY(t.Action("ChildSelect")->isEnabled());
     QCOMPARE(t.beeps, 1);
     // Entries bound to a graph follow the norm file; the others never depend on it.
@@ -358,7 +358,7 @@ void TestMainWindow::shortNormFileIsReportedAndTheChildrenStay()
     QVERIFY2(MessageBox::shown()[0].text.contains(QStringLiteral("normy.bin")),
              qPrintable(MessageBox::shown()[0].text));
     QCOMPARE(t.beeps, 1);
-    QCOMPARE(t.window->Database().PersonCount, 2);
+    QCOMPARE(t.window->Database().PersonCount(), 2);
     QVERIFY(t.Action("ChildSelect")->isEnabled());
     for (const char* name : {"RGB1", "RGB3", "RGG5", "RGG12"}) QVERIFY2(!t.Action(name)->isEnabled(), name);
     QVERIFY(t.window->isVisible());

@@ -263,24 +263,22 @@ void ExpectConsistent(TTavlin_Main& window)
     QCOMPARE(DatabaseInconsistencies(folder), QString());
     ChildDatabase fresh(folder);
     fresh.LoadPersonList();
-    fresh.SelectChildAt(window.Database().SelectedChildPosition);
-    fresh.ChildSelected = true;
-    fresh.LoadMeasurements(fresh.SelectedChild);
+    fresh.SelectChildAt(window.Database().SelectedChildPosition());
     const ChildDatabase& db = window.Database();
-    QCOMPARE(int(db.Measurements.size()), int(fresh.Measurements.size()));
-    for (size_t i = 0; i < db.Measurements.size(); ++i) {
-        QCOMPARE(db.Measurements[i].Position, fresh.Measurements[i].Position);
-        QCOMPARE(db.Measurements[i].Record.Date, fresh.Measurements[i].Record.Date);
-        QVERIFY(db.Measurements[i].Record.Values == fresh.Measurements[i].Record.Values);
+    QCOMPARE(int(db.Measurements().size()), int(fresh.Measurements().size()));
+    for (size_t i = 0; i < db.Measurements().size(); ++i) {
+        QCOMPARE(db.Measurements()[i].Position, fresh.Measurements()[i].Position);
+        QCOMPARE(db.Measurements()[i].Record.Date, fresh.Measurements()[i].Record.Date);
+        QVERIFY(db.Measurements()[i].Record.Values == fresh.Measurements()[i].Record.Values);
     }
-    QCOMPARE(int(db.SelectedChild.MeasurementCount), int(db.Measurements.size()));
-    QCOMPARE(int(StoredMeasurementCount(folder, db.SelectedChildPosition)), int(db.Measurements.size()));
+    QCOMPARE(int(db.SelectedChild().MeasurementCount), int(db.Measurements().size()));
+    QCOMPARE(int(StoredMeasurementCount(folder, db.SelectedChildPosition())), int(db.Measurements().size()));
 
     ChartCommandInput input;
     input.ChildSelected = true;
-    input.PersonCount = fresh.PersonCount;
-    input.Child = &fresh.SelectedChild;
-    input.Measurements = &fresh.Measurements;
+    input.PersonCount = fresh.PersonCount();
+    input.Child = &fresh.SelectedChild();
+    input.Measurements = &fresh.Measurements();
     input.NormAvailability = window.Work().Norms().availability;
     input.PrinterAvailable = window.Work().PrinterAvailable();
     input.DownButton = window.DownChartButton();
@@ -798,10 +796,10 @@ void TestMeasurementDialogs::newMeasurementAndItsChart()
     QCOMPARE(ShownTexts(), QStringList());
 
     const ChildDatabase& db = t.window->Database();
-    QCOMPARE(int(db.Measurements.size()), 1);
-    QCOMPARE(db.Measurements[0].Position, 1);  // after the other child's record
-    QCOMPARE(db.Measurements[0].Record.Date, DayNumber(QDate(2013, 7, 1)));
-    QCOMPARE(db.Measurements[0].Record.Value(MeasureHeight), 98.5f);
+    QCOMPARE(int(db.Measurements().size()), 1);
+    QCOMPARE(db.Measurements()[0].Position, 1);  // after the other child's record
+    QCOMPARE(db.Measurements()[0].Record.Date, DayNumber(QDate(2013, 7, 1)));
+    QCOMPARE(db.Measurements()[0].Record.Value(MeasureHeight), 98.5f);
     QVERIFY(t.Action("EditMeasurement")->isEnabled());
     QVERIFY(t.window->SB()[HeightTo18]->isEnabled());
     ExpectConsistent(*t.window);
@@ -809,8 +807,8 @@ void TestMeasurementDialogs::newMeasurementAndItsChart()
     // The hint of the point against the percentile computed by hand.
     ChartInput input;
     input.norms = &t.window->Work().Norms();
-    input.child = &db.SelectedChild;
-    input.measurements = &db.Measurements;
+    input.child = &db.SelectedChild();
+    input.measurements = &db.Measurements();
     RecordingCanvas canvas;
     HintList hints;
     DrawChart(canvas, input, CanvasRect{0, 0, 690, 500}, 0, ChartMode::Screen, HeightTo18, &hints);
@@ -852,11 +850,11 @@ void TestMeasurementDialogs::seriesEndsWithStorno()
     QCOMPARE(ShownTexts(), QStringList());
 
     const ChildDatabase& db = t.window->Database();
-    QCOMPARE(int(db.Measurements.size()), 3);
-    QCOMPARE(db.Measurements[1].Record.Date, DayNumber(QDate(2012, 1, 1)));
-    QCOMPARE(db.Measurements[1].Record.Value(MeasureHeight), 85.0f);
-    QCOMPARE(db.Measurements[2].Record.Date, DayNumber(QDate(2013, 1, 1)));
-    QCOMPARE(db.Measurements[2].Record.Value(MeasureHeight), 0.0f);
+    QCOMPARE(int(db.Measurements().size()), 3);
+    QCOMPARE(db.Measurements()[1].Record.Date, DayNumber(QDate(2012, 1, 1)));
+    QCOMPARE(db.Measurements()[1].Record.Value(MeasureHeight), 85.0f);
+    QCOMPARE(db.Measurements()[2].Record.Date, DayNumber(QDate(2013, 1, 1)));
+    QCOMPARE(db.Measurements()[2].Record.Value(MeasureHeight), 0.0f);
     ExpectConsistent(*t.window);
 
     // The single command stops after one dialog.
@@ -866,7 +864,7 @@ void TestMeasurementDialogs::seriesEndsWithStorno()
     t.Action("NewMeasurement")->trigger();
     QVERIFY(single.AllRun());
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(int(db.Measurements.size()), 4);
+    QCOMPARE(int(db.Measurements().size()), 4);
     ExpectConsistent(*t.window);
 }
 
@@ -905,12 +903,12 @@ void TestMeasurementDialogs::editKeepsThePositionAndResorts()
     QCOMPARE(ShownTexts(), QStringList());
 
     const ChildDatabase& db = t.window->Database();
-    QCOMPARE(int(db.Measurements.size()), 3);
-    QCOMPARE(db.Measurements[0].Position, 2);
-    QCOMPARE(db.Measurements[1].Position, 0);  // the corrected record, now second by date
-    QCOMPARE(db.Measurements[1].Record.Date, DayNumber(QDate(2012, 1, 2)));
-    QCOMPARE(db.Measurements[1].Record.Value(MeasureHeight), 86.0f);
-    QCOMPARE(db.Measurements[2].Position, 3);
+    QCOMPARE(int(db.Measurements().size()), 3);
+    QCOMPARE(db.Measurements()[0].Position, 2);
+    QCOMPARE(db.Measurements()[1].Position, 0);  // the corrected record, now second by date
+    QCOMPARE(db.Measurements()[1].Record.Date, DayNumber(QDate(2012, 1, 2)));
+    QCOMPARE(db.Measurements()[1].Record.Value(MeasureHeight), 86.0f);
+    QCOMPARE(db.Measurements()[2].Position, 3);
     ExpectConsistent(*t.window);
 
     // Cancelling the list or the dialog changes nothing.
@@ -946,9 +944,9 @@ void TestMeasurementDialogs::deleteDropsOnlyTheChosenRecords()
     QVERIFY(t.Start());
     SelectBoy(*t.window);
     const ChildDatabase& db = t.window->Database();
-    QCOMPARE(int(db.Measurements.size()), 3);
-    const float kept = db.Measurements[1].Record.Value(MeasureHeight);
-    const float dropped = db.Measurements[2].Record.Value(MeasureHeight);
+    QCOMPARE(int(db.Measurements().size()), 3);
+    const float kept = db.Measurements()[1].Record.Value(MeasureHeight);
+    const float dropped = db.Measurements()[2].Record.Value(MeasureHeight);
 
     ModalScripts scripts;
     scripts.Add(ChooseRows({0, 2}));
@@ -958,11 +956,11 @@ void TestMeasurementDialogs::deleteDropsOnlyTheChosenRecords()
     QVERIFY(scripts.AllRun());
     QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Smazat 2 měření dítěte Novák Petr?")});
 
-    QCOMPARE(int(db.Measurements.size()), 1);
-    QCOMPARE(db.Measurements[0].Record.Date, same);
-    QCOMPARE(db.Measurements[0].Record.Value(MeasureHeight), kept);
+    QCOMPARE(int(db.Measurements().size()), 1);
+    QCOMPARE(db.Measurements()[0].Record.Date, same);
+    QCOMPARE(db.Measurements()[0].Record.Value(MeasureHeight), kept);
     QVERIFY(kept != dropped);
-    QCOMPARE(int(db.SelectedChild.MeasurementCount), 1);
+    QCOMPARE(int(db.SelectedChild().MeasurementCount), 1);
     QVERIFY(QFile::exists(QDir(folder.Path()).filePath(QStringLiteral("meda.~tvl"))));
     QVERIFY(t.Action("ReturnToPreviousData")->isEnabled());
     // The other child's record is still there.
@@ -986,8 +984,8 @@ void TestMeasurementDialogs::deletingTheOnlyMeasurement()
     t.Action("DeleteMeasurement")->trigger();
     QVERIFY(scripts.AllRun());
 
-    QVERIFY(t.window->Database().Measurements.empty());
-    QCOMPARE(int(t.window->Database().SelectedChild.MeasurementCount), 0);
+    QVERIFY(t.window->Database().Measurements().empty());
+    QCOMPARE(int(t.window->Database().SelectedChild().MeasurementCount), 0);
     QVERIFY(!t.Action("EditMeasurement")->isEnabled());
     QVERIFY(!t.Action("DeleteMeasurement")->isEnabled());
     QVERIFY(t.Action("NewMeasurement")->isEnabled());
@@ -1027,7 +1025,7 @@ void TestMeasurementDialogs::deleteQuestionNamesChildAndCount()
     QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Smazat 3 měření dítěte Novák Petr?")});
     QCOMPARE(MessageBox::shown().front().defaultButton, MessageBox::No);
     const bool deleted = answer == MessageBox::Yes;
-    QCOMPARE(int(t.window->Database().Measurements.size()), deleted ? 0 : 3);
+    QCOMPARE(int(t.window->Database().Measurements().size()), deleted ? 0 : 3);
     QFile file(QDir(folder.Path()).filePath(QStringLiteral("meda.tvl")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll() == before, !deleted);
@@ -1063,7 +1061,7 @@ void TestMeasurementDialogs::measurementLimitReachesTheErrorReport()
     const ChildDatabase& db = t.window->Database();
     t.window->Work().SelectChild(0);
     t.window->UpdateChartCommands();
-    QCOMPARE(int(db.SelectedChild.MeasurementCount), limit);
+    QCOMPARE(int(db.SelectedChild().MeasurementCount), limit);
 
     ModalScripts scripts;
     scripts.Add(EnterMeasurement(QStringLiteral("1.1.2012"), QString()));
@@ -1077,7 +1075,7 @@ void TestMeasurementDialogs::measurementLimitReachesTheErrorReport()
              qPrintable(MessageBox::shown().front().text));
     QCOMPARE(QFileInfo(QDir(folder.Path()).filePath(QStringLiteral("meda.tvl"))).size(), sizeBefore);
     QCOMPARE(int(StoredMeasurementCount(folder.Path(), 0)), 0);  // the person record was not rewritten
-    QCOMPARE(int(db.SelectedChild.MeasurementCount), limit);
+    QCOMPARE(int(db.SelectedChild().MeasurementCount), limit);
 }
 
 QTEST_MAIN(TestMeasurementDialogs)

@@ -175,10 +175,10 @@ void TestPersonDialogs::newChildIsStoredTrimmedAndSelected()
     QVERIFY(stored.Id != PersonId{});
     // The new child is the selected one, without measurements.
     TTavlin_Main& w = *t->window;
-    QVERIFY(w.Database().ChildSelected);
-    QCOMPARE(w.Database().SelectedChildPosition, 1);
+    QVERIFY(w.Database().ChildSelected());
+    QCOMPARE(w.Database().SelectedChildPosition(), 1);
     QCOMPARE(w.LabeledEdit1()->text(), surnameStored + QLatin1Char(' ') + firstStored);
-    QVERIFY(w.Database().Measurements.empty());
+    QVERIFY(w.Database().Measurements().empty());
     CheckAgreement(w);
 }
 
@@ -221,14 +221,14 @@ void TestPersonDialogs::duplicateChildIsRefused()
     if (created) {
         QCOMPARE(ShownTexts(), QStringList());
         QCOMPARE(PersonsInFile(dir.path()), 2);
-        QVERIFY(t->window->Database().ChildSelected);
+        QVERIFY(t->window->Database().ChildSelected());
     } else {
         QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Záznam dítěte již existuje!")});
         // A plain box: the program's title as caption and no icon.
         QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Tavlin"));
         QVERIFY(!MessageBox::shown()[0].icon);
         QCOMPARE(FileBytes(dir.path(), "peda.tvl"), before);
-        QVERIFY(!t->window->Database().ChildSelected);
+        QVERIFY(!t->window->Database().ChildSelected());
     }
     CheckAgreement(*t->window);
 }
@@ -555,7 +555,7 @@ void TestPersonDialogs::outOfRangeNumbersWriteNothing()
     QVERIFY2(!shown.isEmpty() && shown.last().contains(message), qPrintable(shown.join(" | ")));
     QCOMPARE(MessageBox::shown().last().caption, QStringLiteral("Chyba"));
     QCOMPARE(FileBytes(dir.path(), "peda.tvl"), before);
-    QVERIFY(!t->window->Database().ChildSelected);
+    QVERIFY(!t->window->Database().ChildSelected());
     CheckAgreement(*t->window);
 }
 
@@ -569,7 +569,7 @@ void TestPersonDialogs::renamingKeepsTheMeasurements()
     QVERIFY(t);
     TTavlin_Main& w = *t->window;
     w.Work().SelectChild(1);
-    w.LabeledEdit1()->setText(w.Database().SelectedChild.DisplayName());
+    w.LabeledEdit1()->setText(w.Database().SelectedChild().DisplayName());
     w.UpdateChartCommands();
     Run(*t, "EditRecord", [&](QDialog* d) {
         TypeInto(Edit(d, "LabeledEdit2"), QStringLiteral("Velká"));
@@ -582,8 +582,8 @@ void TestPersonDialogs::renamingKeepsTheMeasurements()
     QVERIFY(IdsEqual(stored.Id, id));
     QCOMPARE(int(stored.MeasurementCount), 3);
     QCOMPARE(w.LabeledEdit1()->text(), QStringLiteral("Velká Ema"));
-    QCOMPARE(int(w.Database().Measurements.size()), 3);
-    QCOMPARE(w.Database().PersonList[1].Name, QStringLiteral("Velká Ema"));
+    QCOMPARE(int(w.Database().Measurements().size()), 3);
+    QCOMPARE(w.Database().PersonList()[1].Name, QStringLiteral("Velká Ema"));
     CheckAgreement(w);
 }
 

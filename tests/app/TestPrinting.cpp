@@ -429,7 +429,7 @@ void TestPrinting::commandLineTableIsTheDocumentBytes()
     const QByteArray bytes = file.readAll();
     // The program's locale decides the separator; this test's locale may differ from the child process.
     if (QLocale().decimalPoint() == QStringLiteral("."))
-        QCOMPARE(bytes, BuildDataTable(child, db.Measurements, norms));
+        QCOMPARE(bytes, BuildDataTable(child, db.Measurements(), norms));
     QVERIFY(bytes.contains("NOV\xDD\\\\PAR\\{X\\} Jan"));
 }
 

@@ -2,9 +2,12 @@
 // the child's points and hint entries, and what each mode leaves alone.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "ChartTestData.h"
 #include "charts/ChartRenderer.h"
 #include "norms/Stat.h"
+#include "records/ChildDatabase.h"
 #include "support/RecordingCanvas.h"
 #include "support/StagedNorms.h"
 #include "support/TestSupport.h"
@@ -371,6 +374,40 @@ TEST(ChartWithoutGraph, DrawsAxesAndTitleButNoCurves)
     EXPECT_EQ(s.hints[0].Texts[1], QStringLiteral("Přepočet na VV\n\rnelze stanovit"));
     EXPECT_FALSE(s.hints[0].Texts[0].contains(QStringLiteral("Perc")));
     EXPECT_GT(g.X.Intervals, 0);
+}
+
+TEST(MakeChartInput, TheSelectedChildOrNoneWithTheSettings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ChildDatabase database(dir.path());
+    PersonRecord child = test::Child(1);
+    child.Id = MakePersonId(QStringLiteral("Nováková Eva"));
+    database.WritePersonRecord(child, -1);
+    MeasurementEntry measured = Measure(1, 75, 9);
+    measured.Record.Id = child.Id;
+    database.WriteMeasurementRecord(measured.Record, -1);
+    const NormTables norms = test::LinearNorms();
+    const BreastfedTables breastfed{};
+
+    // No child selected: the reference charts' input.
+    const ChartInput reference = MakeChartInput(norms, breastfed, database, {true, true, false}, true);
+    EXPECT_EQ(reference.norms, &norms);
+    EXPECT_EQ(reference.breastfed, &breastfed);
+    EXPECT_EQ(reference.child, nullptr);
+    EXPECT_EQ(reference.measurements, nullptr);
+    EXPECT_TRUE(reference.joinPoints && reference.breastfedCurves && reference.isPrinter);
+    EXPECT_FALSE(reference.correctAge);
+    EXPECT_FALSE(reference.buttonFace.isValid());
+
+    database.SelectChildAt(0);
+    const ChartInput screen = MakeChartInput(norms, breastfed, database, ChartSettings{}, false, kFace);
+    EXPECT_EQ(screen.child, &database.SelectedChild());
+    ASSERT_EQ(screen.measurements, &database.Measurements());
+    EXPECT_EQ(screen.measurements->size(), 1u);
+    EXPECT_FALSE(screen.joinPoints || screen.breastfedCurves || screen.isPrinter);
+    EXPECT_TRUE(screen.correctAge);
+    EXPECT_EQ(screen.buttonFace, kFace);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ protected:
     RecordingSink Export(const ExportOptions& options)
     {
         RecordingSink sink;
-        DatabaseExport(dir.path(), db->PersonList, options).Write(sink, *norms);
+        DatabaseExport(dir.path(), db->PersonList(), options).Write(sink, *norms);
         return sink;
     }
 };
@@ -303,7 +303,7 @@ TEST_F(DatabaseExportTest, ChoicesShapeTheSheets)
          {"Příjmení a jméno", "Věk", "BMI", "Obvod hlavy", "", "Datum měření", "Pozice dítěte"}},
     };
     for (const auto& c : cases) {
-        const DatabaseExport plan(dir.path(), db->PersonList, c.options);
+        const DatabaseExport plan(dir.path(), db->PersonList(), c.options);
         EXPECT_EQ(plan.Empty(), c.sheets.empty()) << c.what;
         RecordingSink sink;
         plan.Write(sink, *norms);
@@ -319,7 +319,7 @@ TEST_F(DatabaseExportTest, ChoicesShapeTheSheets)
 TEST_F(DatabaseExportTest, WorkbookHoldsTextsAsTextsAndNumbersAsNumbers)
 {
     const QString path = dir.filePath(QStringLiteral("export.xlsx"));
-    ExportToFile(DatabaseExport(dir.path(), db->PersonList, ExportOptions{}), path, *norms);
+    ExportToFile(DatabaseExport(dir.path(), db->PersonList(), ExportOptions{}), path, *norms);
     const QByteArray workbook = test::ZipEntry(path, QStringLiteral("xl/workbook.xml"));
     if (workbook.isEmpty()) GTEST_SKIP() << "unzip is not installed: the workbook cannot be read back";
     EXPECT_TRUE(workbook.contains("name=\"Personální data\"")) << workbook.constData();

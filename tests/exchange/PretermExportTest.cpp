@@ -41,7 +41,7 @@ protected:
     RecordingSink Export(const ExportOptions& options)
     {
         RecordingSink sink;
-        DatabaseExport(dir.path(), db->PersonList, options).Write(sink, *norms);
+        DatabaseExport(dir.path(), db->PersonList(), options).Write(sink, *norms);
         return sink;
     }
     // The row of a child in a sheet (names are unique here).
@@ -109,7 +109,7 @@ TEST_F(PretermExport, GestationColumnAndCorrectedAges)
     nothing.personal.fill(false);
     first.GestationWeeks = 30;
     db->WritePersonRecord(first, 0);
-    EXPECT_FALSE(DatabaseExport(dir.path(), db->PersonList, nothing).PersonalDue());
+    EXPECT_FALSE(DatabaseExport(dir.path(), db->PersonList(), nothing).PersonalDue());
 }
 
 }  // namespace

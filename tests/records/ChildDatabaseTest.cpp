@@ -82,8 +82,8 @@ const PersonRecord kCyril = Person(QStringLiteral("Dvořák"), QString(), 40600)
 TEST_F(ChildDatabaseTest, LoadingAnEmptyFolderCreatesNothingUntilTheFirstChild)
 {
     EXPECT_EQ(db_->LoadPersonList(), 0);
-    EXPECT_EQ(db_->PersonCount, 0);
-    EXPECT_TRUE(db_->PersonList.empty());
+    EXPECT_EQ(db_->PersonCount(), 0);
+    EXPECT_TRUE(db_->PersonList().empty());
     EXPECT_TRUE(Files().isEmpty());
 
     db_->WritePersonRecord(kAnna, -1);
@@ -98,12 +98,12 @@ TEST_F(ChildDatabaseTest, TrailingPartialRecordIsIgnoredAndOverwrittenByTheNextA
 
     db_->WritePersonRecord(kCyril, -1);
     EXPECT_EQ(QFileInfo(Path("peda.tvl")).size(), 3 * 397);
-    EXPECT_EQ(db_->PersonCount, 3);
-    ASSERT_EQ(db_->PersonList.size(), 3u);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(db_->PersonList[k].Position, k);
-    EXPECT_EQ(db_->PersonList[2].Name, QStringLiteral("Dvořák "));
-    EXPECT_EQ(db_->PersonList[2].Id, kCyril.Id);
-    EXPECT_EQ(db_->PersonList[0].BirthDate, 40179);
+    EXPECT_EQ(db_->PersonCount(), 3);
+    ASSERT_EQ(db_->PersonList().size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(db_->PersonList()[k].Position, k);
+    EXPECT_EQ(db_->PersonList()[2].Name, QStringLiteral("Dvořák "));
+    EXPECT_EQ(db_->PersonList()[2].Id, kCyril.Id);
+    EXPECT_EQ(db_->PersonList()[0].BirthDate, 40179);
 }
 
 TEST_F(ChildDatabaseTest, WritesInPlaceAndRefusesAPositionPastTheEnd)
@@ -115,7 +115,7 @@ TEST_F(ChildDatabaseTest, WritesInPlaceAndRefusesAPositionPastTheEnd)
     renamed.Surname = QStringLiteral("Veselá");
     db_->WritePersonRecord(renamed, 0);
 
-    EXPECT_EQ(db_->PersonList[0].Name, QStringLiteral("Veselá Žaneta"));
+    EXPECT_EQ(db_->PersonList()[0].Name, QStringLiteral("Veselá Žaneta"));
     EXPECT_EQ(db_->ReadPersonRecord(0).Id, kAnna.Id);  // renaming keeps the id
     EXPECT_EQ(db_->ReadPersonRecord(1).Surname, QStringLiteral("Novák"));
 
@@ -159,8 +159,17 @@ TEST_F(ChildDatabaseTest, ReadingARecordRecountsItsMeasurements)
 
     WriteMeasurementFile({Measurement(kAnna.Id, 1), Measurement(kBohdan.Id, 2), Measurement(kAnna.Id, 3)});
     db_->SelectChildAt(0);
-    EXPECT_EQ(db_->SelectedChild.MeasurementCount, 2);
-    EXPECT_EQ(db_->SelectedChildPosition, 0);
+    EXPECT_TRUE(db_->ChildSelected());
+    EXPECT_EQ(db_->SelectedChild().MeasurementCount, 2);
+    EXPECT_EQ(db_->SelectedChildPosition(), 0);
+    EXPECT_EQ(db_->Measurements().size(), 2u);
+    // A position that is not there changes nothing of the selection.
+    EXPECT_THROW(db_->SelectChildAt(1), FileError);
+    EXPECT_TRUE(db_->ChildSelected());
+    EXPECT_EQ(db_->SelectedChildPosition(), 0);
+    db_->ClearSelection();
+    EXPECT_FALSE(db_->ChildSelected());
+    EXPECT_TRUE(db_->Measurements().empty());
     EXPECT_EQ(db_->CountMeasurements(kBohdan.Id), 1);
     EXPECT_EQ(db_->CountMeasurements(kCyril.Id), 0);
 }
@@ -179,24 +188,24 @@ TEST_F(ChildDatabaseTest, LoadsInterleavedRecordsWithTheirPositionsSortedByDate)
     db_->LoadMeasurements(anna);
 
     EXPECT_EQ(anna.MeasurementCount, 3);
-    ASSERT_EQ(db_->Measurements.size(), 3u);
+    ASSERT_EQ(db_->Measurements().size(), 3u);
     const struct {
         int position;
         double date;
         float heightCm;
     } expected[] = {{2, Day(2010, 1, 1), 78}, {4, Day(2010, 2, 3), 79}, {0, Day(2010, 3, 5), 80}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(db_->Measurements[i].Position, expected[i].position) << i;
-        EXPECT_EQ(db_->Measurements[i].Record.Date, expected[i].date) << i;
-        EXPECT_EQ(db_->Measurements[i].Record.Value(MeasureHeight), expected[i].heightCm) << i;
+        EXPECT_EQ(db_->Measurements()[i].Position, expected[i].position) << i;
+        EXPECT_EQ(db_->Measurements()[i].Record.Date, expected[i].date) << i;
+        EXPECT_EQ(db_->Measurements()[i].Record.Value(MeasureHeight), expected[i].heightCm) << i;
     }
 
     // A, B, A: the second record of A is at position 2.
     WriteMeasurementFile({Measurement(kAnna.Id, 5), Measurement(kBohdan.Id, 5), Measurement(kAnna.Id, 6)});
     db_->LoadMeasurements(anna);
-    ASSERT_EQ(db_->Measurements.size(), 2u);
-    EXPECT_EQ(db_->Measurements[0].Position, 0);
-    EXPECT_EQ(db_->Measurements[1].Position, 2);
+    ASSERT_EQ(db_->Measurements().size(), 2u);
+    EXPECT_EQ(db_->Measurements()[0].Position, 0);
+    EXPECT_EQ(db_->Measurements()[1].Position, 2);
 }
 
 TEST_F(ChildDatabaseTest, StoredCountZeroLoadsNothingAndARecordWithoutValuesStillCounts)
@@ -204,27 +213,28 @@ TEST_F(ChildDatabaseTest, StoredCountZeroLoadsNothingAndARecordWithoutValuesStil
     MeasurementRecord empty = Measurement(kAnna.Id, 40200, 0);
     WriteMeasurementFile({empty});
     PersonRecord anna = kAnna;
-    db_->Measurements.push_back({9, empty});  // left over from another child
-    anna.MeasurementCount = 0;
-    db_->LoadMeasurements(anna);
-    EXPECT_TRUE(db_->Measurements.empty());
-    EXPECT_EQ(anna.MeasurementCount, 0);
-
     anna.MeasurementCount = 1;
     db_->LoadMeasurements(anna);
-    ASSERT_EQ(db_->Measurements.size(), 1u);
+    ASSERT_EQ(db_->Measurements().size(), 1u);
     for (int kind = 0; kind < kMeasureKindCount; ++kind)
-        EXPECT_EQ(db_->Measurements[0].Record.Value(kind), 0);
+        EXPECT_EQ(db_->Measurements()[0].Record.Value(kind), 0);
+
+    // The entry loaded above is left over; a stored count of 0 drops it and reads nothing.
+    anna.MeasurementCount = 0;
+    db_->LoadMeasurements(anna);
+    EXPECT_TRUE(db_->Measurements().empty());
+    EXPECT_EQ(anna.MeasurementCount, 0);
 }
 
 TEST_F(ChildDatabaseTest, ExchangeSortOrdersEqualDatesAsItAlwaysHas)
 {
     // Positions 0..3 with dates 3, 2, 2, 1: the exchange sort puts the later 2 first.
+    std::vector<MeasurementEntry> measurements;
     for (auto [position, date] : {std::pair{0, 3.0}, {1, 2.0}, {2, 2.0}, {3, 1.0}})
-        db_->Measurements.push_back({position, Measurement(kAnna.Id, date)});
-    db_->SortMeasurements();
+        measurements.push_back({position, Measurement(kAnna.Id, date)});
+    SortMeasurements(measurements);
     std::vector<int> order;
-    for (const auto& e : db_->Measurements) order.push_back(e.Position);
+    for (const auto& e : measurements) order.push_back(e.Position);
     EXPECT_EQ(order, (std::vector<int>{3, 2, 1, 0}));
 }
 
@@ -249,7 +259,7 @@ TEST_F(ChildDatabaseTest, SixteenBitLimitsRefuseTheNextRecordInsteadOfWrapping)
         ASSERT_TRUE(people.open(QIODevice::WriteOnly) && people.resize(qint64(397) * 65536));
     }
     EXPECT_EQ(db_->LoadPersonList(), 65536);
-    EXPECT_EQ(db_->PersonList.back().Position, 65535);
+    EXPECT_EQ(db_->PersonList().back().Position, 65535);
     EXPECT_THROW(db_->WritePersonRecord(kAnna, -1), FileError);
     EXPECT_EQ(QFileInfo(Path("peda.tvl")).size(), qint64(397) * 65536);
 
@@ -291,7 +301,7 @@ TEST_F(ChildDatabaseTest, RemovingPersonsDropsTheirMeasurementsAndKeepsBackups)
     for (int at = 0; at + 68 <= kept.size(); at += 68)
         dates.push_back(DecodeMeasurementRecord(kept.constData() + at).Date);
     EXPECT_EQ(dates, (std::vector<double>{1, 3, 5}));
-    EXPECT_EQ(db_->PersonCount, 2);
+    EXPECT_EQ(db_->PersonCount(), 2);
     EXPECT_EQ(Files(), (QStringList{"meda.tvl", "meda.~tvl", "peda.tvl", "peda.~tvl", "zálohy"}));
     // The state before the removal is also in the history.
     const QStringList history = QDir(Path("zálohy")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -305,7 +315,7 @@ TEST_F(ChildDatabaseTest, RemovingPersonsWithoutAMeasurementFileCreatesNone)
     WritePersonFile({kAnna, kBohdan});
     db_->RemovePersons({0});
     EXPECT_EQ(Files(), (QStringList{"peda.tvl", "peda.~tvl", "zálohy"}));
-    EXPECT_EQ(db_->PersonList.at(0).Id, kBohdan.Id);
+    EXPECT_EQ(db_->PersonList().at(0).Id, kBohdan.Id);
 }
 
 TEST_F(ChildDatabaseTest, RemovingMeasurementsByPositionStoresTheNewCountsAndBacksUpThePair)
@@ -383,7 +393,7 @@ TEST_F(ChildDatabaseTest, FailedRemovalLeavesTheDataFilesIntact)
         files.removeOne(QString::fromUtf8(c.blocker));
         files.removeOne(QStringLiteral("zálohy"));  // the history may hold the state before
         EXPECT_EQ(files, (QStringList{"meda.tvl", "peda.tvl"})) << c.what;
-        EXPECT_EQ(db.PersonCount, 2) << c.what;
+        EXPECT_EQ(db.PersonCount(), 2) << c.what;
     }
 }
 

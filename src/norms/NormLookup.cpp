@@ -1,5 +1,5 @@
 // Index and thresholds behind the batch Z-scores and percentiles; built once per run.
-#include "exchange/NormLookup.h"
+#include "norms/NormLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,27 +16,13 @@ namespace {
 // behind the percentiles is smooth far below this scale.
 constexpr double kNearThreshold = 1e-9;
 
-// The point the backward search from `start` stops at, as NormParametersAt searches.
-int ScanDown(const std::array<NormRecord, kNormPoints>& points, int start, double x)
-{
-    int j = start;
-    while (j > 0 && x < points[j].X) --j;
-    return j;
-}
-
 }  // namespace
 
 NormLookup::NormLookup(const NormTables& norms) : norms_(norms)
 {
     for (int sex = 0; sex < 2; ++sex) {
         const auto& points = norms.Graph(sex, WeightForHeight);
-        int last = 0;
-        for (int i = kNormPoints - 1; i >= 1; --i) {
-            if (points[i].X != 0) {
-                last = i;
-                break;
-            }
-        }
+        const int last = LastUsedPoint(points);
         lastPoint_[sex] = last;
         // For a height in bucket b every point above the start found for the end of bucket b + 1
         // lies above the height, so the search may begin there and ends where the full one does.
@@ -62,18 +48,8 @@ LmsParameters NormLookup::ParametersAt(int sex, int graph, double x) const
 {
     if (graph != WeightForHeight || !(x >= 0 && x < kHeightBuckets / 10.0 - 0.2))
         return NormParametersAt(norms_, sex, graph, x);
-    const auto& points = norms_.Graph(sex, graph);
-    const int last = lastPoint_[sex];
-    if (last > 0 && x >= points[last].X) return {points[last].L, points[last].M, points[last].S};
-    const int j = ScanDown(points, scanStart_[sex][static_cast<int>(x * 10)], x);
-    if (j >= kNormPoints - 1)
-        return {points[kNormPoints - 1].L, points[kNormPoints - 1].M, points[kNormPoints - 1].S};
-    const NormRecord& a = points[j];
-    const NormRecord& b = points[j + 1];
-    auto interpolate = [&](float pa, float pb) {
-        return static_cast<float>(LinearInterpolate(a.X, pa, b.X, pb, x));
-    };
-    return {interpolate(a.L, b.L), interpolate(a.M, b.M), interpolate(a.S, b.S)};
+    return WeightForHeightParametersAt(norms_.Graph(sex, graph), lastPoint_[sex],
+                                       scanStart_[sex][static_cast<int>(x * 10)], x);
 }
 
 double NormLookup::ZScore(int sex, int graph, double value, double x) const
@@ -86,8 +62,7 @@ Score NormLookup::ScoreOf(int sex, int graph, double value, double x, double age
     Score score;
     if (WhoScoreOf(norms_, sex, graph, value, x, ageYears, score)) return score;
     const LmsParameters p = ParametersAt(sex, graph, x);
-    const double l = p.L;
-    score.Z = (LmsPower(value / static_cast<double>(p.M), l) - 1.0) / l / static_cast<double>(p.S);
+    score.Z = LmsZ(p.L, p.M, p.S, value);
     return score;
 }
 

@@ -39,20 +39,7 @@ for f in e1.csv e2.xlsx e3.csv e5.txt e6.csv e7.csv; do [ -e "$work/$f" ] && fai
 # A database of one boy with one measurement, written record by record.
 mkdir -p "$work/db"
 cp "$stage/normy.bin" "$work/db/"
-python3 - "$work/db" <<'PY'
-import struct, sys
-folder = sys.argv[1]
-def text(s, cap):
-    b = s.encode("cp1250")
-    return bytes([len(b)]) + b + bytes(cap - len(b))
-pid = bytes(range(16))
-person = bytes([0]) + text("+420 123", 30) + text("Jan", 20) + bytes([0]) + struct.pack("<dHf", 42036, 505, 3.25)
-person += bytes(16) + bytes(5 * 59) + struct.pack("<H", 1) + pid
-assert len(person) == 397
-measurement = pid + struct.pack("<d6f", 43924, 110.5, 18.2, 51, 52, 58, 17) + bytes(20)
-open(folder + "/peda.tvl", "wb").write(person)
-open(folder + "/meda.tvl", "wb").write(measurement)
-PY
+python3 "$(dirname "$0")/../support/child_files.py" "$work/db" 1 43924,110.5,18.2,51,52,58,17
 run "export" 0 "" "$tavlin" --dir "$work/db" --export "$work/export.xlsx"
 [ "$(head -c 2 "$work/export.xlsx")" = "PK" ] || fail "export: not a zip file"
 run "export of girls from a database of boys" 0 "Exportovaná množina dat je prázdná!" \

@@ -23,21 +23,7 @@ program="$work/prefix/bin/tavlin"
 # A data folder of one boy with two measurements, written record by record.
 data="$work/data"
 mkdir -p "$data"
-python3 - "$data" <<'PY'
-import struct, sys
-folder = sys.argv[1]
-def text(s, cap):
-    b = s.encode("cp1250")
-    return bytes([len(b)]) + b + bytes(cap - len(b))
-pid = bytes(range(16))
-person = bytes([0]) + text("+420 123", 30) + text("Jan", 20) + bytes([0]) + struct.pack("<dHf", 42036, 505, 3.25)
-person += bytes(16) + bytes(5 * 59) + struct.pack("<H", 2) + pid
-assert len(person) == 397
-def measurement(day, height, weight):
-    return pid + struct.pack("<d6f", day, height, weight, 51, 0, 0, 0) + bytes(20)
-open(folder + "/peda.tvl", "wb").write(person)
-open(folder + "/meda.tvl", "wb").write(measurement(43924, 110.5, 18.2) + measurement(44289, 116.0, 20.1))
-PY
+python3 "$(dirname "$0")/../support/child_files.py" "$data" 2 43924,110.5,18.2,51,0,0,0 44289,116.0,20.1,51,0,0,0
 before=$(ls -A "$data")
 
 # run WHAT OUTPUT MAGIC ARGUMENTS...: exit 0, no message, and the output begins with MAGIC.

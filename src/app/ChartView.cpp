@@ -205,7 +205,7 @@ void TTavlin_Main::PaintBox1Paint(QPainter& painter)
 
     const ChartInput input = MakeChartInput(workspace_.Norms(), workspace_.Breastfed(), workspace_.Database(),
                                             CurrentChartSettings(), false, buttonFace);
-    const int sex = workspace_.SelectedChild().Sex == 1 ? 1 : 0;
+    const int sex = workspace_.SelectedChild().SexIndex();
 
     QPainterCanvas canvas(painter);
     DrawChart(canvas, input, {0, 0, ui_.PaintBox1->width(), ui_.PaintBox1->height()}, sex, ChartMode::Screen,

@@ -263,7 +263,7 @@ void TPersForm::PersonRecordToForm(const PersonRecord& r)
 {
     LabeledEdit1->setText(r.FirstName);
     LabeledEdit2->setText(r.Surname);
-    SexButtons[r.Sex == 1 ? 1 : 0]->setChecked(true);
+    SexButtons[r.SexIndex()]->setChecked(true);
     Edit1->setText(DateToText(r.BirthDate));
     Edit2->setText(r.BirthLength != 0 ? FormatGeneral(r.BirthLength / 10.0, 5) : QString());
     Edit3->setText(r.BirthWeight > 0 ? FormatGeneral(r.BirthWeight, 5) : QString());

@@ -90,11 +90,6 @@ Values ValuesOf(const PersonRecord& child, const MeasurementRecord& m)
     return {AgeInYears(child.BirthDate, m.Date), m.Value(MeasureHeight), m.Value(MeasureWeight)};
 }
 
-int SexOf(const PersonRecord& child)
-{
-    return child.Sex == 1 ? 1 : 0;
-}
-
 }  // namespace
 
 double ChartValue(const MeasurementRecord& m, int kind)
@@ -132,7 +127,7 @@ bool IsPlottable(const PersonRecord& child, const std::vector<MeasurementEntry>&
     const MeasurementRecord& m = measurements[index].Record;
     const Values v = ValuesOf(child, m);
     const bool hw = v.weight > 0 && v.height > 0;
-    const ChartRangeRow& r = ChartRange[SexOf(child)][kind];
+    const ChartRangeRow& r = ChartRange[child.SexIndex()][kind];
     switch (kind) {
         case HeightTo18:
             return v.height > 0 && (ignoreAge || v.age >= 2.0);
@@ -175,7 +170,7 @@ double MaxChartValue(const PersonRecord& child, const std::vector<MeasurementEnt
 {
     if (kind < 0 || kind >= kChartKindCount) return 0;
     double result = 0;
-    const ChartRangeRow& r = ChartRange[SexOf(child)][kind];
+    const ChartRangeRow& r = ChartRange[child.SexIndex()][kind];
     for (const MeasurementEntry& entry : measurements) {
         const Values v = ValuesOf(child, entry.Record);
         bool considered = false;
@@ -231,7 +226,7 @@ ChartCommandState ComputeChartCommands(const ChartCommandInput& in)
     const std::vector<MeasurementEntry>& measurements = in.Measurements ? *in.Measurements : kNone;
     const PersonRecord fallback;
     const PersonRecord& child = in.Child ? *in.Child : fallback;
-    const int sex = SexOf(child);
+    const int sex = child.SexIndex();
 
     s.ChildSelect = in.PersonCount > 0;
     s.EditRecord = in.PersonCount > 0 && in.ChildSelected;

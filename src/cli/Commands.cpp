@@ -41,7 +41,7 @@ void WriteChartImage(const CommandLineRequest& request, FolderOpening& folder)
     int sex = request.referenceSex;
     ChartMode mode = ChartMode::Reference;
     if (request.position >= 0) {
-        sex = work.SelectedChild().Sex == 1 ? 1 : 0;
+        sex = work.SelectedChild().SexIndex();
         mode = ChartMode::Screen;
     }
 

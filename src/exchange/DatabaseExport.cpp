@@ -370,7 +370,7 @@ void DatabaseExport::WriteGrowth(TableSink& sink, const NormTables& norms) const
 
     for (const Person& p : persons_) {
         const std::string name = Utf8(p.name);
-        const int sex = p.record.Sex;
+        const int sex = p.record.SexIndex();
         for (const MeasurementEntry& entry : p.measurements) {
             const MeasurementRecord& m = entry.Record;
             const double age = AssessmentAgeOf(p.record, m.Date, options_.correctAge);

@@ -44,6 +44,10 @@ struct PersonRecord {
     std::uint16_t MeasurementCount = 0;  // cache, recounted on every read
     PersonId Id{};
 
+    // The index of the sex in the norm tables (0 boys, 1 girls). A byte other than a girl's, from a
+    // file written elsewhere, counts as a boy: the stored byte never indexes a table.
+    int SexIndex() const { return Sex == 1 ? 1 : 0; }
+
     // Surname, a space, FirstName (the space stays when FirstName is empty).
     QString DisplayName() const { return Surname + QLatin1Char(' ') + FirstName; }
 };

@@ -251,7 +251,7 @@ void FillDataLine(const ChartInput& input, int index, int chart, TDataLine& row,
     const PersonRecord& child = *input.child;
     const NormTables& norms = *input.norms;
     const MeasurementRecord& m = (*input.measurements)[index].Record;
-    const int sex = child.Sex == 1 ? 1 : 0;
+    const int sex = child.SexIndex();
     const int q = GraphBase[chart].Graph;
     row[4] = row[5] = row[6] = QStringLiteral("---");
     if (q == WeightForHeight) {

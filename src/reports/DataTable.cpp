@@ -171,7 +171,7 @@ void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const Perso
     const Numbers n;
     const bool ageBlock = groups.Entries[p] == -1;
     const std::vector<BlockGroup> block = BlockGroups(groups, p);
-    const int sex = child.Sex == 1 ? 1 : 0;
+    const int sex = child.SexIndex();
 
     doc += QStringLiteral("\\b\\fs18 ");
     for (int row = 0; row < 3; ++row) {

@@ -280,7 +280,7 @@ void SecondPage(Sheet& s, PrintJobs& jobs, const ChartInput& in)
                 painter->translate(s.left, y);
             }
             s.C().SetBrushColor(Qt::white);
-            DrawChart(s.C(), printing, {0, 0, width, height - s.Y(2)}, child.Sex == 1 ? 1 : 0,
+            DrawChart(s.C(), printing, {0, 0, width, height - s.Y(2)}, child.SexIndex(),
                       ChartMode::Print, kind, nullptr);
             // The chart leaves its own brush: texts are written on white.
             s.C().SetBrushColor(Qt::white);
@@ -331,7 +331,7 @@ std::vector<GrowthReportRow> GrowthReportRows(const ChartInput& in)
     if (!in.child || !in.measurements || !in.norms) return rows;
     const PersonRecord& child = *in.child;
     const NormTables& norms = *in.norms;
-    const int sex = child.Sex == 1 ? 1 : 0;
+    const int sex = child.SexIndex();
     for (const MeasurementEntry& entry : *in.measurements) {
         const MeasurementRecord& m = entry.Record;
         GrowthReportRow row;

@@ -11,7 +11,7 @@ namespace tavlin {
 
 void PrintChildChart(PrintJobs& jobs, const ChartInput& input, int kind, double today)
 {
-    const int sex = input.child && input.child->Sex == 1 ? 1 : 0;
+    const int sex = input.child ? input.child->SexIndex() : 0;
     PrintChart(jobs, input, ChartMode::Print, kind, kPrintWidthFactor, kChildHeightFactor, sex, today);
 }
 

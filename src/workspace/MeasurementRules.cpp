@@ -110,9 +110,7 @@ Verdict JudgeMeasuredValue(const QString& text, int kind, const PersonRecord& ch
         return {VerdictKind::Error, QStringLiteral("Chybně zadaný údaj!")};
     }
     if (!(value > 0)) return {VerdictKind::Error, NonPositiveValueMessage()};
-    // A sex byte other than a girl's, from a file written elsewhere, counts as a boy, as the charts
-    // draw it; it must never index the tables.
-    const int sex = child.Sex == 1 ? 1 : 0;
+    const int sex = child.SexIndex();
     if (!norms.IsAvailable(sex, ReferenceGraph(kind))) return {};
     const PlausibilityBand band =
         PlausibilityBandAt(norms, sex, kind, AssessmentAgeOf(child, TextToDate(dateText), correctAge));

@@ -174,7 +174,7 @@ bool Workspace::ChartKindAvailable(int kind) const
 
 int Workspace::SelectedChildSex() const
 {
-    return database_.ChildSelected() ? (database_.SelectedChild().Sex == 1 ? 1 : 0) : -1;
+    return database_.ChildSelected() ? database_.SelectedChild().SexIndex() : -1;
 }
 
 }  // namespace tavlin

@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace tavlin::apptest {
 
@@ -33,6 +36,15 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// Receives what the program asks the desktop to open (QDesktopServices::setUrlHandler).
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
 };
 
 }  // namespace tavlin::apptest

@@ -307,14 +307,6 @@ void TestExchangeCommands::evaluationOpensDataBesideTheLastInput()
 
 namespace {
 
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 const FakeXdgMime kFakeXdgMime;
 
 }  // namespace

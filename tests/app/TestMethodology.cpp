@@ -24,15 +24,6 @@ namespace {
 
 const FakeXdgMime kFakeXdgMime;
 
-// Receives what the program asks the desktop to open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 // A program folder with the norms and all 26 staged pages, less the ones named.
 void StagePages(const QString& folder, const QStringList& leaveOut = {})
 {

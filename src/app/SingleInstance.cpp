@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -155,22 +156,25 @@ void SingleInstance::AcceptPending()
             ::close(connection);
             continue;
         }
-        // The request is one short line written right after connecting: read it when it is there,
-        // and let a silent peer go without blocking the window.
+        // The request is one short line written right after connecting: read it when it is there.
+        // A peer that stays silent is let go after a second, so no connection is kept open.
         auto* reader = new QSocketNotifier(qintptr(connection), QSocketNotifier::Read, this);
         auto buffer = std::make_shared<QByteArray>();
-        connect(reader, &QSocketNotifier::activated, this, [this, reader, connection, buffer] {
-            char chunk[64];
-            const ssize_t got = ::recv(connection, chunk, sizeof chunk, 0);
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-            if (got > 0) buffer->append(chunk, got);
-            const bool complete = buffer->contains('\n') || buffer->size() >= 64 || got <= 0;
-            if (!complete) return;
+        const auto finish = [this, reader, connection, buffer] {
+            if (!reader->isEnabled()) return;  // already closed
             reader->setEnabled(false);
             reader->deleteLater();
             ::close(connection);
             if (buffer->startsWith("raise") && bringToFront_) bringToFront_();
+        };
+        connect(reader, &QSocketNotifier::activated, this, [connection, buffer, finish] {
+            char chunk[64];
+            const ssize_t got = ::recv(connection, chunk, sizeof chunk, 0);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+            if (got > 0) buffer->append(chunk, got);
+            if (buffer->contains('\n') || buffer->size() >= 64 || got <= 0) finish();
         });
+        QTimer::singleShot(1000, reader, finish);
     }
 }
 

@@ -37,6 +37,7 @@ private slots:
 
     void secondStartBringsTheFirstToFront();
     void crashedCopyLeavesNoBlock();
+    void silentPeerIsLetGo();
     void serverNameDependsOnTheFolder();
     void failedCommandsAreReported_data();
     void failedCommandsAreReported();
@@ -88,6 +89,27 @@ void TestProgramEntry::crashedCopyLeavesNoBlock()
     QVERIFY(!blocked.Listen([] {}));
     QVERIFY(QFileInfo(QFile::decodeName(path)).isFile());
     QFile::remove(QFile::decodeName(path));
+}
+
+void TestProgramEntry::silentPeerIsLetGo()
+{
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    int raised = 0;
+    QVERIFY(first.Listen([&raised] { ++raised; }));
+    const QByteArray path = SingleInstance::SocketPath(dir.path());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    QCOMPARE(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // The running copy closes a connection that says nothing: the peer reads the end.
+    char byte = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(::recv(silent, &byte, 1, 0), ssize_t(0), 3000);
+    ::close(silent);
+    QCOMPARE(raised, 0);
+    QVERIFY(SingleInstance(dir.path()).AskRunningInstance());
+    QTRY_COMPARE(raised, 1);
 }
 
 void TestProgramEntry::serverNameDependsOnTheFolder()

@@ -31,6 +31,41 @@ CanvasRect RectOf(const QRect& r)
 
 // --- PDF ---
 
+// --- Painting on a Qt device ---
+
+PaintedPrintJobs::~PaintedPrintJobs() = default;
+
+Canvas& PaintedPrintJobs::JobCanvas()
+{
+    return *canvas_;
+}
+
+QPainter* PaintedPrintJobs::Painter()
+{
+    return painter_.get();
+}
+
+bool PaintedPrintJobs::StartPainting(QPaintDevice& device, int resolution)
+{
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(&device)) {
+        painter_.reset();
+        return false;
+    }
+    // The canvas sets the painter's hints itself.
+    canvas_ = std::make_unique<QPainterCanvas>(*painter_);
+    canvas_->SetPrinterPage(resolution);
+    return true;
+}
+
+bool PaintedPrintJobs::StopPainting()
+{
+    canvas_.reset();
+    const bool ended = !painter_ || !painter_->isActive() || painter_->end();
+    painter_.reset();
+    return ended;
+}
+
 PdfPrintJobs::PdfPrintJobs(const QString& path, const QPageSize& pageSize, int dpi) : path_(path), file_(path)
 {
     if (!file_.open(QIODevice::WriteOnly))
@@ -46,25 +81,17 @@ PdfPrintJobs::PdfPrintJobs(const QString& path, const QPageSize& pageSize, int d
 PdfPrintJobs::~PdfPrintJobs()
 {
     // Not finished: the temporary file goes with file_, the target stays as it was.
-    if (painter_ && painter_->isActive()) painter_->end();
-    canvas_.reset();
-    painter_.reset();
+    StopPainting();
     writer_.reset();
     file_.cancelWriting();
 }
 
 void PdfPrintJobs::BeginJob(const QString& title)
 {
-    if (!painter_) {
+    if (!Painting()) {
         writer_->setTitle(title);
-        painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(writer_.get()))
+        if (!StartPainting(*writer_, writer_->resolution()))
             throw FileError(QStringLiteral("Soubor PDF „%1“ nelze zapsat.").arg(Native(path_)));
-        painter_->setRenderHint(QPainter::Antialiasing, true);
-        painter_->setRenderHint(QPainter::TextAntialiasing, true);
-        auto canvas = std::make_unique<QPainterCanvas>(*painter_);
-        canvas->SetPrinterPage(writer_->resolution());
-        canvas_ = std::move(canvas);
     } else {
         NewPage();
         return;
@@ -81,11 +108,6 @@ void PdfPrintJobs::NewPage()
 
 void PdfPrintJobs::EndJob() {}
 
-Canvas& PdfPrintJobs::JobCanvas()
-{
-    return *canvas_;
-}
-
 CanvasRect PdfPrintJobs::ClipRect() const
 {
     return RectOf(writer_->pageLayout().paintRectPixels(writer_->resolution()));
@@ -96,20 +118,13 @@ QSize PdfPrintJobs::Resolution() const
     return {writer_->resolution(), writer_->resolution()};
 }
 
-QPainter* PdfPrintJobs::Painter()
-{
-    return painter_.get();
-}
-
 void PdfPrintJobs::Finish()
 {
-    if (!painter_) {
+    if (!Painting()) {
         file_.cancelWriting();
         return;
     }
-    canvas_.reset();
-    const bool ended = painter_->end();
-    painter_.reset();
+    const bool ended = StopPainting();
     writer_.reset();
     if (!ended || file_.error() != QFileDevice::NoError || !file_.commit())
         throw FileError(
@@ -142,20 +157,16 @@ PrinterPrintJobs::PrinterPrintJobs(const PrinterChoice& choice)
 
 PrinterPrintJobs::~PrinterPrintJobs()
 {
-    if (painter_ && painter_->isActive()) painter_->end();
+    StopPainting();
 }
 
 void PrinterPrintJobs::BeginJob(const QString& title)
 {
     printer_->setPageOrientation(QPageLayout::Portrait);
     printer_->setDocName(title);
-    painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(printer_.get()))
+    if (!StartPainting(*printer_, printer_->resolution()))
         throw FileError(
             QStringLiteral("Tisk „%1“ na tiskárně %2 nelze zahájit.").arg(title, printer_->printerName()));
-    auto canvas = std::make_unique<QPainterCanvas>(*painter_);
-    canvas->SetPrinterPage(printer_->resolution());
-    canvas_ = std::move(canvas);
 }
 
 void PrinterPrintJobs::NewPage()
@@ -165,14 +176,7 @@ void PrinterPrintJobs::NewPage()
 
 void PrinterPrintJobs::EndJob()
 {
-    canvas_.reset();
-    if (painter_) painter_->end();
-    painter_.reset();
-}
-
-Canvas& PrinterPrintJobs::JobCanvas()
-{
-    return *canvas_;
+    StopPainting();
 }
 
 CanvasRect PrinterPrintJobs::ClipRect() const
@@ -185,34 +189,25 @@ QSize PrinterPrintJobs::Resolution() const
     return {printer_->logicalDpiX(), printer_->logicalDpiY()};
 }
 
-QPainter* PrinterPrintJobs::Painter()
-{
-    return painter_.get();
-}
-
 // --- A printer the caller owns (print preview) ---
 
 DevicePrintJobs::DevicePrintJobs(QPrinter& printer) : printer_(printer) {}
 
 DevicePrintJobs::~DevicePrintJobs()
 {
-    canvas_.reset();
-    if (painter_ && painter_->isActive()) painter_->end();
+    StopPainting();
 }
 
 void DevicePrintJobs::BeginJob(const QString& title)
 {
-    if (painter_) {
+    if (Painting()) {
         NewPage();
         return;
     }
     printer_.setPageOrientation(QPageLayout::Portrait);
     printer_.setDocName(title);
-    painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(&printer_))
+    if (!StartPainting(printer_, printer_.resolution()))
         throw FileError(QStringLiteral("Náhled „%1“ nelze vytvořit.").arg(title));
-    canvas_ = std::make_unique<QPainterCanvas>(*painter_);
-    canvas_->SetPrinterPage(printer_.resolution());
     ++pages_;
 }
 
@@ -224,11 +219,6 @@ void DevicePrintJobs::NewPage()
 
 void DevicePrintJobs::EndJob() {}
 
-Canvas& DevicePrintJobs::JobCanvas()
-{
-    return *canvas_;
-}
-
 CanvasRect DevicePrintJobs::ClipRect() const
 {
     return RectOf(printer_.pageRect(QPrinter::DevicePixel).toRect());
@@ -239,16 +229,9 @@ QSize DevicePrintJobs::Resolution() const
     return {printer_.logicalDpiX(), printer_.logicalDpiY()};
 }
 
-QPainter* DevicePrintJobs::Painter()
-{
-    return painter_.get();
-}
-
 void DevicePrintJobs::Finish()
 {
-    canvas_.reset();
-    if (painter_ && painter_->isActive()) painter_->end();
-    painter_.reset();
+    StopPainting();
 }
 
 // --- Rich text ---

@@ -13,6 +13,7 @@
 #include "charts/Canvas.h"
 
 class QPainter;
+class QPaintDevice;
 class QPdfWriter;
 class QPrinter;
 class QTextDocument;
@@ -36,9 +37,30 @@ public:
     virtual QPainter* Painter() = 0;
 };
 
+// The jobs that paint on a Qt paint device (a PDF writer or a printer): one painter and its
+// canvas, begun and ended the same way for each.
+class PaintedPrintJobs : public PrintJobs {
+public:
+    ~PaintedPrintJobs() override;
+    Canvas& JobCanvas() final;
+    QPainter* Painter() final;
+
+protected:
+    // Begins the painter on `device` and a canvas of `resolution` dots per inch on it; false when
+    // the device refuses.
+    bool StartPainting(QPaintDevice& device, int resolution);
+    // Drops the canvas and ends the painter; false when the device reports a failure.
+    bool StopPainting();
+    bool Painting() const { return painter_ != nullptr; }
+
+private:
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<QPainterCanvas> canvas_;
+};
+
 // Every job becomes pages of one PDF file. The file is written under a temporary name and takes
 // its name only in Finish(), so a failure never leaves a half-written PDF behind.
-class PdfPrintJobs : public PrintJobs {
+class PdfPrintJobs : public PaintedPrintJobs {
 public:
     // Throws FileError naming the file when it cannot be created.
     PdfPrintJobs(const QString& path, const QPageSize& pageSize, int dpi = 600);
@@ -47,10 +69,8 @@ public:
     void BeginJob(const QString& title) override;
     void NewPage() override;
     void EndJob() override;
-    Canvas& JobCanvas() override;
     CanvasRect ClipRect() const override;
     QSize Resolution() const override;
-    QPainter* Painter() override;
 
     // Completes the file; throws FileError naming it. Without any page nothing is written.
     void Finish();
@@ -60,8 +80,6 @@ private:
     QString path_;
     QSaveFile file_;
     std::unique_ptr<QPdfWriter> writer_;
-    std::unique_ptr<QPainter> painter_;
-    std::unique_ptr<Canvas> canvas_;
     int pages_ = 0;
 };
 
@@ -76,7 +94,7 @@ struct PrinterChoice {
 void ApplyPrinterChoice(QPrinter& printer, const PrinterChoice& choice);
 
 // The jobs of a system printer, each a job of its own.
-class PrinterPrintJobs : public PrintJobs {
+class PrinterPrintJobs : public PaintedPrintJobs {
 public:
     explicit PrinterPrintJobs(const PrinterChoice& choice);
     ~PrinterPrintJobs() override;
@@ -85,20 +103,16 @@ public:
     void BeginJob(const QString& title) override;
     void NewPage() override;
     void EndJob() override;
-    Canvas& JobCanvas() override;
     CanvasRect ClipRect() const override;
     QSize Resolution() const override;
-    QPainter* Painter() override;
 
 private:
     std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> painter_;
-    std::unique_ptr<Canvas> canvas_;
 };
 
 // Every job becomes pages of a printer the caller owns, through one painter: the pages of a
 // print preview.
-class DevicePrintJobs : public PrintJobs {
+class DevicePrintJobs : public PaintedPrintJobs {
 public:
     explicit DevicePrintJobs(QPrinter& printer);
     ~DevicePrintJobs() override;
@@ -106,18 +120,14 @@ public:
     void BeginJob(const QString& title) override;
     void NewPage() override;
     void EndJob() override;
-    Canvas& JobCanvas() override;
     CanvasRect ClipRect() const override;
     QSize Resolution() const override;
-    QPainter* Painter() override;
 
     void Finish();
     int PageCount() const { return pages_; }
 
 private:
     QPrinter& printer_;
-    std::unique_ptr<QPainter> painter_;
-    std::unique_ptr<QPainterCanvas> canvas_;
     int pages_ = 0;
 };
 

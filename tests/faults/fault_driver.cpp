@@ -2,7 +2,8 @@
 // the fault-injection suite: exit 0 when the operation reported success (or that the change is
 // saved), 3 when it reported an error (the message goes to stderr), 4 when it reported that the
 // change will be finished or undone at the next start, 2 for bad arguments.
-// "recover" runs only the recovery the start performs (with the backup folder as OTHER_FOLDER).
+// "recover" runs only the recovery the start performs (with the backup folder as OTHER_FOLDER);
+// "start" runs the whole look at the data the window's start performs and prints its warning.
 // The state the window would hold already (the person list, the selected child) is loaded first;
 // only the operation itself runs with faults.
 //   fault_driver OPERATION PROGRAM_FOLDER [OTHER_FOLDER | NUMBER]
@@ -14,11 +15,12 @@
 #include <functional>
 #include <map>
 
-#include "workspace/IniFile.h"
 #include "norms/Errors.h"
 #include "records/ChildDatabase.h"
 #include "records/FileTransaction.h"
 #include "tests/faults/FaultFixture.h"
+#include "workspace/IniFile.h"
+#include "workspace/StartupCheck.h"
 #include "workspace/Workspace.h"
 
 using namespace tavlin;
@@ -45,6 +47,12 @@ int main(int argc, char** argv)
             BeginFaults();
             safefile::Recover(folder);
             if (!other.isEmpty()) safefile::Recover(other);
+            return 0;
+        }
+        if (op == "start") {
+            BeginFaults();
+            const StartupFindings found = CheckAtStart(folder, other);
+            if (!found.Empty()) std::printf("%s\n", qPrintable(StartupWarning(found, folder)));
             return 0;
         }
         Workspace workspace(folder);

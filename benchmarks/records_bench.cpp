@@ -1,15 +1,19 @@
 // Speed of the child database on the largest files it must handle: 65,536 persons and
 // 1,000,000 measurements (68 MB). Reports the peak resident memory of each operation as well.
+// The replacing commands are timed on a small pair in a temporary folder: TMPDIR chooses the file
+// system (e.g. TMPDIR=/dev/shm for tmpfs), where the syncs of files and folders cost what they do.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "records/ChildDatabase.h"
+#include "records/DataFiles.h"
 
 using namespace tavlin;
 
@@ -115,6 +119,56 @@ void BM_CountMeasurements(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(db.CountMeasurements(IdOf(7)));
 }
 BENCHMARK(BM_CountMeasurements)->Unit(benchmark::kMillisecond);
+
+// 100 children with 10 measurements each, and their backups: the pair a small practice keeps.
+void WriteSmallPair(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const bool backup : {false, true}) {
+        QByteArray people, measurements;
+        for (int k = 0; k < 100; ++k) {
+            PersonRecord p;
+            p.Surname = QStringLiteral("Dítě %1").arg(k + (backup ? 1000 : 0));
+            p.Id = IdOf(k + (backup ? 1000 : 0));
+            p.MeasurementCount = 10;
+            people += EncodePersonRecord(p);
+            for (int n = 0; n < 10; ++n) {
+                MeasurementRecord m;
+                m.Id = p.Id;
+                m.Date = 40000 + n;
+                measurements += EncodeMeasurementRecord(m);
+            }
+        }
+        const QString suffix = backup ? QStringLiteral(".~tvl") : QStringLiteral(".tvl");
+        QFile person(dir.filePath(QStringLiteral("peda") + suffix));
+        QFile measurement(dir.filePath(QStringLiteral("meda") + suffix));
+        if (!person.open(QIODevice::WriteOnly) || person.write(people) != people.size() ||
+            !measurement.open(QIODevice::WriteOnly) || measurement.write(measurements) != measurements.size())
+            std::abort();
+    }
+}
+
+// Both data files and their backups change places: a history copy, two replacements with backups
+// and their journal (the history fills up to its 30 copies and is pruned from then on).
+void BM_ReturnToPreviousData(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    WriteSmallPair(dir.path());
+    for (auto _ : state) ReturnToPreviousData(dir.path());
+}
+BENCHMARK(BM_ReturnToPreviousData)->Unit(benchmark::kMillisecond);
+
+// The pair copied into a backup folder: two replacements without backups.
+void BM_BackupDataFiles(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program")),
+                  store = dir.filePath(QStringLiteral("store"));
+    if (!QDir().mkpath(program) || !QDir().mkpath(store)) std::abort();
+    WriteSmallPair(program);
+    for (auto _ : state) BackupDataFiles(program, store);
+}
+BENCHMARK(BM_BackupDataFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <map>
 
+#include "records/Consistency.h"
 #include "records/Journal.h"
 
 namespace tavlin::safefile {
@@ -57,32 +59,52 @@ void EmptyJournal(const QString& folder)
 
 // --- Rolling a redo journal forward or back; every step can be repeated ---
 
-void Forward(const QString& folder, const Target& t)
+// Each step renames a file whose name the next step takes over, so the folder is synced between
+// the steps: a power cut may otherwise keep a later rename without the earlier one, and the file the
+// earlier one moved aside loses its last name. A step that renamed nothing needs no sync.
+void Forward(const QString& folder, const std::vector<Target>& targets)
 {
-    if (!Exists(t.NewPath(folder))) return;
-    const bool hasTarget = Exists(t.Path(folder));
-    if (t.keepBackup) {
-        if (Exists(t.BackupPath(folder)) && (hasTarget || !t.old.exists))
-            Rename(t.BackupPath(folder), t.AsidePath(folder));
-        if (hasTarget) Rename(t.Path(folder), t.BackupPath(folder));
-    } else if (hasTarget) {
-        Rename(t.Path(folder), t.AsidePath(folder));
-    }
-    Rename(t.NewPath(folder), t.Path(folder));
+    const auto step = [&](const std::function<bool(const Target&)>& rename) {
+        bool renamed = false;
+        for (const Target& t : targets)
+            if (Exists(t.NewPath(folder))) renamed |= rename(t);
+        if (renamed) SyncFolder(folder);
+    };
+    // The old backup steps aside.
+    step([&](const Target& t) {
+        if (!t.keepBackup || !Exists(t.BackupPath(folder)) || (!Exists(t.Path(folder)) && t.old.exists))
+            return false;
+        Rename(t.BackupPath(folder), t.AsidePath(folder));
+        return true;
+    });
+    // The target becomes the backup, or steps aside.
+    step([&](const Target& t) {
+        if (!Exists(t.Path(folder))) return false;
+        Rename(t.Path(folder), t.keepBackup ? t.BackupPath(folder) : t.AsidePath(folder));
+        return true;
+    });
+    // The new version takes the target's name; the end of the transaction syncs the folder.
+    for (const Target& t : targets)
+        if (Exists(t.NewPath(folder))) Rename(t.NewPath(folder), t.Path(folder));
 }
 
-void Back(const QString& folder, const Target& t)
+// The same order backwards, each step synced before the next overwrites a name.
+void Back(const QString& folder, const std::vector<Target>& targets)
 {
-    // Deleting the new version first settles the direction for a recovery that follows.
-    RemoveFile(t.NewPath(folder));
-    if (DigestOf(t.Path(folder)) != t.old) {
+    // Deleting the new versions first settles the direction for a recovery that follows.
+    for (const Target& t : targets) RemoveFile(t.NewPath(folder));
+    SyncFolder(folder);
+    for (const Target& t : targets) {
+        if (DigestOf(t.Path(folder)) == t.old) continue;
         const QString oldAt = t.keepBackup ? t.BackupPath(folder) : t.AsidePath(folder);
         if (t.old.exists)
             Rename(oldAt, t.Path(folder));
         else
             RemoveFile(t.Path(folder));
     }
-    if (t.keepBackup && Exists(t.AsidePath(folder))) Rename(t.AsidePath(folder), t.BackupPath(folder));
+    SyncFolder(folder);
+    for (const Target& t : targets)
+        if (t.keepBackup && Exists(t.AsidePath(folder))) Rename(t.AsidePath(folder), t.BackupPath(folder));
 }
 
 void UndoWrites(const QString& folder, const std::vector<InPlaceFile>& files)
@@ -106,7 +128,7 @@ void UndoWrites(const QString& folder, const std::vector<InPlaceFile>& files)
 void Finish(const QString& folder, const Journal& j, bool forward)
 {
     if (j.redo)
-        for (const Target& t : j.targets) forward ? Forward(folder, t) : Back(folder, t);
+        forward ? Forward(folder, j.targets) : Back(folder, j.targets);
     else
         UndoWrites(folder, j.files);
     SyncFolder(folder);
@@ -120,20 +142,24 @@ void Tidy(const QString& folder, const Journal& j)
     BestEffort([&] { SyncFolder(folder); });
 }
 
-// Leftovers of ended transactions; kept while a journal set aside may still need them.
-void RemoveLeftovers(const QString& folder)
+// Leftovers of ended transactions. They may be the only copy of a file while a journal set aside
+// may still need them, or while the data pair is not whole; then they stay, and are returned.
+QStringList RemoveLeftovers(const QString& folder)
 {
     const QDir dir(folder);
     const QString journal = QLatin1String(kJournalName);
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names)
-        if (name.startsWith(journal + kSetAside)) return;
-    for (const QString& name : names) {
+    QStringList leftovers;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const bool leftover = (name.endsWith(QLatin1String(".new")) &&
                                (IsJournalName(name.chopped(4)) || name.chopped(4) == journal)) ||
                               (name.endsWith(QLatin1String(".old")) && IsJournalName(name.chopped(4)));
-        if (leftover) RemoveFile(dir.filePath(name));
+        if (leftover) leftovers << name;
     }
+    if (leftovers.isEmpty()) return {};
+    if (!HoldsWholeState(folder)) return leftovers;
+    for (const QString& name : leftovers) RemoveFile(dir.filePath(name));
+    BestEffort([&] { SyncFolder(folder); });
+    return {};
 }
 
 Recovery SetAside(const QString& folder, const QString& why)
@@ -146,6 +172,7 @@ Recovery SetAside(const QString& folder, const QString& why)
     BestEffort([&] { SyncFolder(folder); });
     Recovery r;
     r.outcome = Recovery::Outcome::SetAside;
+    r.kept = RemoveLeftovers(folder);  // none goes beside the journal set aside
     r.message = QStringLiteral(
                     "Ve složce „%1“ je deník nedokončené změny „%2“, který k jejím souborům nepatří: %3. "
                     "Podle něj se nic nezměnilo; deník byl odložen jako „%4“.")
@@ -166,13 +193,27 @@ bool JournalPending(const QString& folder)
     return Exists(path) && (!IsPlainFile(path) || FileSize(path) > 0);
 }
 
+bool JournalSetAside(const QString& folder)
+{
+    const QString prefix = QLatin1String(kJournalName) + kSetAside;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(prefix)) return true;
+    return false;
+}
+
+bool HoldsWholeState(const QString& folder)
+{
+    return !JournalPending(folder) && !JournalSetAside(folder) && CheckDataFiles(folder).isEmpty();
+}
+
 Recovery Recover(const QString& programFolder)
 {
     const QString folder = CleanFolder(programFolder);
     const QString path = JournalPath(folder);
     if (!Exists(path)) {
-        if (QFileInfo(folder).isDir()) RemoveLeftovers(folder);
-        return {};
+        Recovery r;
+        if (QFileInfo(folder).isDir()) r.kept = RemoveLeftovers(folder);
+        return r;
     }
     if (!IsPlainFile(path)) Fail(QStringLiteral("Čtení"), path, QStringLiteral("není to obyčejný soubor"));
     const qint64 size = FileSize(path);
@@ -180,8 +221,9 @@ Recovery Recover(const QString& programFolder)
         // An ended transaction whose journal was not deleted yet.
         RemoveFile(path);
         BestEffort([&] { SyncFolder(folder); });
-        RemoveLeftovers(folder);
-        return {};
+        Recovery r;
+        r.kept = RemoveLeftovers(folder);
+        return r;
     }
     Journal j;
     QString why;
@@ -364,9 +406,7 @@ void FileTransaction::CommitReplacements()
     }
     committed_ = true;
     if (j.Empty()) return;
-    Journalled(folder_, j, [&] {
-        for (const Target& t : j.targets) Forward(folder_, t);
-    });
+    Journalled(folder_, j, [&] { Forward(folder_, j.targets); });
 }
 
 void FileTransaction::CommitPatches()

@@ -36,12 +36,14 @@
 // whole, and back otherwise. Every step can be repeated, so a process ended during recovery is
 // recovered by the next start. A foreign, stale or damaged journal changes nothing: it is renamed
 // aside ("tavlin.jnl.odlozeno-<time>") and the result says so. Without a journal, the leftovers of
-// ended transactions ("*.new", "*.old" of the names a journal may hold) are deleted, unless a
-// journal set aside earlier is still there (they may be what it would need).
+// ended transactions ("*.new", "*.old" of the names a journal may hold) are deleted only when the
+// folder holds a whole state (HoldsWholeState); otherwise they may be the only copy of a file, and
+// stay, and the result names them.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,13 @@ QString JournalPath(const QString& folder);
 // Whether the folder holds a journal that is not empty (a change is pending).
 bool JournalPending(const QString& folder);
 
+// Whether a journal was set aside in the folder ("tavlin.jnl.odlozeno-…").
+bool JournalSetAside(const QString& folder);
+
+// Whether the folder holds one whole state that copies of its files may duplicate: no journal
+// pending or set aside, and data files that pass the consistency check. Throws FileError.
+bool HoldsWholeState(const QString& folder);
+
 struct Recovery {
     enum class Outcome {
         Nothing,   // no pending journal
@@ -72,6 +81,7 @@ struct Recovery {
     Outcome outcome = Outcome::Nothing;
     bool forward = false;  // Finished: the change was completed rather than undone
     QString message;       // SetAside: what was found and where it went (Czech, names both)
+    QStringList kept;      // leftovers that stay, as the folder does not hold a whole state
 };
 
 // Recovers the pending journal of `folder` (the program folder or a backup folder), as described

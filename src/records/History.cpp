@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "norms/Errors.h"
@@ -66,35 +69,58 @@ QStringList EntriesEndingWith(const QDir& root, const QString& ending)
 
 }  // namespace
 
-void ResolvePendingHistory(const QString& programFolder)
-{
-    const QDir root(HistoryFolder(programFolder));
-    if (!root.exists()) return;
-    for (const QString& name : EntriesEndingWith(root, kPending)) {
-        const QString path = root.filePath(name);
-        if (HoldsPair(path, programFolder, true))
-            safefile::Rename(path, root.filePath(name.chopped(kPending.size())));
-        else
-            RemoveEntry(path);
-    }
-    for (const QString& ending : {kWriting, kDeleting})
-        for (const QString& name : EntriesEndingWith(root, ending)) RemoveEntry(root.filePath(name));
-}
-
 namespace {
+
+// Entries to delete first lose their name, durably, so that an entry cut short by a power cut or
+// an ended process never keeps a complete or pending name; what remains goes at the next settling.
+void Discard(const QDir& root, const QStringList& names)
+{
+    if (names.isEmpty()) return;
+    QStringList gone;
+    for (const QString& name : names) {
+        gone << root.filePath(name + kDeleting);
+        safefile::Rename(root.filePath(name), gone.last());
+    }
+    safefile::SyncFolder(root.path());
+    for (const QString& path : gone) RemoveEntry(path);
+}
 
 void Prune(const QString& programFolder)
 {
-    const QDir root(HistoryFolder(programFolder));
     const QStringList entries = HistoryEntries(programFolder);
-    for (qsizetype i = 0; i + kHistoryKept < entries.size(); ++i) {
-        const QString gone = root.filePath(entries[i] + kDeleting);
-        safefile::Rename(root.filePath(entries[i]), gone);
-        RemoveEntry(gone);
-    }
+    Discard(QDir(HistoryFolder(programFolder)),
+            entries.mid(0, std::max<qsizetype>(0, entries.size() - kHistoryKept)));
 }
 
 }  // namespace
+
+QStringList ResolvePendingHistory(const QString& programFolder)
+{
+    const QDir root(HistoryFolder(programFolder));
+    if (!root.exists()) return {};
+    QStringList kept, discarded;
+    bool renamed = false;
+    std::optional<bool> whole;  // whether the program folder holds a whole state; asked once
+    for (const QString& name : EntriesEndingWith(root, kPending)) {
+        const QString complete = root.filePath(name.chopped(kPending.size()));
+        if (!HoldsPair(root.filePath(name), programFolder, true)) {
+            if (!whole) whole = safefile::HoldsWholeState(programFolder);
+            if (*whole) {
+                discarded << name;
+                continue;
+            }
+            // The change neither landed nor was undone: the copy may hold the only whole pair.
+            kept << complete;
+        }
+        safefile::Rename(root.filePath(name), complete);
+        renamed = true;
+    }
+    if (renamed) safefile::SyncFolder(root.path());
+    Discard(root, discarded);
+    for (const QString& ending : {kWriting, kDeleting})
+        for (const QString& name : EntriesEndingWith(root, ending)) RemoveEntry(root.filePath(name));
+    return kept;
+}
 
 QString HistoryFolder(const QString& programFolder)
 {
@@ -129,7 +155,7 @@ HistoryCopy::HistoryCopy(QString programFolder) : folder_(std::move(programFolde
         safefile::SyncFolder(rootPath);
     } catch (const FileError&) {
         try {
-            if (safefile::Exists(pending)) RemoveEntry(pending);
+            if (safefile::Exists(pending)) Discard(root, {QFileInfo(pending).fileName()});
             RemoveEntry(writing);
         } catch (const FileError&) {
         }
@@ -145,7 +171,7 @@ HistoryCopy::~HistoryCopy()
         // A change that could be neither completed nor undone may still land at the next start,
         // which then keeps or deletes the copy.
         if (safefile::JournalPending(folder_)) return;
-        RemoveEntry(pending_);
+        Discard(QDir(HistoryFolder(folder_)), {QFileInfo(pending_).fileName()});
     } catch (const FileError&) {
         // The next copy sorts it out.
     }

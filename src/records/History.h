@@ -19,8 +19,9 @@ QString HistoryFolder(const QString& programFolder);
 //   - Keep(), once the change has landed: the copy joins the history, and the oldest folders beyond
 //     kHistoryKept are deleted. Failures there are no error.
 //   - Without Keep (the change failed) the copy goes again, so failed attempts never push older
-//     copies out; while the change's journal is pending (it may still land) it stays pending. A pending copy left by an ended process is kept by the next HistoryCopy when the
-//     automatic backups hold its pair (its change landed) and deleted otherwise.
+//     copies out; while the change's journal is pending (it may still land) it stays pending. A
+//     pending copy left by an ended process is settled by the next HistoryCopy
+//     (ResolvePendingHistory).
 class HistoryCopy {
 public:
     explicit HistoryCopy(QString programFolder);
@@ -34,10 +35,13 @@ private:
     QString pending_;  // the folder made here; empty when none was needed
 };
 
-// Copies left pending by an ended process are kept when their change landed (the automatic backups
-// hold their pair) and deleted otherwise; half-written and half-deleted copies are deleted. For the
-// start, after the journal's recovery; every HistoryCopy does it too. Throws FileError.
-void ResolvePendingHistory(const QString& programFolder);
+// Copies left pending by an ended process join the history when their change landed (the automatic
+// backups hold their pair), and are deleted when it did not and the program folder holds a whole
+// state (safefile::HoldsWholeState). Otherwise (a journal set aside, a pair that is not whole) such
+// a copy may be the only whole pair: it joins the history too, and its folder is returned.
+// Half-written and half-deleted copies are deleted. For the start, after the journal's recovery;
+// every HistoryCopy does it too. Throws FileError.
+QStringList ResolvePendingHistory(const QString& programFolder);
 
 // The complete history folders, oldest first.
 QStringList HistoryEntries(const QString& programFolder);

@@ -16,20 +16,22 @@ namespace tavlin {
 StartupFindings CheckAtStart(const QString& programFolder, const QString& backupFolder)
 {
     StartupFindings found;
-    const auto note = [&](const safefile::Recovery& r) {
+    const auto note = [&](const QString& folder, const safefile::Recovery& r) {
         if (r.outcome == safefile::Recovery::Outcome::Finished) found.finishedChange = true;
         if (r.outcome == safefile::Recovery::Outcome::SetAside) found.journalsSetAside << r.message;
+        for (const QString& name : r.kept) found.copiesKept << QDir(folder).filePath(name);
     };
-    note(safefile::Recover(programFolder));
-    // A copy into a backup folder that did not finish; that folder may be gone (a removed stick).
+    note(programFolder, safefile::Recover(programFolder));
+    // A copy into a backup folder that did not finish, or its leftovers; that folder may be gone
+    // (a removed stick).
     if (!backupFolder.isEmpty()) {
         try {
-            if (safefile::JournalPending(backupFolder)) note(safefile::Recover(backupFolder));
+            note(backupFolder, safefile::Recover(backupFolder));
         } catch (const FileError& e) {
             found.problems << e.message();
         }
     }
-    ResolvePendingHistory(programFolder);
+    found.historyKept = ResolvePendingHistory(programFolder);
     const QString person = QDir(programFolder).filePath(QLatin1String(kPersonFileName));
     found.automaticBackups = safefile::Exists(fileops::BackupPathOf(person));
     found.personFileMissing =
@@ -56,6 +58,22 @@ QString StartupWarning(const StartupFindings& found, const QString& programFolde
         parts << QStringLiteral(
             "Změna dat, kterou minulý běh programu nedokončil, byla dokončena nebo vrácena.");
     if (found.personFileMissing) parts << QStringLiteral("Soubor „peda.tvl“ s daty dětí chybí.");
+    const auto shown = [](const QStringList& paths) {
+        QStringList names;
+        for (const QString& path : paths) names << QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
+        return names.join(QStringLiteral(", "));
+    };
+    if (!found.historyKept.isEmpty())
+        parts << QStringLiteral(
+                     "Změna dat nebyla dokončena ani vrácena, datové soubory proto nemusí k sobě patřit. "
+                     "Úplná kopie dat z doby před touto změnou je ve složce %1; obnovit ji lze příkazem "
+                     "„Obnova datových souborů“.")
+                     .arg(shown(found.historyKept));
+    if (!found.copiesKept.isEmpty())
+        parts << QStringLiteral(
+                     "Soubory %1 zůstaly po nedokončené změně; mohou obsahovat jedinou kopii předchozích "
+                     "dat, proto nebyly smazány.")
+                     .arg(shown(found.copiesKept));
     if (!found.problems.isEmpty()) {
         QStringList shown = found.problems.mid(0, 12);
         if (found.problems.size() > shown.size())

@@ -15,17 +15,21 @@ namespace tavlin {
 struct StartupFindings {
     bool finishedChange = false;     // a journal was left behind and has been finished
     QStringList journalsSetAside;    // what was said about each journal set aside
+    QStringList historyKept;         // pending history copies kept as perhaps the only whole pair
+    QStringList copiesKept;          // leftovers of a change kept, as their folder is not whole
     bool personFileMissing = false;  // no "peda.tvl", though backups or history exist
     bool automaticBackups = false;   // "peda.~tvl" exists
     QStringList problems;            // the consistency check of the data and of the norms
     bool Empty() const
     {
-        return !finishedChange && journalsSetAside.isEmpty() && !personFileMissing && problems.isEmpty();
+        return !finishedChange && journalsSetAside.isEmpty() && historyKept.isEmpty() &&
+               copiesKept.isEmpty() && !personFileMissing && problems.isEmpty();
     }
 };
 
-// The data first: the journal of the program folder (and of the backup folder, when one is given
-// and holds a pending journal) and the data files. Throws FileError when the program folder cannot
+// The data first: the journal of the program folder (and of the backup folder, when one is given:
+// its journal, or the leftovers of a copy that ended before its journal was written) and the data
+// files. Throws FileError when the program folder cannot
 // be looked at or its own journal cannot be finished.
 StartupFindings CheckAtStart(const QString& programFolder, const QString& backupFolder = {});
 

@@ -242,5 +242,19 @@ TEST_F(ForeignJournal, LeftoversGoUnlessAJournalWasSetAside)
     EXPECT_TRUE(QFileInfo::exists(Path("prog/notes.new")));
 }
 
+// Leftovers may be the only copy of a file while the data pair is not whole (a measurement
+// without its child): they stay, and the recovery names them, until the pair is whole again.
+TEST_F(ForeignJournal, LeftoversStayWhileThePairIsNotWhole)
+{
+    const QByteArray persons = Current("peda.tvl");
+    ASSERT_TRUE(WriteFile(Path("prog/peda.~tvl.old"), "x"));
+    ASSERT_TRUE(WriteFile(Path("prog/peda.tvl"), persons.left(persons.size() / 3)));
+    EXPECT_EQ(safefile::Recover(Program()).kept, QStringList{"peda.~tvl.old"});
+    EXPECT_TRUE(QFileInfo::exists(Path("prog/peda.~tvl.old")));
+    ASSERT_TRUE(WriteFile(Path("prog/peda.tvl"), persons));
+    EXPECT_TRUE(safefile::Recover(Program()).kept.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Path("prog/peda.~tvl.old")));
+}
+
 }  // namespace
 }  // namespace tavlin

@@ -174,6 +174,48 @@ TEST_F(DataFilesTest, HistoryKeepsTheNewestThirtyPairs)
     EXPECT_EQ(QDir(HistoryFolder(program_)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), history);
 }
 
+// A history copy left pending by an ended change: it joins the history when its change landed, and
+// is deleted when the program folder holds a whole state without it; while a journal is set aside
+// or the pair is not whole, it may be the only whole pair: it stays, and is named.
+TEST_F(DataFilesTest, PendingCopyGoesOnlyWhenTheFolderHoldsAWholeState)
+{
+    const Contents old{{"peda.tvl", P("one")}, {"meda.tvl", M("one")}};
+    const Contents later{{"peda.tvl", P("two")}, {"meda.tvl", M("two")}};
+    const struct {
+        const char* what;
+        Contents program;
+        bool entry;  // the copy is a complete history folder afterwards
+        bool named;
+    } cases[] = {
+        {"the change was undone", old, false, false},
+        {"other changes followed", later, false, false},
+        {"the change landed",
+         {{"peda.tvl", P("two")}, {"meda.tvl", M("two")}, {"peda.~tvl", P("one")}, {"meda.~tvl", M("one")}},
+         true,
+         false},
+        {"the pair is mixed", {{"peda.tvl", P("two")}, {"meda.tvl", M("one")}}, true, true},
+        {"a journal was set aside",
+         {{"peda.tvl", P("one")}, {"meda.tvl", M("one")}, {"tavlin.jnl.odlozeno-1", "x"}},
+         true,
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = root_.filePath(QStringLiteral("case%1").arg(n++));
+        const QString copy = HistoryFolder(folder) + QStringLiteral("/2099-01-01 00.00.00.000");
+        ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral(".pending")));
+        Put(copy + QStringLiteral(".pending"), old);
+        Put(folder, c.program);
+        EXPECT_EQ(ResolvePendingHistory(folder), c.named ? QStringList{copy} : QStringList{});
+        EXPECT_EQ(QDir(HistoryFolder(folder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                  c.entry ? QStringList{QStringLiteral("2099-01-01 00.00.00.000")} : QStringList{});
+        if (c.entry) {
+            EXPECT_EQ(Get(copy), old);
+        }
+    }
+}
+
 TEST_F(DataFilesTest, RestoreIsRefusedWithoutChangingAnything)
 {
     const Contents before{{"peda.tvl", P("one")}, {"meda.tvl", M("one")}};

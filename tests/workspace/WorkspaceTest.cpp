@@ -12,6 +12,7 @@
 #include "norms/TextConvert.h"
 #include "records/DataFiles.h"
 #include "records/FileTransaction.h"
+#include "records/History.h"
 #include "records/Journal.h"
 #include "support/TestSupport.h"
 #include "workspace/StartupCheck.h"
@@ -357,6 +358,49 @@ TEST_F(WorkspaceTest, TheStartSettlesLeftovers)
     EXPECT_TRUE(found.Empty()) << found.problems.join('\n').toStdString();
     EXPECT_EQ(history.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList(kept) << landed);
     EXPECT_FALSE(QFileInfo::exists(Path("peda.tvl.new")));
+}
+
+// A journal damaged in the middle of a replacement is set aside and the files stay mixed; the
+// history copy made before the change, then the only whole old pair, stays and the warning names it.
+TEST_F(WorkspaceTest, TheStartKeepsTheOnlyWholeCopyBesideAJournalSetAside)
+{
+    TwoChildren();
+    const QByteArray persons = Bytes("peda.tvl"), measurements = Bytes("meda.tvl");
+    const QString copy = dir_.filePath(QStringLiteral("zálohy/2099-01-01 00.00.00.000"));
+    ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral(".pending")));
+    ASSERT_TRUE(WriteFile(copy + QStringLiteral(".pending/peda.tvl"), persons));
+    ASSERT_TRUE(WriteFile(copy + QStringLiteral(".pending/meda.tvl"), measurements));
+    ASSERT_TRUE(WriteFile(Path("peda.tvl"), persons.left(persons.size() / 2)));  // one child, new
+    ASSERT_TRUE(WriteFile(Path("tavlin.jnl"), "tavlin-journal 2 redo\nR 1 3"));  // cut short
+    const StartupFindings found = CheckAtStart(dir_.path());
+    ASSERT_EQ(found.journalsSetAside.size(), 1);
+    EXPECT_FALSE(found.problems.isEmpty());  // the mixed pair
+    EXPECT_EQ(found.historyKept, QStringList{copy});
+    ASSERT_TRUE(HistoryEntries(dir_.path()).contains(QStringLiteral("2099-01-01 00.00.00.000")));
+    EXPECT_EQ(ReadFile(copy + QStringLiteral("/peda.tvl")), persons);
+    EXPECT_EQ(ReadFile(copy + QStringLiteral("/meda.tvl")), measurements);
+    const QString warning = StartupWarning(found, dir_.path());
+    EXPECT_TRUE(warning.contains(QDir::toNativeSeparators(copy))) << warning.toStdString();
+}
+
+// A copy into the backup folder that ended before its journal existed, or whose tidy-up failed:
+// the next start removes its leftovers and leaves the earlier copy, the one backup there, as it is.
+TEST_F(WorkspaceTest, TheStartSettlesAnInterruptedBackup)
+{
+    TwoChildren();
+    const QString store = dir_.filePath(QStringLiteral("usb"));
+    ASSERT_TRUE(QDir().mkpath(store));
+    work_.BackupTo(store);
+    const QByteArray persons = ReadFile(store + QStringLiteral("/peda.tvl"));
+    const char* leftovers[] = {"peda.tvl.new", "meda.tvl.new", "peda.tvl.old", "tavlin.jnl"};
+    for (const char* name : leftovers)
+        ASSERT_TRUE(WriteFile(store + QLatin1Char('/') + QLatin1String(name),
+                              QByteArray(name).endsWith("jnl") ? "" : "half"));
+    EXPECT_TRUE(CheckAtStart(dir_.path(), store).Empty());
+    for (const char* name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(store + QLatin1Char('/') + name)) << name;
+    EXPECT_EQ(ReadFile(store + QStringLiteral("/peda.tvl")), persons);
+    EXPECT_TRUE(FolderHasDataFiles(store));
 }
 
 // A journal that is not the folder's own is set aside at the start and named in the warning; a

@@ -14,7 +14,7 @@ step() {
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libcrypto++-dev libjpeg62-turbo-dev zlib1g-dev googletest libgtest-dev
           libbenchmark-dev fonts-liberation fontconfig xvfb xauth qt6-translations-l10n openbox xdotool
-          x11-utils poppler-utils unzip libreoffice-calc-nogui
+          x11-utils poppler-utils unzip libreoffice-calc-nogui lld
           file dpkg-dev lintian appstream desktop-file-utils man-db debootstrap)
 missing=()
 for p in "${packages[@]}"; do
@@ -40,8 +40,11 @@ test)
     step "build"
     ctest --test-dir build --output-on-failure -j "$jobs"
     step "tests"
-    # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF
+    # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer. Built once
+    # from scratch here, the sources of a library or a test program go through the compiler a few
+    # at a time (a unity build): the headers they share are read once per batch, not per file.
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_UNITY_BUILD=ON
     cmake --build build-asan -j "$jobs"
     step "sanitizer build"
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \

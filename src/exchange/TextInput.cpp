@@ -101,7 +101,11 @@ bool LineReader::Next(std::string_view& line)
         const char* stop = FindLineEnd(start, start + available);
         const bool cr = stop && *stop == '\r';
         // A CR as the last byte read may be the first half of CR LF: read on, unless the file ends.
-        if (stop && cr && stop + 1 == start + available && !eof_ && Fill()) continue;
+        // Reading moves the buffer's bytes, so the line is looked for again either way.
+        if (stop && cr && stop + 1 == start + available && !eof_) {
+            Fill();
+            continue;
+        }
         if (stop) {
             const std::size_t length = static_cast<std::size_t>(stop - start);
             const std::size_t ending = (cr && stop + 1 < start + available && stop[1] == '\n') ? 2 : 1;

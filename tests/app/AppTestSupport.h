@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 
+#include "DialogDriver.h"
 #include "FormControls.h"
 #include "QueuedDialogs.h"
 #include "app/MainWindow.h"
@@ -57,7 +58,7 @@ inline bool CopyStagedNorms(const QString& folder)
 // Runs the event loop until the condition holds. QTest::qWaitFor sleeps 10 ms between its passes;
 // this goes on as soon as the next event arrives, so a wait costs only the work it waits for.
 template <typename Condition>
-bool WaitUntil(Condition done, int timeoutMs = 5000)
+bool WaitUntil(Condition done, int timeoutMs = kPatienceMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QTimer tick;  // wakes the loop when the condition changes without an event of its own
@@ -155,7 +156,7 @@ inline QString DatabaseInconsistencies(const QString& folder)
 {
     QProcess tool;
     tool.start(StageFile(QStringLiteral("tavlin-db")), {QStringLiteral("check"), folder});
-    if (!tool.waitForFinished(30000)) return QStringLiteral("tavlin-db did not finish");
+    if (!tool.waitForFinished(120000)) return QStringLiteral("tavlin-db did not finish");
     const QString report = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
     if (tool.exitCode() == 0) return {};
     return report.isEmpty() ? QStringLiteral("tavlin-db check failed") : report;

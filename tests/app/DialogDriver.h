@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -12,6 +13,10 @@
 #include <functional>
 
 namespace tavlin::apptest {
+
+// The bound of every wait for a window event. It only ends a wait for what never comes: the
+// waits go on at the event, and a loaded machine (or a sanitizer build) may be slow to bring it.
+constexpr int kPatienceMs = 60000;
 
 inline int& StepGeneration()
 {
@@ -25,12 +30,13 @@ inline void CancelPendingSteps()
     ++StepGeneration();
 }
 
-// Runs `step` on the next modal dialog as soon as it is up (looked for every millisecond, for
-// five seconds). A dialog that a failed step leaves open is hidden after a while, so a failure
+// Runs `step` on the next modal dialog as soon as it is up (looked for every millisecond, for a
+// minute at most). A dialog that a failed step leaves open is hidden after a while, so a failure
 // never hangs the test.
-inline void WhenModal(std::function<void(QDialog*)> step, int triesLeft = 5000)
+inline void WhenModal(std::function<void(QDialog*)> step,
+                      QDeadlineTimer deadline = QDeadlineTimer(kPatienceMs))
 {
-    QTimer::singleShot(1, [step = std::move(step), triesLeft, generation = StepGeneration()]() mutable {
+    QTimer::singleShot(1, [step = std::move(step), deadline, generation = StepGeneration()]() mutable {
         if (generation != StepGeneration()) return;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog && dialog->isVisible()) {
@@ -42,10 +48,10 @@ inline void WhenModal(std::function<void(QDialog*)> step, int triesLeft = 5000)
                 QCoreApplication::processEvents();
                 if (dialog->isActiveWindow()) break;
             }
-            QTimer::singleShot(20000, dialog, [dialog] { dialog->hide(); });
+            QTimer::singleShot(kPatienceMs, dialog, [dialog] { dialog->hide(); });
             step(dialog);
-        } else if (triesLeft > 0) {
-            WhenModal(std::move(step), triesLeft - 1);
+        } else if (!deadline.hasExpired()) {
+            WhenModal(std::move(step), deadline);
         }
     });
 }

@@ -253,7 +253,7 @@ void TestBackupRestore::restoreFolderDialogCannotCreateFolders()
             CreateFolderDialog(nullptr, QStringLiteral("Složka"), program_->path(), allowCreate));
         dialog->setOption(QFileDialog::DontUseNativeDialog);  // the widgets are inspected below
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), kPatienceMs));
         auto* newFolder = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
         QVERIFY(newFolder);
         QCOMPARE(newFolder->isVisible() && newFolder->isEnabled(), allowCreate);

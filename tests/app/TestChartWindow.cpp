@@ -154,7 +154,7 @@ WindowUnderTest& TestChartWindow::StartWindow()
 {
     w = std::make_unique<WindowUnderTest>(folder);
     if (!w->Start()) qFatal("start-up did not finish");
-    if (!QTest::qWaitForWindowExposed(w->window.get())) qFatal("window not exposed");
+    if (!QTest::qWaitForWindowExposed(w->window.get(), kPatienceMs)) qFatal("window not exposed");
     // The pointer starts in a corner of the chart area, away from every point.
     QTest::mouseMove(w->window->PaintBox1(), QPoint(1, 1));
     return *w;
@@ -195,9 +195,12 @@ void TestChartWindow::chartButtonsFormOneGroup()
     QCOMPARE(window.DownChartButton(), -1);
     QVERIFY(window.Hints().Empty());
     QVERIFY(!window.BitBtn1()->isEnabled());
-    QTest::qWait(20);
-    const QImage shown = window.PaintBox1()->grab().toImage();
     const QColor face = window.palette().color(QPalette::Button);
+    QVERIFY(WaitUntil([&] {
+        const QImage cleared = window.PaintBox1()->grab().toImage();
+        return cleared.pixelColor(cleared.width() / 2, cleared.height() / 2) == face;
+    }));
+    const QImage shown = window.PaintBox1()->grab().toImage();
     QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), face);
     QCOMPARE(shown.pixelColor(5, 5), face);
 }
@@ -260,7 +263,7 @@ void TestChartWindow::losingTheLastFittingMeasurementReleasesTheChart()
     // One hip circumference left: the chart stays and shows one point.
     KeepOnlyMeasurements(window, {0, 1});
     QCOMPARE(window.DownChartButton(), int(Hip));
-    QVERIFY(QTest::qWaitFor([&] { return window.Hints().Size() == 1; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return window.Hints().Size() == 1; }, kPatienceMs));
 
     // None left: the button is released and disabled, and the chart with its hover targets goes.
     KeepOnlyMeasurements(window, {0});
@@ -438,12 +441,12 @@ void TestChartWindow::hintHides()
         QApplication::sendEvent(window.PaintBox1(), &leave);
     } else if (how == QLatin1String("lines")) {
         window.CheckBox1()->click();
-        (void)QTest::qWaitFor([&] { return window.ShownHint() < 0; }, 2000);
+        (void)QTest::qWaitFor([&] { return window.ShownHint() < 0; }, kPatienceMs);
     } else if (how == QLatin1String("release")) {
         window.SB()[LengthTo2]->click();
     } else {
         KeepOnlyMeasurements(window, {0});
-        (void)QTest::qWaitFor([&] { return window.ShownHint() < 0; }, 2000);
+        (void)QTest::qWaitFor([&] { return window.ShownHint() < 0; }, kPatienceMs);
     }
     QCOMPARE(window.ShownHint(), -1);
     QVERIFY(!window.HintWindows()[0] && !window.HintWindows()[1]);
@@ -474,7 +477,7 @@ void TestChartWindow::pngMatchesTheWindowsChart()
     QProcess tavlin;
     tavlin.start(Tavlin(), {"--dir", folder, "--select", QString::number(child), "--chart", "3", "--png", out,
                             "--size", QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())});
-    QVERIFY(tavlin.waitForFinished(30000));
+    QVERIFY(tavlin.waitForFinished(120000));
     QVERIFY2(tavlin.exitCode() == 0, tavlin.readAllStandardError().constData());
     const QImage written = QImage(out).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(written.size(), shown.size());
@@ -500,7 +503,7 @@ void TestChartWindow::pngOptions()
     const QString out = QDir(folder).filePath(QStringLiteral("graf.png"));
     QProcess tavlin;
     tavlin.start(Tavlin(), QStringList{"--dir", folder, "--png", out} + arguments);
-    QVERIFY(tavlin.waitForFinished(30000));
+    QVERIFY(tavlin.waitForFinished(120000));
     QVERIFY2(tavlin.exitCode() == 0, tavlin.readAllStandardError().constData());
     const QImage image(out);
     QCOMPARE(image.size(), size);
@@ -537,7 +540,7 @@ void TestChartWindow::pngErrorsLeaveNoFile()
 
     QProcess tavlin;
     tavlin.start(Tavlin(), QStringList{"--dir", folder, "--png", out} + arguments);
-    QVERIFY(tavlin.waitForFinished(30000));
+    QVERIFY(tavlin.waitForFinished(120000));
     const QString error = QString::fromUtf8(tavlin.readAllStandardError());
     QCOMPARE(tavlin.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tavlin.exitCode(), 1);

@@ -376,7 +376,9 @@ void TestChildSelection::noMeasurementsShowsNothing()
     std::vector<int> chosen{3};
     QCOMPARE(t->window->ShowMeasurementList(true, chosen), -1);
     QVERIFY(chosen.empty());
-    QTest::qWait(100);
+    // Whatever the call queued has run (a dialog it queued would be up and answered by now).
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!shown);
 }
 

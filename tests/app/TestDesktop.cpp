@@ -122,7 +122,7 @@ QString ClippedTitle(const QWidget* window)
 void ExpectAllFits(QWidget* window)
 {
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, kPatienceMs));
     QStringList clipped = ClippedTexts(window);
     const QString title = ClippedTitle(window);
     if (!title.isEmpty()) clipped << title;
@@ -257,7 +257,7 @@ void TestDesktop::longNamesShowTheirStart()
     TMeasForm measurement(&window, db.SelectedChild(), db.Measurements(), window.Work().Norms(), [] {});
     EditOf(&measurement, "Edit1")->setText(name);
     measurement.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&measurement));
+    QVERIFY(QTest::qWaitForWindowExposed(&measurement, kPatienceMs));
     QCOMPARE(EditOf(&measurement, "Edit1")->cursorPosition(), 0);
     measurement.hide();
 
@@ -265,7 +265,7 @@ void TestDesktop::longNamesShowTheirStart()
     TPersForm person(&window, db);
     person.CreateArrays();
     person.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&person));
+    QVERIFY(QTest::qWaitForWindowExposed(&person, kPatienceMs));
     EditOf(&person, "Edit5")->setText(QStringLiteral("165"));
     EditOf(&person, "Edit6")->setText(QStringLiteral("60"));
     person.Edit5Exit();

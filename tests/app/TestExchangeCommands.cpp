@@ -48,7 +48,7 @@ private:
     {
         QTimer::singleShot(0, t_->window.get(), [this, change, confirm] {
             TExp_form* form = t_->window->ExpForm();
-            QVERIFY(QTest::qWaitFor([form] { return form->isVisible(); }, 5000));
+            QVERIFY(QTest::qWaitFor([form] { return form->isVisible(); }, kPatienceMs));
             if (change) change(*form);
             (confirm ? ButtonOf(&*form, "BitBtn2") : ButtonOf(&*form, "BitBtn1"))->click();
         });
@@ -244,10 +244,10 @@ void TestExchangeCommands::evaluationMessageIsNotUnderTheProgress()
         auto* box = qobject_cast<QMessageBox*>(dialog);
         QVERIFY(box);
         text = box->text();
-        QTest::qWait(900);
+        // A progress window that still exists could come up over the box in its own time.
         progressSeen = false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) progressSeen = true;
+            if (qobject_cast<QProgressDialog*>(w)) progressSeen = true;
         boxOnTop = QApplication::activeModalWidget() == box;
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
                                      : box->buttons().first()->click();

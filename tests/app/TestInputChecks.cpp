@@ -59,7 +59,7 @@ struct PersonDialog {
         form->beep = [this] { ++beeps; };
         form->CreateArrays();
         form->show();
-        return QTest::qWaitForWindowActive(form.get());
+        return QTest::qWaitForWindowActive(form.get(), kPatienceMs);
     }
     void FillValid()
     {
@@ -84,7 +84,7 @@ struct MeasurementDialog {
         form = std::make_unique<TMeasForm>(nullptr, child, measurements, norms, [this] { ++beeps; });
         form->IsNew = true;
         form->show();
-        return QTest::qWaitForWindowActive(form.get());
+        return QTest::qWaitForWindowActive(form.get(), kPatienceMs);
     }
 };
 

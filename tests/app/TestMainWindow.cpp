@@ -218,7 +218,7 @@ void TestMainWindow::enterAndSpacePressAFocusedButton()
     QVERIFY(t.Start());
     TTavlin_Main& window = *t.window;
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, kPatienceMs));
     for (QToolButton* button : window.SB()) button->setEnabled(true);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         window.SB()[2]->setFocus();
@@ -274,7 +274,7 @@ void TestMainWindow::rightColumnFollowsTheRightEdge()
     QCOMPARE(window.PaintBox1()->geometry(), QRect(2, 4, 566, 488));
 
     window.resize(window.width() + 200, window.height() + 100);
-    QTRY_COMPARE(client->size(), QSize(890, 653));
+    QTRY_COMPARE_WITH_TIMEOUT(client->size(), QSize(890, 653), kPatienceMs);
     QCOMPARE(window.PaintBox1()->geometry(), QRect(2, 4, 766, 588));
     QCOMPARE(window.SB()[3]->geometry(), QRect(775, 144, 105, 22));
     QCOMPARE(window.SpeedButton4()->geometry(), QRect(851, 4, 25, 25));

@@ -96,7 +96,7 @@ struct FormUnderTest {
         form = std::make_unique<TMeasForm>(nullptr, child, measurements, norms, [this] { ++beeps; });
         form->IsNew = isNew;
         form->show();
-        return QTest::qWaitForWindowActive(form.get());
+        return QTest::qWaitForWindowActive(form.get(), kPatienceMs);
     }
 };
 
@@ -121,7 +121,7 @@ private:
             scripts_.pop_front();
             script(modal);
             finished_.start();
-        } else if (modal && modal == last_ && finished_.isValid() && finished_.elapsed() > 3000) {
+        } else if (modal && modal == last_ && finished_.isValid() && finished_.elapsed() > kPatienceMs) {
             stuck_ = true;  // the script left its dialog open
             modal->close();
         }
@@ -171,7 +171,7 @@ ModalScripts::Script ChooseRows(const std::vector<int>& rows)
     return [=](QWidget* w) {
         auto* list = qobject_cast<TMeasList*>(w);
         QVERIFY(list);
-        QVERIFY(QTest::qWaitForWindowActive(list));
+        QVERIFY(QTest::qWaitForWindowActive(list, kPatienceMs));
         bool first = true;
         for (int row : rows) {
             const QRect cell =
@@ -235,9 +235,10 @@ struct ProgramFolder {
 // Once the splash is gone, the main window is the active one again.
 void AwaitSplashEnd(TTavlin_Main& window)
 {
-    QVERIFY(QTest::qWaitFor([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); },
+                            kPatienceMs));
     window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) qWarning("main window not active");
+    if (!QTest::qWaitForWindowActive(&window, kPatienceMs)) qWarning("main window not active");
 }
 
 // Selects the boy in the window the way the child selection leaves it.

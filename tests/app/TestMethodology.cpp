@@ -333,12 +333,14 @@ void TestMethodology::damagedOrMissingFirstPageIsNamed()
     QFile::remove(dir.filePath(page));
     if (!bytes.isEmpty()) QVERIFY(WriteBytes(dir.filePath(page), bytes));
     bool shown = false;
+    bool looked = false;
     QTimer::singleShot(0, t.window->MethForm(), [&] {
         shown = t.window->MethForm()->isVisible();
         t.window->MethForm()->reject();
+        looked = true;
     });
     t.window->Action(entry)->trigger();
-    QTest::qWait(10);
+    QVERIFY(WaitUntil([&] { return looked; }));
     QVERIFY(!shown);
     QCOMPARE(MessageBox::shown().size(), 1);
     QVERIFY2(MessageBox::shown()[0].text.contains(page), qPrintable(MessageBox::shown()[0].text));

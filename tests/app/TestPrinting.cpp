@@ -62,7 +62,7 @@ QString PdfText(const QString& path)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    process.waitForFinished(30000);
+    process.waitForFinished(120000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

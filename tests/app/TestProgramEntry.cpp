@@ -1,11 +1,12 @@
 // Program start and the error report: one running copy per program folder, and failed commands
 // shown in a "Chyba" box without ending the program. (The command line: tests/cli.)
-#include <QtTest>
-#include <cstring>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <QtTest>
+#include <cstring>
+#include <stdexcept>
 
 #include "AppTestSupport.h"
 #include "app/ErrorReport.h"
@@ -54,7 +55,7 @@ void TestProgramEntry::secondStartBringsTheFirstToFront()
 
     SingleInstance second(dir.path());
     QVERIFY(second.AskRunningInstance());
-    QTRY_COMPARE(raised, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(raised, 1, kPatienceMs);
 
     QTemporaryDir other;  // another program folder runs its own copy
     SingleInstance elsewhere(other.path());
@@ -65,7 +66,7 @@ void TestProgramEntry::crashedCopyLeavesNoBlock()
 {
     QTemporaryDir dir;
     const QByteArray path = SingleInstance::SocketPath(dir.path());
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     // A copy that died left its socket behind: nobody answers, the next copy takes the name over.
@@ -98,18 +99,18 @@ void TestProgramEntry::silentPeerIsLetGo()
     int raised = 0;
     QVERIFY(first.Listen([&raised] { ++raised; }));
     const QByteArray path = SingleInstance::SocketPath(dir.path());
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
     QCOMPARE(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     // The running copy closes a connection that says nothing: the peer reads the end.
     char byte = 0;
-    QTRY_COMPARE_WITH_TIMEOUT(::recv(silent, &byte, 1, 0), ssize_t(0), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(::recv(silent, &byte, 1, 0), ssize_t(0), kPatienceMs);
     ::close(silent);
     QCOMPARE(raised, 0);
     QVERIFY(SingleInstance(dir.path()).AskRunningInstance());
-    QTRY_COMPARE(raised, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(raised, 1, kPatienceMs);
 }
 
 void TestProgramEntry::serverNameDependsOnTheFolder()

@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "AppTestSupport.h"
-#include "workspace/IniFile.h"
 #include "app/WindowPlacement.h"
 #include "norms/Errors.h"
+#include "workspace/IniFile.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;
@@ -150,7 +150,7 @@ void TestSettings::normalWindowRoundTrip()
         t.window->setWindowState(Qt::WindowNoState);
         t.window->resize(720, 570);
         t.window->move(10, 20);
-        QTRY_COMPARE(t.window->size(), QSize(720, 570));
+        QTRY_COMPARE_WITH_TIMEOUT(t.window->size(), QSize(720, 570), kPatienceMs);
         t.window->close();
     }
     const QByteArray text = SettingsBytes(dir.path());
@@ -176,7 +176,7 @@ void TestSettings::maximisedWindowKeepsOldBounds()
         WindowUnderTest t(dir.path());
         QVERIFY(t.Start());
         t.window->showMaximized();
-        QTRY_VERIFY(t.window->windowState() & Qt::WindowMaximized);
+        QTRY_VERIFY_WITH_TIMEOUT(t.window->windowState() & Qt::WindowMaximized, kPatienceMs);
         t.window->close();
     }
     QCOMPARE(SettingsBytes(dir.path()),
@@ -218,14 +218,15 @@ void TestSettings::boundsFromALargerMonitorAreKeptOnScreen()
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
     const QRect screen = t.window->screen()->availableGeometry();
-    QTRY_VERIFY2(screen.contains(t.window->frameGeometry()),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
-                                .arg(t.window->frameGeometry().x())
-                                .arg(t.window->frameGeometry().y())
-                                .arg(t.window->frameGeometry().width())
-                                .arg(t.window->frameGeometry().height())
-                                .arg(screen.width())
-                                .arg(screen.height())));
+    QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(t.window->frameGeometry()),
+                              qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                             .arg(t.window->frameGeometry().x())
+                                             .arg(t.window->frameGeometry().y())
+                                             .arg(t.window->frameGeometry().width())
+                                             .arg(t.window->frameGeometry().height())
+                                             .arg(screen.width())
+                                             .arg(screen.height())),
+                              kPatienceMs);
     QCOMPARE(t.window->size(), QSize(720, 570));
 }
 

@@ -105,6 +105,57 @@ TEST_F(HostileInput, LoneCarriageReturnsEndLinesLikeCrLf)
     }
 }
 
+// A last line that ends in a lone CR at the file's end, and is longer than the lines before it,
+// was read garbled ("Chybné datum na řádce 2"). Every line-end style, with or without an end
+// after the last line, gives the same rows, through the ASCII conversions and through the shared
+// ones (a no-break space in the dates, a Czech name in UTF-8).
+TEST_F(HostileInput, EveryLineEndStyleEvaluatesTheLastLine)
+{
+    ASSERT_TRUE(test::ReadFile(Fixture("cr-last-line-longer.csv")).endsWith("15\r"));
+    const StoredSheet first = Evaluate(Fixture("cr-last-line-longer.csv"));
+    ASSERT_EQ(first.rows.size(), 2u);
+    EXPECT_EQ(first.Text(2, 2), "a");
+
+    const QString name = QStringLiteral("Šťastná Žofie");
+    const struct {
+        QByteArray first;
+        QByteArray last;
+        const char* what;
+    } contents[] = {
+        {"1;a;2;1.1.2010;1.1.2015;100;15", "2;" + name.toUtf8() + ";2;1.1.2010;1.1.2016;110.5;18.5", "ASCII"},
+        {"1;a;2;1.1.2010\xC2\xA0;1.1.2015;100;15",
+         "2;" + name.toUtf8() +
+             ";2;\xC2\xA0"
+             "1.1.2010;1.1.2016\xC2\xA0;110.5;18.5",
+         "shared"},
+    };
+    const auto write = [&](const auto& c, const char* ending, bool lastEnd) {
+        return Write("h" + QByteArray(ending) + c.first + ending + c.last + (lastEnd ? ending : ""));
+    };
+    const StoredSheet reference = Evaluate(write(contents[0], "\r\n", true));
+    ASSERT_EQ(reference.rows.size(), 3u);
+    EXPECT_EQ(reference.Text(3, 2), name.toStdString());
+    EXPECT_EQ(QString::fromStdString(reference.Text(3, 8)), FormatNumber("%5.1f", 110.5));
+    EXPECT_EQ(QString::fromStdString(reference.Text(3, 11)), FormatNumber("%5.1f", 18.5));
+    for (const auto& c : contents) {
+        for (const char* ending : {"\n", "\r\n", "\r"}) {
+            for (const bool lastEnd : {true, false}) {
+                const std::string what = std::string(c.what) + ' ' +
+                                         QByteArray(ending).toPercentEncoding().toStdString() +
+                                         (lastEnd ? " with a last end" : " without a last end");
+                const QString path = write(c, ending, lastEnd);
+                EXPECT_EQ(CheckExternalFile(path).dataLines, 2) << what;
+                const StoredSheet sheet = Evaluate(path);
+                ASSERT_EQ(sheet.rows.size(), reference.rows.size()) << what;
+                for (std::size_t r = 0; r < sheet.rows.size(); ++r)
+                    for (std::size_t col = 0; col < sheet.rows[r].size(); ++col)
+                        EXPECT_EQ(sheet.rows[r][col].text, reference.rows[r][col].text)
+                            << what << ' ' << r << ' ' << col;
+            }
+        }
+    }
+}
+
 // The fast path of the batch and the shared conversion give one verdict on every number,
 // however long.
 TEST_F(HostileInput, LongNumbersGetTheSharedConversionsVerdict)

@@ -80,12 +80,11 @@ chroot --userspec=tester:tester "$root" env -i HOME=/home/tester PATH=/usr/bin:/
     DISPLAY="$DISPLAY" $command >"$work/program.log" 2>&1 &
 pids+=($!)
 window=""
-for _ in $(seq 300); do
+window_shown() {
     window=$(xdotool search --onlyvisible --name "Posuzování" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window within 30 s: $(cat "$work/program.log")"
+    [ -n "$window" ]
+}
+wait_until 180 window_shown || fail "no window within 180 s: $(cat "$work/program.log")"
 [ -d "$root/home/tester/.local/share/tavlin" ] || fail "no data folder ~/.local/share/tavlin"
 if [ -n "${TAVLIN_PACKAGE_SCREENSHOT:-}" ] && command -v import >/dev/null; then
     sleep 1

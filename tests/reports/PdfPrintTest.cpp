@@ -29,7 +29,7 @@ QString PdfText(const QString& path)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_TRUE(process.waitForFinished(120000));
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

@@ -33,17 +33,15 @@ cp "$stage/normy.bin" "$work/program/"
 "$stage/tavlin" --dir "$work/program" >"$work/tavlin.log" 2>&1 &
 pids+=($!)
 
-# The window manager's name of the first window whose name starts with $1, within 20 s.
+window_named() {
+    id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1)
+    [ -n "$id" ]
+}
+# The window manager's name of the first window whose name starts with $1, once there is one.
 wm_name() {
-    local id
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1)
-        if [ -n "$id" ]; then
-            xprop -id "$id" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
-            return
-        fi
-        sleep 0.1
-    done
+    local id=""
+    wait_until 120 window_named "$1" || return
+    xprop -id "$id" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
 }
 
 main=$(wm_name "Posuzování růstu dětí")
@@ -52,9 +50,14 @@ case "$main" in
 *) fail "main window shows \"$main\", expected \"Posuzování růstu dětí  Ver. <version>\"" ;;
 esac
 
-# The person dialog, opened with F2 once the start-up has finished.
-sleep 1
-xdotool search --name "^Posuzování růstu dětí" windowactivate --sync key F2 2>/dev/null
+# The person dialog, opened with F2: the key counts only once the start-up has finished, so it
+# is pressed again until the dialog is there.
+person_dialog_opened() {
+    xdotool search --name "^Posuzování růstu dětí" windowactivate --sync key F2 2>/dev/null
+    local id
+    wait_until 5 window_named "Osobní data"
+}
+wait_until 120 person_dialog_opened
 person=$(wm_name "Osobní data")
 [ "$person" = "Osobní data" ] || fail "person dialog shows \"$person\", expected \"Osobní data\""
 

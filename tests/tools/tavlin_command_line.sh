@@ -10,7 +10,7 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # No display of any kind: whatever needs one fails, and a window would wait forever.
-run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" "$@" >"$work/out" 2>"$work/err"; }
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 "$program" "$@" >"$work/out" 2>"$work/err"; }
 
 run --help; rc=$?
 [ "$rc" -eq 0 ] || fail "--help: exit code $rc ($(cat "$work/err"))"
@@ -48,7 +48,7 @@ refused --dir "$work" -x "neznámá volba „-x“"
 
 # A normal run by a user whose session gave no runtime folder (su, cron) prints nothing of Qt's.
 mkdir -p "$work/tmp"
-env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 \
+env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 \
     "$program" --dir "$stage" --reference 0 --chart 0 --png "$work/reference.png" >"$work/out" 2>"$work/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "chart without XDG_RUNTIME_DIR: exit code $rc ($(cat "$work/err"))"

@@ -16,16 +16,18 @@ mkdir -p "$data"
 printf '[Basic]\r\nLines=1\r\n' >"$data/tavlin.ini"
 cp "$stage/normy.bin" "$data/" || { echo "no staged norm file"; exit 1; }
 
-run() { QT_QPA_PLATFORM=offscreen timeout 60 "$program" --dir "$data" "$@" >"$work/out" 2>"$work/err"; }
+run() { QT_QPA_PLATFORM=offscreen timeout 300 "$program" --dir "$data" "$@" >"$work/out" 2>"$work/err"; }
 picture() { run --reference 0 --chart 0 --png "$work/chart.png"; }
 export_db() { run --export "$work/children.xlsx"; }
 
 # hold MODE: another process holds the folder (-x as the window does, -s as a reader does).
 hold() {
     # The lock goes with the descriptor: the process killed on release is the one that holds it.
-    (exec 9<"$data" && flock "$1" 9 && exec sleep 60) &
+    # It holds until released, however long the commands beside it take on a loaded machine.
+    (exec 9<"$data" && flock "$1" 9 && exec sleep 3600) &
     holder=$!
-    for _ in $(seq 50); do flock -n -x "$data" true 2>/dev/null || return 0; sleep 0.1; done
+    local limit=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$limit" ]; do flock -n -x "$data" true 2>/dev/null || return 0; sleep 0.05; done
     fail "the holder did not take the folder"
 }
 release() { kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null; holder=; }

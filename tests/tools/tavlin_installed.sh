@@ -30,7 +30,7 @@ before=$(ls -A "$data")
 run() {
     local what=$1 out=$2 magic=$3 rc
     shift 3
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$program" --dir "$data" "$@" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 300 "$program" --dir "$data" "$@" \
         >"$work/stdout" 2>"$work/stderr"
     rc=$?
     [ "$rc" -eq 0 ] || { fail "$what: exit code $rc ($(cat "$work/stderr"))"; return; }
@@ -49,7 +49,7 @@ fi
 cp -p "$data/peda.tvl" "$data/meda.tvl" "$work/" && mkdir -p "$work/portable" &&
     cp "$work/peda.tvl" "$work/meda.tvl" "$stage/normy.bin" "$work/portable/" &&
     cp "$stage"/*.tvk "$work/portable/" 2>/dev/null
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$stage/tavlin" --dir "$work/portable" \
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 300 "$stage/tavlin" --dir "$work/portable" \
     --select 0 --table "$work/portable.rtf" 2>"$work/stderr" || fail "staged --table: $(cat "$work/stderr")"
 cmp -s "$work/table.rtf" "$work/portable.rtf" || fail "the installed copy's table differs from the staged one's"
 

@@ -2,12 +2,12 @@
 # The main window stays where it was: five starts and closes on a real X display with a window
 # manager (Xvfb + openbox) leave the saved position and the window's place unchanged, and a
 # position from a larger monitor opens on the screen. Argument: the stage folder holding tavlin.
-# Skips itself (status 77) where Xvfb, openbox or xdotool is missing.
+# Skips itself (status 77) where Xvfb, openbox, xdotool or xwininfo/xprop is missing.
 # TAVLIN_TEST_DISPLAY=N uses display :N instead of letting Xvfb pick a free one.
 set -u
 stage=${1:?usage: window_position.sh STAGE_DIR}
 program="$stage/tavlin"
-for tool in Xvfb openbox xdotool xwininfo; do
+for tool in Xvfb openbox xdotool xwininfo xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed; the window position needs a real display with a window manager"
         exit 77
@@ -24,7 +24,9 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 source "$(dirname "$0")/../support/x_display.sh"
-start_x_display "${TAVLIN_TEST_DISPLAY:-}" 1280x800x24 "$work"
+screen_width=1280
+screen_height=800
+start_x_display "${TAVLIN_TEST_DISPLAY:-}" "${screen_width}x${screen_height}x24" "$work"
 xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "SKIP: Xvfb did not start"; exit 77; }
 
 folder="$work/program"
@@ -36,40 +38,55 @@ write_settings() { # LEFT TOP
 }
 setting() { sed -n "s/^$1=\([-0-9]*\).*/\1/p" "$folder/tavlin.ini"; }
 
-# Starts the program, waits for its window to settle, prints the client area's absolute x y,
-# then closes it through the window manager as a user would.
+# The window's frame on the screen, "x y width height", from its client area and the borders the
+# window manager gives it (_NET_FRAME_EXTENTS: left, right, top, bottom).
+frame_of() {
+    local client extents
+    client=$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}')
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+    read -r x y w h <<<"$client"
+    read -r left right top bottom <<<"$extents"
+    [ -n "${x:-}" ] && [ -n "${bottom:-}" ] || return 1
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+# Whether the frame of window $1 is at $2 $3; "end" for either puts the frame's right or bottom
+# edge on the screen's (a place beyond the screen comes back to its nearest place on it).
+frame_at() {
+    local frame
+    frame=$(frame_of "$1") || return 1
+    read -r x y w h <<<"$frame"
+    if [ "$2" = end ]; then [ $((x + w)) -eq "$screen_width" ] || return 1; else [ "$x" -eq "$2" ] || return 1; fi
+    if [ "$3" = end ]; then [ $((y + h)) -eq "$screen_height" ] || return 1; else [ "$y" -eq "$3" ] || return 1; fi
+}
+client_place() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
+}
+window_of() {
+    window=$(xdotool search --onlyvisible --pid "$1" --name "Posuzování" 2>/dev/null | head -n1)
+    [ -n "$window" ]
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Starts the program, waits until the window manager has put its frame at X Y (see frame_at),
+# keeps the client area's absolute "x y" in `placed`, then closes it through the window manager as a user
+# would. Every wait is for the event itself; the bounds only end a wait for what never comes.
 start_and_close() {
     "$stage/tavlin" --dir "$folder" >"$work/log" 2>&1 &
-    local pid=$! window="" place="" previous=""
-    for _ in $(seq 200); do
-        window=$(xdotool search --onlyvisible --pid "$pid" --name "Posuzování" 2>/dev/null | head -n1)
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
-    [ -n "$window" ] || { fail "no window ($(cat "$work/log"))"; kill "$pid"; return; }
-    # The place is restored after the first paint, just before the splash shows.
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --pid "$pid" --name "O programu" >/dev/null 2>&1 && break
-        sleep 0.05
-    done
-    # The window manager moves it in its own time: the place counts once it held for half a second.
-    local steady=0
-    for _ in $(seq 100); do
-        sleep 0.1
-        place=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
-        if [ "$place" = "$previous" ]; then steady=$((steady + 1)); else steady=0; fi
-        [ "$steady" -ge 5 ] && break
-        previous=$place
-    done
-    echo "$place"
+    local pid=$! window=""
+    placed=""
+    wait_until 120 window_of "$pid" || { fail "no window ($(cat "$work/log"))"; kill "$pid"; return; }
+    # The window manager moves the frame in its own time, and a loaded machine makes it late.
+    wait_until 120 frame_at "$window" "$1" "$2" ||
+        fail "the frame is at $(frame_of "$window"), not at $1 $2"
+    placed=$(client_place "$window")
     # The start-up splash may hold the focus: Alt+F4 then closes it first.
-    for _ in 1 2 3 4 5; do
+    for _ in $(seq 10); do
         xdotool windowactivate --sync "$window" >/dev/null 2>&1
         xdotool key --clearmodifiers alt+F4
-        for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-        kill -0 "$pid" 2>/dev/null || break
+        wait_until 5 ended "$pid" && break
     done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! ended "$pid"; then
         fail "the program did not end on Alt+F4"
         kill "$pid"
     fi
@@ -79,7 +96,8 @@ start_and_close() {
 write_settings 200 150
 first=""
 for cycle in 1 2 3 4 5; do
-    place=$(start_and_close)
+    start_and_close 200 150
+    place=$placed
     [ -n "$first" ] || first=$place
     [ "$place" = "$first" ] || fail "cycle $cycle: the window is at $place, it was at $first"
     [ "$(setting Left) $(setting Top)" = "200 150" ] ||
@@ -90,7 +108,8 @@ done
 
 # A position from a larger monitor: the window opens wholly on this 1280x800 screen.
 write_settings 2500 1400
-place=$(start_and_close)
+start_and_close end end
+place=$placed
 read -r x y <<<"$place"
 if [ -z "${x:-}" ] || [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + 720)) -gt 1280 ] || [ $((y + 600)) -gt 800 ]; then
     fail "a position off the screen opened at '$place'"

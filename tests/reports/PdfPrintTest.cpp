@@ -99,6 +99,39 @@ TEST(PdfPrintJobs, PretermPagesSayTheAgesAreCorrected)
     }
 }
 
+// A printed summary table that runs to more pages starts each later page with the child's name
+// and the column headings.
+TEST(PdfPrintJobs, LongSummaryTableRepeatsNameAndHeadings)
+{
+    const NormTables norms = test::StraightNorms();
+    PersonRecord child;
+    std::vector<MeasurementEntry> m;
+    test::OftenMeasuredChild(child, m, 150);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.pdf"));
+    PdfPrintJobs jobs(path, QPageSize(QPageSize::A4));
+    PrintSummaryTable(jobs, BuildDataTable(child, m, norms));
+    jobs.Finish();
+    ASSERT_GE(jobs.PageCount(), 2);
+    const QStringList pages = PdfText(path).split(QChar('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), jobs.PageCount());
+    QString lastLine;
+    for (int page = 0; page < pages.size(); ++page) {
+        QStringList lines = pages[page].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The line at the foot of the last page reaches into this one's clip: the text reader
+        // finds it here too, though nothing of it shows.
+        if (!lines.isEmpty() && lines.front().simplified() == lastLine) lines.removeFirst();
+        ASSERT_GE(lines.size(), 4) << page;
+        lastLine = lines.back().simplified();
+        if (page == 0) continue;
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(lines[0].contains(U("Příjmení a jméno: NOVÁK Jan"))) << pages[page].toStdString();
+        EXPECT_TRUE(lines[1].contains(U("Věk"))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(U("Z skóre")));
+        EXPECT_TRUE(lines[3].contains(U("[roky]"))) << lines[3].toStdString();
+    }
+}
+
 // The printer pens on a page: widths in dots of a 600 dpi printer, scaled to the device, and a
 // dotted grid whose dots stay apart (a dot, then a gap twice as long) instead of running together.
 TEST(PrinterPens, DotsOfA600DpiPrinterAndAnOpenDottedGrid)

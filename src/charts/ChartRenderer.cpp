@@ -498,7 +498,8 @@ void ChartDrawing::PercentileCurves()
         return;
     }
     const auto& graph = in_.norms->Graph(sex_, base_.Graph);
-    const int step = std::max(1, static_cast<int>(base_.CurveStep));
+    // A narrowed age axis spreads the reference points: every one is joined.
+    const int step = in_.axisRange ? 1 : std::max(1, static_cast<int>(base_.CurveStep));
     const double f = base_.XFactor;
     for (int p = 0; p < 7; ++p) {
         const double z = NormalQuantile(PercentileQuantiles[p]);
@@ -733,10 +734,10 @@ void ChartDrawing::PlotMeasurement(double x, int factor, double value, double he
     // another chart and stays off this one.
     const bool inRange = g_.AxesRect.Left <= pt.x() && pt.x() <= g_.PlotRect.Right;
     EdgeArrow arrow = EdgeArrow::None;
-    if (beforeTerm)
-        arrow = EdgeArrow::Left;
-    else if (!inside && inRange)
+    if (!inside && inRange)
         arrow = pt.y() > g_.PlotRect.Bottom ? EdgeArrow::Down : EdgeArrow::Up;
+    else if (beforeTerm)
+        arrow = EdgeArrow::Left;
     g_.PlacedPoints.push_back(pt);
     const int half = mW / 2;
     if (chronologicalAge >= 0) {
@@ -753,9 +754,15 @@ void ChartDrawing::PlotMeasurement(double x, int factor, double value, double he
     }
     CanvasRect square{pt.x() - half, pt.y() - half + 1, pt.x() + half, pt.y() + half + 1};
     if (arrow != EdgeArrow::None) {
-        const QPoint edge{std::clamp(pt.x(), g_.AxesRect.Left, g_.AxesRect.Right),
-                          std::clamp(pt.y(), g_.AxesRect.Top, g_.AxesRect.Bottom)};
-        square = DrawEdgeArrow(c_, edge, arrow, mW);
+        // Twice a point's size, wholly inside the axes (it may sit in a corner).
+        const int size = 2 * mW;
+        const CanvasRect& r = g_.AxesRect;
+        const QPoint edge{std::clamp(pt.x(), r.Left + size / 2, std::max(r.Left, r.Right - size / 2)),
+                          std::clamp(pt.y(), r.Top + size / 2, std::max(r.Top, r.Bottom - size / 2))};
+        const bool vertical = arrow != EdgeArrow::Left;
+        const QPoint tip{vertical ? edge.x() : r.Left,
+                         vertical ? (arrow == EdgeArrow::Up ? r.Top : r.Bottom) : edge.y()};
+        square = DrawEdgeArrow(c_, tip, arrow, size);
         inside = true;
         ++outside_;
     } else if (inside) {

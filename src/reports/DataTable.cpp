@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <utility>
 
 #include "charts/ChartCatalogue.h"
@@ -314,10 +315,15 @@ bool IsBold(const QTextBlock& block)
     return !first.atEnd() && first.fragment().charFormat().fontWeight() >= QFont::Bold;
 }
 
+// The page of the block's first line: a line that does not fit at a page's foot moves to the
+// next page, while its block keeps its place.
 int PageOf(const QTextDocument& doc, const QTextBlock& block)
 {
     const double page = doc.pageSize().height();
-    return page > 0 ? static_cast<int>(doc.documentLayout()->blockBoundingRect(block).top() / page) : 0;
+    double top = doc.documentLayout()->blockBoundingRect(block).top();
+    if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0)
+        top = layout->position().y() + layout->lineAt(0).y();
+    return page > 0 ? static_cast<int>(top / page) : 0;
 }
 
 // Copies the blocks' texts with their character formats before the cursor, each as a block.

@@ -69,10 +69,15 @@ TEST(OffAxisPoints, ArrowAtTheEdgeTrueValueInTheHintAndTheCount)
             ASSERT_EQ(arrows.size(), 1u);
             const QPoint tip = arrows[0]->Points[0];
             const QPoint placed = d->geometry.PlacedPoints[0];
+            // At the edge where the point left the chart, moved in by at most half the arrow's
+            // width (4 is the width of "M" at 7 pt on the recording canvas).
+            const int shift = 4;
             if (c.off.x() < 0) {
-                EXPECT_EQ(tip, QPoint(axes.Left, placed.y()));
+                EXPECT_EQ(tip.x(), axes.Left);
+                EXPECT_LE(std::abs(tip.y() - placed.y()), shift);
             } else {
-                EXPECT_EQ(tip, QPoint(placed.x(), axes.Bottom));
+                EXPECT_EQ(tip.y(), axes.Bottom);
+                EXPECT_LE(std::abs(tip.x() - placed.x()), shift);
                 EXPECT_GT(placed.y(), axes.Bottom);  // the true place lies off the chart
             }
             // The head lies inside the chart, behind the tip.

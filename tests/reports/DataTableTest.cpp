@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <memory>
 
 #include "ReportTestData.h"
@@ -275,8 +276,11 @@ TEST(RepeatTableHeadings, EveryContinuedPageStartsWithNameAndHeadings)
         std::vector<QStringList> pages(static_cast<std::size_t>(paged->pageCount()));
         QStringList after;
         for (QTextBlock b = paged->begin(); b.isValid(); b = b.next()) {
-            const QRectF r = paged->documentLayout()->blockBoundingRect(b);
-            const auto page = static_cast<std::size_t>(r.top() / height);
+            // Where its first line is drawn (a line moves to the next page, not its block).
+            paged->documentLayout()->blockBoundingRect(b);
+            const QTextLayout* layout = b.layout();
+            const double top = layout->position().y() + (layout->lineCount() > 0 ? layout->lineAt(0).y() : 0);
+            const auto page = static_cast<std::size_t>(top / height);
             ASSERT_LT(page, pages.size());
             if (!b.text().trimmed().isEmpty()) pages[page] << b.text();
             after << b.text();

@@ -115,20 +115,18 @@ TEST(PdfPrintJobs, LongSummaryTableRepeatsNameAndHeadings)
     ASSERT_GE(jobs.PageCount(), 2);
     const QStringList pages = PdfText(path).split(QChar('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), jobs.PageCount());
-    QString lastLine;
-    for (int page = 0; page < pages.size(); ++page) {
-        QStringList lines = pages[page].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        // The line at the foot of the last page reaches into this one's clip: the text reader
-        // finds it here too, though nothing of it shows.
-        if (!lines.isEmpty() && lines.front().simplified() == lastLine) lines.removeFirst();
-        ASSERT_GE(lines.size(), 4) << page;
-        lastLine = lines.back().simplified();
-        if (page == 0) continue;
+    for (int page = 1; page < pages.size(); ++page) {
         SCOPED_TRACE(page);
-        EXPECT_TRUE(lines[0].contains(U("Příjmení a jméno: NOVÁK Jan"))) << pages[page].toStdString();
-        EXPECT_TRUE(lines[1].contains(U("Věk"))) << lines[1].toStdString();
-        EXPECT_TRUE(lines[1].contains(U("Z skóre")));
-        EXPECT_TRUE(lines[3].contains(U("[roky]"))) << lines[3].toStdString();
+        const QStringList lines = pages[page].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The text reader also finds the clipped line at the foot of the page before.
+        qsizetype name = 0;
+        while (name < std::min<qsizetype>(2, lines.size()) &&
+               !lines[name].contains(U("Příjmení a jméno: NOVÁK Jan")))
+            ++name;
+        ASSERT_LT(name + 3, lines.size()) << pages[page].toStdString();
+        EXPECT_TRUE(lines[name].contains(U("Příjmení a jméno: NOVÁK Jan"))) << pages[page].toStdString();
+        EXPECT_TRUE(lines[name + 1].contains(U("Věk")) && lines[name + 1].contains(U("Z skóre")));
+        EXPECT_TRUE(lines[name + 3].contains(U("[roky]"))) << lines[name + 3].toStdString();
     }
 }
 

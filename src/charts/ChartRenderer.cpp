@@ -77,6 +77,30 @@ const QString kM = QStringLiteral("M");
 
 }  // namespace
 
+QString OutsidePointsText(int count)
+{
+    const char* noun = "bodů";
+    if (count == 1) noun = "bod";
+    if (count >= 2 && count <= 4) noun = "body";
+    return QStringLiteral("Mimo osy grafu: %1 ").arg(count) + QString::fromUtf8(noun);
+}
+
+CanvasRect DrawEdgeArrow(Canvas& canvas, QPoint tip, EdgeArrow direction, int size)
+{
+    // Unit vector pointing off the chart; the head's base lies `size` back from the tip.
+    const int dx = direction == EdgeArrow::Left ? -1 : 0;
+    const int dy = direction == EdgeArrow::Down ? 1 : (direction == EdgeArrow::Up ? -1 : 0);
+    const int half = size / 2;
+    const QPoint base{tip.x() - dx * size, tip.y() - dy * size};
+    canvas.Polygon(
+        {tip, {base.x() + dy * half, base.y() + dx * half}, {base.x() - dy * half, base.y() - dx * half}});
+    const QPoint tail{tip.x() - 2 * dx * size, tip.y() - 2 * dy * size};
+    canvas.MoveTo(base.x(), base.y());
+    canvas.LineTo(tail.x(), tail.y());
+    return {std::min(tip.x(), tail.x()) - half, std::min(tip.y(), tail.y()) - half,
+            std::max(tip.x(), tail.x()) + half + 1, std::max(tip.y(), tail.y()) + half + 1};
+}
+
 const std::array<std::array<std::array<PenSpec, 7>, 2>, 2> CurvePens = MakePens(kBlue, kRed);
 const std::array<std::array<std::array<PenSpec, 7>, 2>, 2> BreastfedPens = MakePens(kGreen, kGreen);
 const std::array<PenSpec, 2> AxisPens{{{1, kBlack, PenStyle::Solid}, {2, kBlack, PenStyle::Solid}}};
@@ -199,7 +223,7 @@ public:
           kind_(kind),
           hints_(hints),
           base_(GraphBase[kind]),
-          range_(ChartRange[sex][kind]),
+          range_(input.axisRange ? *input.axisRange : ChartRange[sex][kind]),
           childMode_(mode != ChartMode::Reference && input.child != nullptr),
           printer_(input.isPrinter ? 1 : 0),
           face_(input.buttonFace.isValid() ? input.buttonFace : ButtonFaceColor())
@@ -226,7 +250,8 @@ private:
     void TargetBar();
     void TargetHint();
     void PlotMeasurement(double x, int factor, double value, double heightAge, const QString& format,
-                         double chronologicalAge, double ageYears = kUnknownAge);
+                         double chronologicalAge, double ageYears = kUnknownAge, bool beforeTerm = false);
+    void OutsideNote();
     void PlotEvent(double x, int factor, double value, const QString& text);
     QPoint Map(double x, double y) const { return {ValueToX(g_, x), ValueToY(g_, y)}; }
     bool CurvesAvailable() const { return in_.norms && in_.norms->IsAvailable(sex_, base_.Graph); }
@@ -255,6 +280,7 @@ private:
     std::array<int, 7> lastY_{};
     std::array<bool, 7> hasLastY_{};
     int nextHint_ = 0;
+    int outside_ = 0;  // the child's points drawn at an edge
 };
 
 ChartGeometry ChartDrawing::Draw()
@@ -304,7 +330,9 @@ ChartGeometry ChartDrawing::Draw()
     } else if (childMode_) {
         if (parents_ > 0) ParentsBox();
         ChildData();
+        OutsideNote();
     }
+    g_.OutsidePoints = outside_;
     return g_;
 }
 
@@ -470,7 +498,8 @@ void ChartDrawing::PercentileCurves()
         return;
     }
     const auto& graph = in_.norms->Graph(sex_, base_.Graph);
-    const int step = std::max(1, static_cast<int>(base_.CurveStep));
+    // A narrowed age axis spreads the reference points: every one is joined.
+    const int step = in_.axisRange ? 1 : std::max(1, static_cast<int>(base_.CurveStep));
     const double f = base_.XFactor;
     for (int p = 0; p < 7; ++p) {
         const double z = NormalQuantile(PercentileQuantiles[p]);
@@ -670,8 +699,11 @@ void ChartDrawing::ChildData()
             } else {
                 const double age = AgeInYears(child.BirthDate, m.Date);
                 const bool corrected = IsAgeCorrectedOn(child, m.Date, in_.correctAge);
+                // Before the term date the corrected age counts as 0: the point lies left of the axis.
+                const bool beforeTerm =
+                    corrected && age < (40 - CorrectionWeeks(child, in_.correctAge)) * 7 / kDaysPerYear;
                 PlotMeasurement(AssessmentAgeOf(child, m.Date, in_.correctAge), base_.XFactor, value,
-                                heightAge, format, corrected ? age : -1);
+                                heightAge, format, corrected ? age : -1, kUnknownAge, beforeTerm);
             }
         }
     }
@@ -691,11 +723,21 @@ void ChartDrawing::ChildData()
 }
 
 void ChartDrawing::PlotMeasurement(double x, int factor, double value, double heightAge,
-                                   const QString& format, double chronologicalAge, double ageYears)
+                                   const QString& format, double chronologicalAge, double ageYears,
+                                   bool beforeTerm)
 {
     const int mW = c_.TextWidth(kM);
     const QPoint pt = Map(x * factor, value);
-    const bool inside = PointInRect(pt, g_.PlotRect);
+    bool inside = PointInRect(pt, g_.PlotRect);
+    // A value above or below the axis is shown at the edge as an arrow pointing off the chart,
+    // as is a point before the term date; a point beyond the age or height range belongs to
+    // another chart and stays off this one.
+    const bool inRange = g_.AxesRect.Left <= pt.x() && pt.x() <= g_.PlotRect.Right;
+    EdgeArrow arrow = EdgeArrow::None;
+    if (!inside && inRange)
+        arrow = pt.y() > g_.PlotRect.Bottom ? EdgeArrow::Down : EdgeArrow::Up;
+    else if (beforeTerm)
+        arrow = EdgeArrow::Left;
     g_.PlacedPoints.push_back(pt);
     const int half = mW / 2;
     if (chronologicalAge >= 0) {
@@ -710,8 +752,22 @@ void ChartDrawing::PlotMeasurement(double x, int factor, double value, double he
         }
         c_.SetPenWidth(penWidth);
     }
-    const CanvasRect square{pt.x() - half, pt.y() - half + 1, pt.x() + half, pt.y() + half + 1};
-    if (inside) c_.Rectangle(square.Left, square.Top, square.Right, square.Bottom);
+    CanvasRect square{pt.x() - half, pt.y() - half + 1, pt.x() + half, pt.y() + half + 1};
+    if (arrow != EdgeArrow::None) {
+        // Twice a point's size, wholly inside the axes (it may sit in a corner).
+        const int size = 2 * mW;
+        const CanvasRect& r = g_.AxesRect;
+        const QPoint edge{std::clamp(pt.x(), r.Left + size / 2, std::max(r.Left, r.Right - size / 2)),
+                          std::clamp(pt.y(), r.Top + size / 2, std::max(r.Top, r.Bottom - size / 2))};
+        const bool vertical = arrow != EdgeArrow::Left;
+        const QPoint tip{vertical ? edge.x() : r.Left,
+                         vertical ? (arrow == EdgeArrow::Up ? r.Top : r.Bottom) : edge.y()};
+        square = DrawEdgeArrow(c_, tip, arrow, size);
+        inside = true;
+        ++outside_;
+    } else if (inside) {
+        c_.Rectangle(square.Left, square.Top, square.Right, square.Bottom);
+    }
     if (mode_ == ChartMode::Screen && hints_ && nextHint_ < hints_->Size()) {
         TDescriptor& d = (*hints_)[nextHint_];
         d.Rect = square;
@@ -719,8 +775,25 @@ void ChartDrawing::PlotMeasurement(double x, int factor, double value, double he
         if (in_.norms)
             d.Texts = MeasurementHintTexts(*in_.norms, sex_, format, x, factor, value, heightAge, base_.Graph,
                                            chronologicalAge, ageYears);
+        if (arrow != EdgeArrow::None)
+            d.Texts[0] += QStringLiteral("\n\r") + QString::fromUtf8(kOutsideAxesHint);
     }
     ++nextHint_;
+}
+
+// "Mimo osy grafu: 2 body" under the axis, left of its caption.
+void ChartDrawing::OutsideNote()
+{
+    if (outside_ == 0) return;
+    c_.SetFontSize(10);
+    const int mh = c_.TextHeight(kM);
+    c_.SetFontSize(9);
+    c_.SetFontBold(true);
+    c_.SetBrushColor(mode_ == ChartMode::Screen ? face_ : kWhite);
+    c_.SetPenColor(kBlack);
+    c_.TextOut(g_.AxesRect.Left, g_.AxesRect.Bottom + (3 * mh) / 2, OutsidePointsText(outside_));
+    c_.SetFontBold(false);
+    c_.SetBrushColor(kWhite);
 }
 
 void ChartDrawing::PlotEvent(double x, int factor, double value, const QString& text)

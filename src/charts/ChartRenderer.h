@@ -67,6 +67,8 @@ struct ChartInput {
     bool isPrinter = false;        // printer pens, long ticks, wide connecting lines
     bool correctAge = true;        // preterm children's points at corrected age ("Corrected age")
     QColor buttonFace;             // invalid: ButtonFaceColor()
+    // The axes' ranges in place of the catalogue's (a narrower age axis for a young child).
+    const ChartRangeRow* axisRange = nullptr;
 };
 
 // The settings every chart follows.
@@ -90,7 +92,18 @@ struct ChartGeometry {
     AxisScale X;
     AxisScale Y;
     std::vector<QPoint> PlacedPoints;  // the child's points, in placement order
+    int OutsidePoints = 0;             // of them, drawn as arrows at an edge
 };
+
+// The note under a chart with points outside its axes: "Mimo osy grafu: 2 body".
+QString OutsidePointsText(int count);
+// The last line of the hint of such a point.
+inline constexpr const char* kOutsideAxesHint = "Bod leží mimo osy grafu";
+
+enum class EdgeArrow { None, Left, Up, Down };
+// An arrow with its tip at `tip` pointing off the chart, head and shaft `size` long each, with
+// the current pen and brush. Returns the rectangle it covers (its hover target).
+CanvasRect DrawEdgeArrow(Canvas& canvas, QPoint tip, EdgeArrow direction, int size);
 
 // mx = W div 10, my = H div 12; the white plot area (mx, my, W - mx div 2, H - my).
 CanvasRect PlotRect(int width, int height);

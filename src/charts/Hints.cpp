@@ -84,6 +84,15 @@ QString FormatHintPattern(const QString& pattern, const std::vector<double>& val
     return out;
 }
 
+QString PercentileText(double z, int width)
+{
+    const int percentile = PercentileFromZ(z);
+    QString text = QString::number(percentile);
+    if (percentile <= 0) text = QStringLiteral("<1");
+    if (percentile >= 100) text = QStringLiteral(">99");
+    return text.rightJustified(width);
+}
+
 std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, const QString& format, double x,
                                             int factor, double value, double heightAge, int graph,
                                             double chronologicalAge, double ageYears)
@@ -116,9 +125,8 @@ std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, co
         if (!score.Covered) {
             texts[0] += kLineEnd + QString::fromUtf8(kOutsideReferenceText);
         } else {
-            texts[0] += FormatHintPattern(
-                kLineEnd + QStringLiteral("Perc: %-3d") + kLineEnd + QStringLiteral("Z skóre: %-4.2f"),
-                {double(PercentileFromZ(score.Z)), score.Z});
+            texts[0] += kLineEnd + QStringLiteral("Perc: %1").arg(PercentileText(score.Z), -3) +
+                        FormatHintPattern(kLineEnd + QStringLiteral("Z skóre: %-4.2f"), {score.Z});
             // Which of WHO's two tables scored a weight for length or height.
             if (score.Table == ScoredBy::WhoLength)
                 texts[0] += kLineEnd + QStringLiteral("Tabulka: k délce");
@@ -129,10 +137,10 @@ std::array<QString, 2> MeasurementHintTexts(const NormTables& norms, int sex, co
     if (!weightForHeight) {
         const Score atHeightAge = heightAge >= 0 ? ScoreOf(norms, sex, graph, value, heightAge) : Score{};
         if (heightAge >= 0 && atHeightAge.Covered) {
-            const QString ha = QStringLiteral("Výšk.věk: %-5.") + heightAgePrecision + kLineEnd +
-                               QStringLiteral("Perc: %-3d") + kLineEnd + QStringLiteral("Z skóre: %-5.2f");
-            texts[1] = FormatHintPattern(
-                ha, {heightAge * factor, double(PercentileFromZ(atHeightAge.Z)), atHeightAge.Z});
+            texts[1] = FormatHintPattern(QStringLiteral("Výšk.věk: %-5.") + heightAgePrecision,
+                                         {heightAge * factor}) +
+                       kLineEnd + QStringLiteral("Perc: %1").arg(PercentileText(atHeightAge.Z), -3) +
+                       FormatHintPattern(kLineEnd + QStringLiteral("Z skóre: %-5.2f"), {atHeightAge.Z});
         } else {
             texts[1] = QStringLiteral("Přepočet na VV") + kLineEnd + QStringLiteral("nelze stanovit");
         }

@@ -59,6 +59,11 @@ extern const std::array<QString, 12> HintFormats;
 // decimal separator; values are taken in order ("d" conversions round halves to even).
 QString FormatHintPattern(const QString& pattern, const std::vector<double>& values);
 
+// A percentile as the screen and the prints show it: the rounded percentile, or "<1" and ">99"
+// where it would round to 0 or 100 (which read as errors), right-aligned in `width` characters.
+// Exports keep the numbers.
+QString PercentileText(double z, int width = 0);
+
 // Texts of a measurement point. x is the age in years (body height in cm on weight for height),
 // factor the chart's XFactor (1 on weight for height), heightAge -1 when unknown. A graph
 // missing from the norm tables gives age and value only. A chronologicalAge >= 0 marks x as a

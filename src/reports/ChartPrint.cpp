@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "charts/ChartCatalogue.h"
+#include "charts/Hints.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
@@ -260,7 +261,7 @@ void FillDataLine(const ChartInput& input, int index, int chart, TDataLine& row,
         row[0] = FormatNumber("%5.1f", height);
         row[1] = FormatNumber(age > 2 ? "%5.1f" : "%6.2f", weight);
         const Score score = ScoreOf(norms, sex, WeightForHeight, weight, height, age);
-        row[2] = score.Covered ? FormatInteger("%3d", PercentileFromZ(score.Z)) : QStringLiteral("---");
+        row[2] = score.Covered ? PercentileText(score.Z, 3) : QStringLiteral("---");
         row[3] = score.Covered ? FormatNumber("%5.2f", score.Z) : QStringLiteral("---");
         row[4].clear();
         row[5].clear();
@@ -275,12 +276,12 @@ void FillDataLine(const ChartInput& input, int index, int chart, TDataLine& row,
     row[1] = FormatNumber(pattern, v);
     // Outside the reference's range the dashes of a missing value.
     const Score atAge = ScoreOf(norms, sex, q, v, age);
-    row[2] = atAge.Covered ? FormatInteger("%3d", PercentileFromZ(atAge.Z)) : QStringLiteral("---");
+    row[2] = atAge.Covered ? PercentileText(atAge.Z, 3) : QStringLiteral("---");
     row[3] = atAge.Covered ? FormatNumber("%5.2f", atAge.Z) : QStringLiteral("---");
     if (heightAge >= 0) {
         const Score atHeightAge = ScoreOf(norms, sex, q, v, heightAge);
         if (atHeightAge.Covered) {
-            row[5] = FormatInteger("%3d", PercentileFromZ(atHeightAge.Z));
+            row[5] = PercentileText(atHeightAge.Z, 3);
             row[6] = FormatNumber("%5.2f", atHeightAge.Z);
         }
         row[4] = FormatNumber("%5.1f", heightAge * GraphBase[chart].XFactor);

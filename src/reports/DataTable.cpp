@@ -1,9 +1,16 @@
 // Builds the summary table document; see DataTable.h.
 #include "reports/DataTable.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLocale>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <utility>
 
 #include "charts/ChartCatalogue.h"
+#include "charts/Hints.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
@@ -36,7 +43,6 @@ QString Text(const char* utf8)
 struct Numbers {
     QChar separator = DecimalSeparator();
     QString Real(const char* pattern, double value) const { return FormatNumber(pattern, value, separator); }
-    QString Integer(const char* pattern, int value) const { return FormatInteger(pattern, value, separator); }
 };
 
 QString RealText(const char* pattern, double value)
@@ -61,7 +67,8 @@ void AppendPersonalData(QString& doc, const PersonRecord& child, bool correctAge
         {DateToText(child.BirthDate), 0, "Datum narození: ", ""},
         {child.Sex == 1 ? Text("dívka") : Text("chlapec"), 36, "Pohlaví: ", ""},
         {RealText("%4.1f", child.BirthLength / 10.0), 0, "Porodní délka: ", " [cm]"},
-        {RealText("%4.1f", child.BirthWeight), 36, "Porodní hmotnost: ", " [kg]"},
+        // As entered: 50 g matter for a preterm baby.
+        {RealText("%4.2f", child.BirthWeight), 36, "Porodní hmotnost: ", " [kg]"},
     }};
     QString buffer;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -216,7 +223,7 @@ void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const Perso
                 PadToColumn(line, QStringLiteral("---"), true, s + 21);
                 PadToColumn(line, QStringLiteral("---"), true, s + 28);
             } else {
-                PadToColumn(line, n.Integer("%3d", PercentileFromZ(atAge.Z)), true, s + 21);
+                PadToColumn(line, PercentileText(atAge.Z, 3), true, s + 21);
                 PadToColumn(line, n.Real("%5.2f", atAge.Z), true, s + 28);
             }
             const Score atHeightAge =
@@ -225,7 +232,7 @@ void AppendBlock(QString& doc, const ColumnGroupList& groups, int p, const Perso
                 PadToColumn(line, QStringLiteral("---"), true, s + 37);
                 PadToColumn(line, QStringLiteral("---"), true, s + 45);
             } else {
-                PadToColumn(line, n.Integer("%3d", PercentileFromZ(atHeightAge.Z)), true, s + 37);
+                PadToColumn(line, PercentileText(atHeightAge.Z, 3), true, s + 37);
                 PadToColumn(line, n.Real("%5.2f", atHeightAge.Z), true, s + 45);
             }
         }
@@ -295,6 +302,98 @@ QString TargetHeightLine(const PersonRecord& child, const NormTables& norms)
     return Text("Cílová výška: ") + FormatNumber("%.1f", target->TargetCm) + QStringLiteral(" cm (") +
            FormatNumber("%.1f", target->LowerCm) + Text(" – ") + FormatNumber("%.1f", target->UpperCm) +
            QStringLiteral("), SDS ") + FormatNumber("%.2f", target->TargetSds);
+}
+
+namespace {
+
+const char* const kNameCaption = "Příjmení a jméno: ";
+const char* const kValuesCaption = "Naměřené a vypočtené hodnoty";
+
+bool IsBold(const QTextBlock& block)
+{
+    const QTextBlock::iterator first = block.begin();
+    return !first.atEnd() && first.fragment().charFormat().fontWeight() >= QFont::Bold;
+}
+
+// The page of the block's first line: a line that does not fit at a page's foot moves to the
+// next page, while its block keeps its place.
+int PageOf(const QTextDocument& doc, const QTextBlock& block)
+{
+    const double page = doc.pageSize().height();
+    double top = doc.documentLayout()->blockBoundingRect(block).top();
+    if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0)
+        top = layout->position().y() + layout->lineAt(0).y();
+    return page > 0 ? static_cast<int>(top / page) : 0;
+}
+
+// Copies the blocks' texts with their character formats before the cursor, each as a block.
+void InsertCopies(QTextCursor& at, const std::vector<QTextBlock>& blocks)
+{
+    for (const QTextBlock& block : blocks) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            at.insertText(it.fragment().text(), it.fragment().charFormat());
+        at.insertBlock();
+    }
+}
+
+}  // namespace
+
+void RepeatTableHeadings(QTextDocument& paged)
+{
+    QTextBlock name;
+    std::vector<QTextBlock> headings;  // of the column block being read
+    bool inValues = false;
+    bool inRows = false;
+    int previousPage = 0;
+    int repeatPage = -1;   // the page of the last repetition
+    bool rowAfter = true;  // a row followed it on its page (else the page is too short for more)
+    for (QTextBlock block = paged.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const int page = PageOf(paged, block);
+        const int lastPage = std::exchange(previousPage, page);
+        if (text.startsWith(Text(kNameCaption))) name = block;
+        if (text.startsWith(Text(kValuesCaption))) {
+            inValues = true;
+            continue;
+        }
+        if (!inValues) continue;
+        if (text.trimmed().isEmpty()) {  // the end of a column block, seen on no page
+            previousPage = lastPage;
+            headings.clear();
+            inRows = false;
+            continue;
+        }
+        const bool heading = !inRows && IsBold(block);
+        if (heading) headings.push_back(block);
+        inRows = !heading;
+        if (inRows && page == repeatPage) rowAfter = true;
+        if (page == lastPage || !name.isValid() || !rowAfter) continue;
+
+        // This block starts a page, which is to start with the name and the headings: before a
+        // block's first heading the name alone, before a row the name and the headings again.
+        // Headings parted from their first row go to the new page with it.
+        const bool firstHeading = heading && headings.size() == 1;
+        const bool parted = !firstHeading && (heading || block.previous() == headings.back());
+        std::vector<QTextBlock> copies{name};
+        if (!firstHeading && !parted) copies.insert(copies.end(), headings.begin(), headings.end());
+        QTextCursor at(firstHeading || parted ? headings.front() : block);
+        const int start = at.position();
+        at.beginEditBlock();
+        InsertCopies(at, copies);
+        at.setPosition(start);
+        if (parted) {
+            QTextBlockFormat format = at.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            at.setBlockFormat(format);
+        }
+        at.endEditBlock();
+        // Read on after the name's copy: the headings that follow it are this block's headings.
+        block = at.block();
+        headings.clear();
+        inRows = false;
+        previousPage = repeatPage = PageOf(paged, block);
+        rowAfter = false;
+    }
 }
 
 QByteArray BuildDataTable(const PersonRecord& child, const std::vector<MeasurementEntry>& measurements,

@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+class QTextDocument;
+
 #include "norms/Norms.h"
 #include "records/ChildDatabase.h"
 #include "records/Records.h"
@@ -34,6 +36,10 @@ ColumnGroupList ActiveColumnGroups(const PersonRecord& child,
 QString GestationLine(const PersonRecord& child, bool correctAge);
 // "Cílová výška: 176,4 cm (164,1 – 188,7), SDS 0,31"; empty without both parents' heights.
 QString TargetHeightLine(const PersonRecord& child, const NormTables& norms);
+
+// In the summary table laid out on pages (its page size set), a page that begins inside the
+// table of measured values begins with the child's name and the headings of the columns.
+void RepeatTableHeadings(QTextDocument& paged);
 
 // The complete document for the child, byte for byte. With correctAge a preterm child's values
 // are given at corrected age (the age column shows it).

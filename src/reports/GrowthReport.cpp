@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "charts/ChartCatalogue.h"
+#include "charts/Hints.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/TargetHeight.h"
@@ -274,14 +275,15 @@ void SecondPage(Sheet& s, PrintJobs& jobs, const ChartInput& in)
         ChartInput printing = in;
         printing.isPrinter = true;
         for (const int kind : charts) {
+            printing.axisRange = GrowthReportAxes(in, kind);
             QPainter* painter = jobs.Painter();
             if (painter) {
                 painter->save();
                 painter->translate(s.left, y);
             }
             s.C().SetBrushColor(Qt::white);
-            DrawChart(s.C(), printing, {0, 0, width, height - s.Y(2)}, child.SexIndex(),
-                      ChartMode::Print, kind, nullptr);
+            DrawChart(s.C(), printing, {0, 0, width, height - s.Y(2)}, child.SexIndex(), ChartMode::Print,
+                      kind, nullptr);
             // The chart leaves its own brush: texts are written on white.
             s.C().SetBrushColor(Qt::white);
             if (painter) painter->restore();
@@ -348,10 +350,7 @@ std::vector<GrowthReportRow> GrowthReportRows(const ChartInput& in)
         const auto fill = [&](int group, const QString& value, int graph, double v) {
             const double z = ZScore(norms, sex, graph, v, x);
             row.values[static_cast<std::size_t>(group)] = {
-                value,
-                std::isfinite(z) ? QString::number(Percentile(norms, sex, graph, v, x))
-                                 : QStringLiteral("---"),
-                ZText(z)};
+                value, std::isfinite(z) ? PercentileText(z) : QStringLiteral("---"), ZText(z)};
         };
         if (height > 0) fill(0, FormatNumber("%.1f", height), HeightForAge, height);
         if (weight > 0)
@@ -378,6 +377,19 @@ std::vector<int> GrowthReportCharts(const ChartInput& in)
     for (const int kind : kinds)
         if (CountPlottable(*in.child, *in.measurements, kind, false) > 0) charts.push_back(kind);
     return charts;
+}
+
+const ChartRangeRow* GrowthReportAxes(const ChartInput& in, int kind)
+{
+    // Height 40-130 cm and weight 0-30 kg hold every percentile curve of both sexes to 5 years.
+    static constexpr ChartRangeRow kHeightTo5{0, 5, 40, 130};
+    static constexpr ChartRangeRow kWeightTo5{0, 5, 0, 30};
+    constexpr double kPreschoolYears = 5;
+    if (!in.child || !in.measurements || in.measurements->empty()) return nullptr;
+    if (kind != HeightTo18 && kind != WeightTo18) return nullptr;
+    const double latest = AssessmentAgeOf(*in.child, in.measurements->back().Record.Date, in.correctAge);
+    if (!(latest < kPreschoolYears)) return nullptr;
+    return kind == HeightTo18 ? &kHeightTo5 : &kWeightTo5;
 }
 
 QStringList GrowthReportReferences(const ChartInput& in)

@@ -34,6 +34,10 @@ QString YearsAndMonths(double birth, double date);
 // The charts of the report for the child's age: length and weight to 2 years while the latest
 // measurement is under 2 years, else height and weight to 18 years; only those with points.
 std::vector<int> GrowthReportCharts(const ChartInput& input);
+// The axes the report draws chart `kind` with: for a child whose measurements all lie before
+// 5 years the 18-year charts show the ages to 5 (their points would crowd a sixth of the width);
+// null for the catalogue's axes.
+const ChartRangeRow* GrowthReportAxes(const ChartInput& input, int kind);
 
 // The references of the report, one line each.
 QStringList GrowthReportReferences(const ChartInput& input);

@@ -236,7 +236,8 @@ void DevicePrintJobs::Finish()
 
 // --- Rich text ---
 
-void PrintRichText(PrintJobs& jobs, const QTextDocument& document, const QString& title)
+void PrintRichText(PrintJobs& jobs, const QTextDocument& document, const QString& title,
+                   const std::function<void(QTextDocument&)>& paginate)
 {
     jobs.BeginJob(title);
     const QSize dpi = jobs.Resolution();
@@ -249,6 +250,7 @@ void PrintRichText(PrintJobs& jobs, const QTextDocument& document, const QString
     if (painter) copy->documentLayout()->setPaintDevice(painter->device());
     copy->setDocumentMargin(0);
     copy->setPageSize(area.size());
+    if (paginate) paginate(*copy);
     const int pages = copy->pageCount();
     for (int page = 0; page < pages; ++page) {
         if (page > 0) jobs.NewPage();

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "charts/Canvas.h"
@@ -132,7 +133,9 @@ private:
 };
 
 // Prints a rich-text document as one job titled `title`, paginated inside margins of half an
-// inch (a third of an inch on the right).
-void PrintRichText(PrintJobs& jobs, const QTextDocument& document, const QString& title);
+// inch (a third of an inch on the right). `paginate` may change the copy that is printed once its
+// page size is set (to repeat headings on later pages).
+void PrintRichText(PrintJobs& jobs, const QTextDocument& document, const QString& title,
+                   const std::function<void(QTextDocument&)>& paginate = {});
 
 }  // namespace tavlin

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include "reports/ChartPrint.h"
+#include "reports/DataTable.h"
 #include "reports/RtfReader.h"
 
 namespace tavlin {
@@ -34,7 +35,7 @@ void PrintReferenceCharts(PrintJobs& jobs, const ChartInput& input, int sex)
 
 void PrintSummaryDocument(PrintJobs& jobs, const QTextDocument& document)
 {
-    PrintRichText(jobs, document, QString::fromLatin1(kDataTableJobTitle));
+    PrintRichText(jobs, document, QString::fromLatin1(kDataTableJobTitle), RepeatTableHeadings);
 }
 
 void PrintSummaryTable(PrintJobs& jobs, const QByteArray& rtf)

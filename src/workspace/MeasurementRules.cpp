@@ -1,7 +1,9 @@
 // The measurement rules the dialog applies when a field is left.
 #include "workspace/MeasurementRules.h"
 
+#include <QDate>
 #include <algorithm>
+#include <cmath>
 
 #include "norms/Errors.h"
 #include "norms/Stat.h"
@@ -54,20 +56,33 @@ MeasurementRecord MeasurementFromTexts(const QString& dateText,
     return record;
 }
 
-double AgeTextToYears(const QString& text)
+TypedAge AgeTextToYears(const QString& text)
 {
     const qsizetype r = text.indexOf(QLatin1Char('r'));
-    if (r < 0) return TextToNumber(text);
+    if (r < 0) return {TextToNumber(text), -1};
     const QString whole = text.left(r);
-    const QString months = text.mid(r + 1);
-    double years = whole.isEmpty() ? 0.0 : TextToNumber(whole);
-    if (!months.isEmpty()) years += TextToNumber(months) / 12;
-    return years;
+    const QString monthsText = text.mid(r + 1);
+    const double years = whole.isEmpty() ? 0.0 : TextToNumber(whole);
+    const double months = monthsText.isEmpty() ? 0.0 : TextToNumber(monthsText);
+    TypedAge age{years + months / 12, -1};
+    constexpr double kMostMonths = 1200;  // far beyond any child, still an int
+    const double total = 12 * years + months;
+    if (years == std::trunc(years) && months == std::trunc(months) && std::abs(total) <= kMostMonths)
+        age.calendarMonths = static_cast<int>(total);
+    return age;
 }
 
 double DateAtAge(double birthDate, double years)
 {
     return birthDate + RoundHalfEven(years * 365.25);
+}
+
+double DateAtAge(double birthDate, const TypedAge& age)
+{
+    if (age.calendarMonths < 0) return DateAtAge(birthDate, age.years);
+    const QDate birth = DateOfDayNumber(birthDate);
+    if (!birth.isValid()) return DateAtAge(birthDate, age.years);
+    return DayNumber(birth.addMonths(age.calendarMonths));
 }
 
 bool AgeKeyAccepted(QChar& key, const QString& text, QChar separator)

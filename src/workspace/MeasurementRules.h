@@ -43,11 +43,21 @@ MeasurementRecord MeasurementFromTexts(const QString& dateText,
                                        const std::array<QString, kMeasureKindCount>& valueTexts,
                                        const PersonId& id);
 
-// The age typed in place of a date, in years: "2,5", or years and months around an 'r' ("2r6",
-// "r6", "2r"). Throws ConversionError for a part that is not a number.
-double AgeTextToYears(const QString& text);
-// The date of a measurement made at `years` of age.
+// An age typed in place of a date. Years and months ("2r6") count on the calendar, as a person
+// means them; a decimal age ("2,5") counts in years of 365.25 days, as every computed age does.
+struct TypedAge {
+    double years = 0;         // the age in decimal years
+    int calendarMonths = -1;  // whole years and months as months; -1 for a decimal age
+};
+
+// "2,5", or years and months around an 'r' ("2r6", "r6", "2r"). Throws ConversionError for a
+// part that is not a number. Parts with a fraction ("2r6,5") make a decimal age.
+TypedAge AgeTextToYears(const QString& text);
+// The date of a measurement made at `years` of age (365.25-day years).
 double DateAtAge(double birthDate, double years);
+// The date of a measurement at a typed age: years and months added to the birth date, a month
+// from the 31st ending on the last day of a shorter month (31.1. + 1 month is 28. or 29.2.).
+double DateAtAge(double birthDate, const TypedAge& age);
 
 // A key typed into the age field: true when it is taken, `key` then lower case. Digits, one 'r'
 // or one decimal separator (not both), and Backspace are taken.

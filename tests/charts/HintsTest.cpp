@@ -1,6 +1,8 @@
 // Hint texts under both decimal separators and the hover hit test.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "ChartTestData.h"
 #include "charts/Hints.h"
 #include "support/StagedNorms.h"
@@ -80,6 +82,26 @@ TEST(FormatHintPattern, FormatsEachConversionInTurn)
     test::ScopedLocale scoped(test::CommaLocale());
     EXPECT_EQ(FormatHintPattern(QStringLiteral("a %-3d b %5.1f%%"), {7.5, 2.25}),
               QStringLiteral("a 8   b   2,2%%"));
+}
+
+// Percentiles that round to 0 or 100 read as errors: "<1" and ">99", in the hint as in print.
+TEST(PercentileText, ExtremesAreShownAsLessThanOneAndAboveNinetyNine)
+{
+    const std::tuple<double, int, const char*> cases[] = {
+        {-2.76, 0, "<1"}, {-2.58, 3, " <1"}, {-2.57, 0, "1"},  {0.0, 0, "50"},  {0.0, 3, " 50"},
+        {2.57, 0, "99"},  {2.58, 0, ">99"},  {3.32, 3, ">99"}, {-9.0, 0, "<1"},
+    };
+    for (const auto& [z, width, text] : cases)
+        EXPECT_EQ(PercentileText(z, width), QString::fromLatin1(text)) << z << " " << width;
+
+    // In a hint: the median of height for age at 2.5 is 12.5 in the linear norms, S = 0.1.
+    test::ScopedLocale scoped(test::CommaLocale());
+    const NormTables norms = test::LinearNorms();
+    const auto low = MeasurementHintTexts(norms, 0, HintFormats[0], 2.5, 1, 12.5 * 0.7, 2.5, HeightForAge);
+    EXPECT_EQ(low[0], QStringLiteral("Věk: 2,50 \n\rVýška: 8,8   \n\rPerc: <1 \n\rZ skóre: -3,00"));
+    EXPECT_EQ(low[1], QStringLiteral("Výšk.věk: 2,50 \n\rPerc: <1 \n\rZ skóre: -3,00"));
+    const auto high = MeasurementHintTexts(norms, 0, HintFormats[0], 2.5, 1, 12.5 * 1.35, 2.5, HeightForAge);
+    EXPECT_TRUE(high[0].contains(QStringLiteral("\n\rPerc: >99\n\r"))) << high[0].toStdString();
 }
 
 TDescriptor Entry(CanvasRect rect, bool visible)

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "ChartDrawing.h"
 #include "ChartTestData.h"
 #include "charts/ChartRenderer.h"
 #include "norms/CorrectedAge.h"
@@ -14,31 +15,8 @@ namespace tavlin {
 namespace {
 
 using Op = RecordingCanvas::Op;
+using test::Draw;
 using test::Measure;
-
-const CanvasRect kArea{0, 0, 600, 480};
-
-struct Drawing {
-    RecordingCanvas canvas;
-    HintList hints;
-    ChartGeometry geometry;
-};
-
-std::unique_ptr<Drawing> Draw(const NormTables& norms, const PersonRecord& child,
-                              const std::vector<MeasurementEntry>& measurements, int kind,
-                              bool correctAge = true, ChartMode mode = ChartMode::Screen)
-{
-    auto d = std::make_unique<Drawing>();
-    ChartInput in;
-    in.norms = &norms;
-    in.child = &child;
-    in.measurements = &measurements;
-    in.joinPoints = true;
-    in.correctAge = correctAge;
-    in.buttonFace = QColor(200, 200, 200);
-    d->geometry = DrawChart(d->canvas, in, kArea, child.Sex, mode, kind, &d->hints);
-    return d;
-}
 
 bool SameCalls(const RecordingCanvas& a, const RecordingCanvas& b)
 {

@@ -166,6 +166,23 @@ TEST(PrintChart, NegativeHeightAgeShowsDashes)
     EXPECT_EQ(row[4], U(" 70") + d + U("8"));  // 5.9 years in months
 }
 
+// A weight below the chart's axis is still in the table with its true value and "<1", and the
+// page says that a point lies outside the axes; one far above the median reads ">99".
+TEST(PrintChart, PointsOffTheAxisAndExtremePercentiles)
+{
+    PrintFixture f(0, 0);
+    // Weight to 2 years starts at 2 kg. At 100 days M = 3.55: 1,6 kg is Z -5,5; 6 kg at 200 days Z 4,9.
+    // Heights at the median of their ages: the height age is the age, and so are its scores.
+    f.measurements = {test::At(100, 42.7, 1.6), test::At(200, 45.5, 6), test::At(300, 48.2, 4.6)};
+    f.Print(WeightTo2);
+    const QStringList texts = f.Texts(0);
+    const QString d = DecimalSeparator();
+    EXPECT_TRUE(texts.contains(U("  1") + d + U("60"))) << texts.join(U("|")).toStdString();
+    EXPECT_EQ(texts.count(U(" <1")), 2);
+    EXPECT_EQ(texts.count(U(">99")), 2);
+    EXPECT_TRUE(texts.contains(U("Mimo osy grafu: 1 bod")));
+}
+
 TEST(PrintChart, ReferenceChartIsTheChartAlone)
 {
     PrintFixture f(20, 3);

@@ -2,10 +2,18 @@
 // with '~' standing for the decimal separator of the running locale.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <memory>
+
 #include "ReportTestData.h"
 #include "norms/TextConvert.h"
 #include "norms/Win1250.h"
 #include "reports/DataTable.h"
+#include "reports/RtfReader.h"
 
 namespace tavlin {
 namespace {
@@ -81,7 +89,7 @@ TEST(BuildDataTable, FullChildWithEveryKindOfRow)
     const QString bmiUnit = QStringLiteral("[kg/m\\super 2\\nosupersub ]");
     QString doc = Prologue() + U("NOVÁK Jan\\b0\\par ");
     doc += U("Datum narození: 1.1.2000") + S(11) + U("Pohlaví: chlapec") + kPar;
-    doc += U("Porodní délka: 50~5 [cm]") + S(11) + U("Porodní hmotnost:  3~4 [kg]") + kPar + kPar;
+    doc += U("Porodní délka: 50~5 [cm]") + S(11) + U("Porodní hmotnost: 3~40 [kg]") + kPar + kPar;
     doc += U("\\b\\i Otec \\b0\\i0\\par ");
     doc += U("Nar: 1970 Výška: 180 [cm] Hmotnost:  80~0 [kg] BMI: 24~7 ") + bmiUnit + kPar;
     doc += U("\\b\\i Matka \\b0\\i0\\par ");
@@ -104,7 +112,7 @@ TEST(BuildDataTable, FullChildWithEveryKindOfRow)
     doc += U("  4~00") + S(8) + U(" 5~90") + S(32) + U(" 99~0") + S(4) + U(" 84") + S(3) + U(" 1~00") + S(5) +
            U(" 18") + S(4) + U("-0~92") + kPar;
     doc += U("  8~00") + S(8) + U(" ----") + kPar;  // no height: nothing of the height group
-    doc += U(" 12~00") + S(8) + U(" ----") + S(32) + U(" 35~0") + S(4) + U("  0") + S(3) + U("-7~94") + S(5) +
+    doc += U(" 12~00") + S(8) + U(" ----") + S(32) + U(" 35~0") + S(4) + U(" <1") + S(3) + U("-7~94") + S(5) +
            U("---") + S(5) + U("---") + kPar;
     doc += kPar;
 
@@ -119,13 +127,13 @@ TEST(BuildDataTable, FullChildWithEveryKindOfRow)
            U("[%]") + S(5) + U("[1]") + kPar;
     doc += U("\\b0 ");
     doc += U("  4~00") + S(4) + U(" 12~1") + S(4) + U(" 84") + S(3) + U(" 1~00") + S(5) + U("  3") + S(4) +
-           U("-1~82") + S(4) + U(" 12~3") + S(4) + U("  0") + S(3) + U("-2~74") + S(5) + U("  0") + S(4) +
+           U("-1~82") + S(4) + U(" 12~3") + S(4) + U(" <1") + S(3) + U("-2~74") + S(5) + U(" <1") + S(4) +
            U("-2~94") + kPar;
     doc += U("  8~00") + S(4) + U(" 20~0") + S(4) + U(" 70") + S(3) + U(" 0~53") + S(5) + U("---") + S(5) +
            U("---") + kPar;
     // An over-long Z-score touches the cell before it.
     doc += U(" 12~00") + S(4) + U(" 30~0") + S(4) + U(" 87") + S(3) + U(" 1~11") + S(5) + U("---") + S(5) +
-           U("---") + S(5) + U("244~9") + S(4) + U("100") + S(2) + U("118~89") + S(5) + U("---") + S(5) +
+           U("---") + S(5) + U("244~9") + S(4) + U(">99") + S(2) + U("118~89") + S(5) + U("---") + S(5) +
            U("---") + kPar;
     doc += kPar;
 
@@ -175,9 +183,9 @@ TEST(BuildDataTable, DroppedGroupsMoveUpAndEmptyPartsAreLeftOut)
     doc += U("[roky]") + S(7) + U("[roky]") + S(33) + U("[kg]") + S(4) + U("[%]") + S(4) + U("[1]") + S(6) +
            U("[%]") + S(5) + U("[1]") + kPar;
     doc += U("\\b0 ");
-    doc += U("  4~00") + S(8) + U(" ----") + S(32) + U(" 15~0") + S(4) + U("100") + S(3) + U(" 3~64") + S(5) +
+    doc += U("  4~00") + S(8) + U(" ----") + S(32) + U(" 15~0") + S(4) + U(">99") + S(3) + U(" 3~64") + S(5) +
            U("---") + S(5) + U("---") + kPar;
-    doc += U("  8~00") + S(8) + U(" ----") + S(32) + U(" 25~0") + S(4) + U("100") + S(3) + U(" 3~16") + S(5) +
+    doc += U("  8~00") + S(8) + U(" ----") + S(32) + U(" 25~0") + S(4) + U(">99") + S(3) + U(" 3~16") + S(5) +
            U("---") + S(5) + U("---") + kPar;
     doc += kPar;
     doc += U("\\b\\fs18 ");
@@ -206,7 +214,7 @@ TEST(BuildDataTable, NoPlottableMeasurementEndsAfterTheEvents)
     child.BirthWeight = 2.9f;  // only the second item of the second line
     const QString expected = Prologue() + U("NOVÝ\\\\PAR\\{X\\} Petr\\b0\\par ") +
                              U("Datum narození: 1.1.2000") + S(11) + U("Pohlaví: chlapec") + kPar + S(35) +
-                             U("Porodní hmotnost:  2~9 [kg]") + kPar + kPar + kPar + U("}");
+                             U("Porodní hmotnost: 2~90 [kg]") + kPar + kPar + kPar + U("}");
     // No measurements at all, and measurements without any plottable value.
     EXPECT_EQ(BuildDataTable(child, {}, norms), Expected(expected));
     EXPECT_EQ(BuildDataTable(child, {test::At(100, 0, 0)}, norms), Expected(expected));
@@ -226,15 +234,72 @@ TEST(BuildDataTable, HeightAgeOfExactlyZeroComputesWithAgeZero)
     m = {test::At(1461, 32, 6)};
     const QString doc = FromWin1250(BuildDataTable(child, m, zeroNorms));
     const QString rows[] = {
-        U("  4~00") + S(8) + U(" ----") + S(32) + U(" 32~0") + S(4) + U("  0") + S(3) + U("-6~44") + S(5) +
-            U("  0") + S(4) + U("-3~60") + kPar,
-        U("  4~00") + S(4) + U("  6~0") + S(4) + U("  0") + S(3) + U("-4~55") + S(5) + U("100") + S(4) +
-            U("10~00") + S(4) + U(" 58~6") + S(4) + U("100") + S(3) + U("24~47") + S(5) + U("100") + S(4) +
+        U("  4~00") + S(8) + U(" ----") + S(32) + U(" 32~0") + S(4) + U(" <1") + S(3) + U("-6~44") + S(5) +
+            U(" <1") + S(4) + U("-3~60") + kPar,
+        U("  4~00") + S(4) + U("  6~0") + S(4) + U(" <1") + S(3) + U("-4~55") + S(5) + U(">99") + S(4) +
+            U("10~00") + S(4) + U(" 58~6") + S(4) + U(">99") + S(3) + U("24~47") + S(5) + U(">99") + S(4) +
             U("26~62") + kPar,
     };
     for (QString row : rows) {
         row.replace(QLatin1Char('~'), DecimalSeparator());
         EXPECT_TRUE(doc.contains(row)) << row.toStdString() << "\n" << doc.toStdString();
+    }
+}
+
+// Laid out on pages of any height, each page after the first that begins among the measured
+// values begins with the name and its block's three heading lines; no row is lost or doubled
+// and no page is left empty.
+TEST(RepeatTableHeadings, EveryContinuedPageStartsWithNameAndHeadings)
+{
+    const NormTables norms = test::StraightNorms();
+    PersonRecord child;
+    std::vector<MeasurementEntry> m;
+    test::OftenMeasuredChild(child, m, 40);
+    QTextDocument original;
+    ASSERT_TRUE(ReadRtf(BuildDataTable(child, m, norms), original));
+    const QString name = U("Příjmení a jméno: NOVÁK Jan");
+    const auto rows = [](const QStringList& blocks) {
+        QStringList out;
+        for (const QString& b : blocks)
+            if (QRegularExpression(QStringLiteral("^ *\\d+[.,]\\d\\d ")).match(b).hasMatch()) out << b;
+        return out;
+    };
+    QStringList before;
+    for (QTextBlock b = original.begin(); b.isValid(); b = b.next()) before << b.text();
+
+    for (int height = 150; height <= 700; height += 7) {
+        SCOPED_TRACE(height);
+        std::unique_ptr<QTextDocument> paged(original.clone());
+        paged->setDocumentMargin(0);
+        paged->setPageSize(QSizeF(700, height));
+        RepeatTableHeadings(*paged);
+        std::vector<QStringList> pages(static_cast<std::size_t>(paged->pageCount()));
+        QStringList after;
+        for (QTextBlock b = paged->begin(); b.isValid(); b = b.next()) {
+            // Where its first line is drawn (a line moves to the next page, not its block).
+            paged->documentLayout()->blockBoundingRect(b);
+            const QTextLayout* layout = b.layout();
+            const double top = layout->position().y() + (layout->lineCount() > 0 ? layout->lineAt(0).y() : 0);
+            const auto page = static_cast<std::size_t>(top / height);
+            ASSERT_LT(page, pages.size());
+            if (!b.text().trimmed().isEmpty()) pages[page] << b.text();
+            after << b.text();
+        }
+        EXPECT_EQ(rows(after), rows(before));
+        bool inValues = false;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            // The document's closing empty paragraphs may make a page of their own.
+            if (pages[p].isEmpty() && p + 1 == pages.size()) break;
+            ASSERT_FALSE(pages[p].isEmpty()) << p;
+            if (inValues) {
+                EXPECT_EQ(pages[p].front(), name) << p;
+                ASSERT_GE(pages[p].size(), 5) << p;
+                EXPECT_TRUE(pages[p][1].contains(U("Věk"))) << p;
+                EXPECT_TRUE(pages[p][3].startsWith(U("[roky]"))) << p;
+                EXPECT_EQ(rows({pages[p][4]}).size(), 1) << p;
+            }
+            inValues = inValues || pages[p].filter(U("Naměřené a vypočtené hodnoty")).size() > 0;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "RecordingPrintJobs.h"
 #include "ReportTestData.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/DerivedMeasures.h"
@@ -105,6 +106,68 @@ TEST(GrowthReport, ChartsFollowTheAgeAndTheMeasuredValues)
     EXPECT_EQ(GrowthReportCharts(f.Input()), (std::vector<int>{WeightTo2}));
     f.m.clear();
     EXPECT_TRUE(GrowthReportCharts(f.Input()).empty());
+}
+
+// A child of 2 to 5 years gets the 18-year charts with the ages to 5; a baby keeps the charts
+// to 24 months, an older child the whole 18 years.
+TEST(GrowthReport, PreschoolChildsChartsShowTheAgesToFive)
+{
+    ReportFixture f;
+    test::FullChild(f.child, f.m);
+    const auto monthly = [](int toDays) {
+        std::vector<MeasurementEntry> m;
+        for (int day = 30; day <= toDays; day += 30)
+            m.push_back(test::At(day, 50 + day / 20.0, 3.5 + day / 150.0));
+        return m;
+    };
+    struct Case {
+        const char* name;
+        std::vector<MeasurementEntry> m;
+        std::vector<int> kinds;
+        bool toFive;
+    } cases[] = {
+        {"one year", monthly(365), {LengthTo2, WeightTo2}, false},
+        {"three years", monthly(1096), {HeightTo18, WeightTo18}, true},
+        {"a day before five", monthly(1800), {HeightTo18, WeightTo18}, true},
+        {"five", {test::At(1000, 95, 14), test::At(1827, 110, 18)}, {HeightTo18, WeightTo18}, false},
+        {"twelve", {}, {HeightTo18, WeightTo18}, false},
+    };
+    cases[4].m = f.m;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.m = c.m;
+        EXPECT_EQ(GrowthReportCharts(f.Input()), c.kinds);
+        for (const int kind : c.kinds) {
+            const ChartRangeRow* axes = GrowthReportAxes(f.Input(), kind);
+            ASSERT_EQ(axes != nullptr, c.toFive) << kind;
+            if (!axes) continue;
+            EXPECT_EQ(axes->XMin, 0);
+            EXPECT_EQ(axes->XMax, 5);
+            // Every percentile curve to 5 years fits (WHO: P97 of height about 120 cm, weight 25 kg).
+            EXPECT_LE(axes->YMin, kind == HeightTo18 ? 45 : 2);
+            EXPECT_GE(axes->YMax, kind == HeightTo18 ? 125 : 26);
+        }
+    }
+
+    // Drawn in the report: the age axis ends at 5 years, so its labels go in halves of a year.
+    f.m = monthly(1096);
+    RecordingPrintJobs jobs;
+    PrintGrowthReport(jobs, f.Input(), DayNumber(QDate(2026, 12, 14)));
+    const QStringList second = jobs.Texts(1);
+    EXPECT_TRUE(second.contains(L("4~5")));
+    EXPECT_FALSE(second.contains(QStringLiteral("17")));
+}
+
+TEST(GrowthReport, ExtremePercentilesReadLessThanOneAndAboveNinetyNine)
+{
+    ReportFixture f;
+    test::FullChild(f.child, f.m);
+    // Height at 4 years: M = 90, S = 0.1; 60 cm is Z -3,33, 125 cm Z 3,89.
+    f.m = {test::At(1461, 60, 11), test::At(1462, 125, 11)};
+    const std::vector<GrowthReportRow> rows = GrowthReportRows(f.Input());
+    EXPECT_EQ(rows[0].values[0][1], QStringLiteral("<1"));
+    EXPECT_EQ(rows[1].values[0][1], QStringLiteral(">99"));
+    EXPECT_EQ(rows[0].values[1][1], QStringLiteral("50"));
 }
 
 TEST(GrowthReport, TwoPagesWithEverythingANurseHandsOver)

@@ -99,6 +99,37 @@ TEST(PdfPrintJobs, PretermPagesSayTheAgesAreCorrected)
     }
 }
 
+// A printed summary table that runs to more pages starts each later page with the child's name
+// and the column headings.
+TEST(PdfPrintJobs, LongSummaryTableRepeatsNameAndHeadings)
+{
+    const NormTables norms = test::StraightNorms();
+    PersonRecord child;
+    std::vector<MeasurementEntry> m;
+    test::OftenMeasuredChild(child, m, 150);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.pdf"));
+    PdfPrintJobs jobs(path, QPageSize(QPageSize::A4));
+    PrintSummaryTable(jobs, BuildDataTable(child, m, norms));
+    jobs.Finish();
+    ASSERT_GE(jobs.PageCount(), 2);
+    const QStringList pages = PdfText(path).split(QChar('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), jobs.PageCount());
+    for (int page = 1; page < pages.size(); ++page) {
+        SCOPED_TRACE(page);
+        const QStringList lines = pages[page].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The text reader also finds the clipped line at the foot of the page before.
+        qsizetype name = 0;
+        while (name < std::min<qsizetype>(2, lines.size()) &&
+               !lines[name].contains(U("Příjmení a jméno: NOVÁK Jan")))
+            ++name;
+        ASSERT_LT(name + 3, lines.size()) << pages[page].toStdString();
+        EXPECT_TRUE(lines[name].contains(U("Příjmení a jméno: NOVÁK Jan"))) << pages[page].toStdString();
+        EXPECT_TRUE(lines[name + 1].contains(U("Věk")) && lines[name + 1].contains(U("Z skóre")));
+        EXPECT_TRUE(lines[name + 3].contains(U("[roky]"))) << lines[name + 3].toStdString();
+    }
+}
+
 // The printer pens on a page: widths in dots of a 600 dpi printer, scaled to the device, and a
 // dotted grid whose dots stay apart (a dot, then a gap twice as long) instead of running together.
 TEST(PrinterPens, DotsOfA600DpiPrinterAndAnOpenDottedGrid)

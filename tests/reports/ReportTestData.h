@@ -74,6 +74,14 @@ inline void FullChild(PersonRecord& child, std::vector<MeasurementEntry>& m)
     m = {At(1461, 99, 12.1, 50), At(2922, 0, 20), At(4383, 35, 30, 0, 20)};
 }
 
+// FullChild's boy measured `count` times, every 20 days from his first month: a long table.
+inline void OftenMeasuredChild(PersonRecord& child, std::vector<MeasurementEntry>& m, int count)
+{
+    FullChild(child, m);
+    m.clear();
+    for (int i = 0; i < count; ++i) m.push_back(At(30 + 20 * i, 52 + 0.6 * i, 3.6 + 0.15 * i));
+}
+
 // A girl without height data, birth values, parents or events: weight moves beside the age
 // columns and the head group to the second block.
 inline void WeightOnlyChild(PersonRecord& child, std::vector<MeasurementEntry>& m)

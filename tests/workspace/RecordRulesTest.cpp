@@ -152,21 +152,37 @@ TEST(MeasurementRulesTest, DateOrAgeAndTheRecordOfTheTexts)
     EXPECT_THROW(MeasurementFromTexts(QStringLiteral("31.2.2012"), values, id), ConversionError);
 }
 
+// Years and months count on the calendar, from the birthday; a decimal age in 365.25-day years.
 TEST(MeasurementRulesTest, AgeTextGivesTheDate)
 {
     struct Case {
+        QDate birth;
         const char* age;
         QDate date;
     } cases[] = {
-        {"2r6", QDate(2012, 7, 2)}, {"2{s}5", QDate(2012, 7, 2)},  {"r", QDate(2010, 1, 1)},
-        {"3r", QDate(2013, 1, 1)},  {"r1", QDate(2010, 1, 31)},  // a month is 30.44 days
-        {"0r3", QDate(2010, 4, 2)}, {"12r11", QDate(2022, 12, 2)},
+        {QDate(2010, 1, 1), "2r6", QDate(2012, 7, 1)},
+        {QDate(2010, 1, 1), "2{s}5", QDate(2012, 7, 2)},
+        {QDate(2010, 1, 1), "r", QDate(2010, 1, 1)},
+        {QDate(2010, 1, 1), "3r", QDate(2013, 1, 1)},
+        {QDate(2010, 1, 1), "r1", QDate(2010, 2, 1)},
+        {QDate(2010, 1, 1), "0r3", QDate(2010, 4, 1)},
+        {QDate(2010, 1, 1), "12r11", QDate(2022, 12, 1)},
+        {QDate(2019, 5, 12), "2r6", QDate(2021, 11, 12)},
+        {QDate(2019, 5, 12), "r30", QDate(2021, 11, 12)},
+        {QDate(2019, 5, 12), "2{s}5", QDate(2021, 11, 10)},
+        // From a month's end to a shorter month: its last day.
+        {QDate(2020, 1, 31), "r1", QDate(2020, 2, 29)},
+        {QDate(2021, 1, 31), "r1", QDate(2021, 2, 28)},
+        {QDate(2020, 2, 29), "1r", QDate(2021, 2, 28)},
+        {QDate(2019, 8, 31), "r3", QDate(2019, 11, 30)},
+        {QDate(2020, 2, 29), "4r", QDate(2024, 2, 29)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DateToText(DateAtAge(kBirth, AgeTextToYears(WithSeparators(QString::fromLatin1(c.age)))))
+        EXPECT_EQ(DateToText(DateAtAge(DayNumber(c.birth),
+                                       AgeTextToYears(WithSeparators(QString::fromLatin1(c.age)))))
                       .toStdString(),
                   DateToText(DayNumber(c.date)).toStdString())
-            << c.age;
+            << c.age << " " << c.birth.toString(Qt::ISODate).toStdString();
     EXPECT_THROW(AgeTextToYears(QStringLiteral("2rx")), ConversionError);
     EXPECT_THROW(AgeTextToYears(QStringLiteral("x")), ConversionError);
 }

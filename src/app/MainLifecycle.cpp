@@ -1,6 +1,5 @@
 // The main window's lifecycle: settings, FormShow, the start-up sequence, ReloadData, the
 // command state owned here, and FormDestroy.
-#include <QStyle>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -10,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
 
 #include "app/AboutForm.h"
@@ -17,8 +17,8 @@
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/Methodic.h"
-#include "cli/Version.h"
 #include "app/WindowPlacement.h"
+#include "cli/Version.h"
 #include "norms/Errors.h"
 #include "workspace/StartupCheck.h"
 
@@ -190,6 +190,7 @@ void TTavlin_Main::MsgShowExtData()
 {
     Action(QStringLiteral("ExtDataProcessing"))->setVisible(true);
     Action(QStringLiteral("ExtDataFlags"))->setVisible(true);
+    Action(QStringLiteral("ExtDataVelocity"))->setVisible(true);
 }
 
 void TTavlin_Main::ReloadData()

@@ -1,5 +1,6 @@
 // The main window's lifecycle: settings, FormShow, the start-up sequence, ReloadData, the
 // command state owned here, and FormDestroy.
+#include <QStyle>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyle>
 #include <QToolButton>
 
 #include "app/AboutForm.h"
@@ -17,8 +17,8 @@
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/Methodic.h"
-#include "app/WindowPlacement.h"
 #include "cli/Version.h"
+#include "app/WindowPlacement.h"
 #include "norms/Errors.h"
 #include "workspace/StartupCheck.h"
 

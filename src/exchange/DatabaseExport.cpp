@@ -9,11 +9,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "norms/NormLookup.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/NormLookup.h"
 #include "norms/TextConvert.h"
 #include "records/ChildAge.h"
 #include "records/FileOps.h"

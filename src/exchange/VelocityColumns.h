@@ -48,14 +48,17 @@ private:
         std::uint64_t b = 0;
         bool operator==(const Key&) const = default;
     };
+    // 32 bytes, two to a cache line.
     struct Child {
         Key key;
         std::int32_t lastDay = 0;
-        std::uint32_t lines = 0;
+        std::uint32_t lines : 31 = 0;
+        std::uint32_t ordered : 1 = 1;
         std::uint32_t done = 0;  // lines evaluated so far
         std::int32_t slot = -1;  // its IncrementTrack while open; for a child out of order its lines
-        bool ordered = true;     // read ahead
+                                 // read ahead
     };
+    static_assert(sizeof(Child) == 32);
     // Two independent 64-bit digests of identifier, sex and birth date: children are told apart by
     // all 128 bits, so that a million children need no copy of their identifiers. a = 0: no
     // identifier.

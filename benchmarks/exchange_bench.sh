@@ -2,6 +2,8 @@
 # Speed and memory of the batch evaluation, end to end through the real program: generates the
 # input, runs each job RUNS times (default 3) under /usr/bin/time -v, prints the median wall time,
 # lines per second and the peak memory.
+# With --velocity, the same, and files of infants with ten visits each from birth to 2 years, the
+# children interleaved, once each child's visits in date order and once in reverse.
 # Then the database export of CHILDREN children with 20 measurements each.
 # Usage: benchmarks/exchange_bench.sh STAGE_DIR [LINES] [CHILDREN]
 set -euo pipefail
@@ -23,6 +25,34 @@ awk -v n="$lines" 'BEGIN {
             by + int(age) + 1, h, w, 35 + age, 12 + age / 2, 40 + age * 2, 45 + age * 2.5;
     }
 }' | iconv -f UTF-8 -t CP1250 > "$work/in.csv"
+
+# Visit k of every child, then visit k + 1 (or from the last visit back with "reverse").
+infants() {
+    awk -v n="$lines" -v order="$1" '
+    function date(day,  y, mo, len) {  # day 0 = 1.1.2020
+        split("31 29 31 30 31 30 31 31 30 31 30 31", len, " ");
+        for (y = 2020; day >= 366 - (y > 2020); y++) day -= 366 - (y > 2020);
+        if (y > 2020) len[2] = 28;
+        for (mo = 1; day >= len[mo]; mo++) day -= len[mo];
+        return (day + 1) "." mo "." y;
+    }
+    BEGIN {
+        srand(54321);
+        split("0 1 2 3 4 6 9 12 18 24", month, " ");
+        print "Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL";
+        children = int(n / 10);
+        for (v = 1; v <= 10; v++) {
+            k = order == "reverse" ? 11 - v : v;
+            for (i = 1; i <= children; i++) {
+                m = month[k]; day = int(m * 30.4375 + 0.5) + (k > 1 ? int(rand() * 7) - 3 : 0);
+                printf "K%d;Dítě %d;%d;1.1.2020;%s;%.1f;%.2f;%.1f\r\n", i, i, 1 + (i % 2), date(day),
+                    50 + 25 * (1 - exp(-m / 8)) + rand(), 3.3 + 9 * (1 - exp(-m / 7)) + rand() / 3, 34.5 + 13 * (1 - exp(-m / 6)) + rand() / 2;
+            }
+        }
+    }' | iconv -f UTF-8 -t CP1250
+}
+infants forward > "$work/infants.csv"
+infants reverse > "$work/infants-reverse.csv"
 
 runs=${RUNS:-3}
 
@@ -46,6 +76,11 @@ run() {  # label, then the command; the median wall time of $runs runs, the larg
 
 per=$lines run "evaluate $lines lines -> CSV" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
 per=$lines run "evaluate $lines lines -> CSV, --flags" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage" --flags
+per=$lines run "evaluate $lines lines -> CSV, --velocity" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage" --velocity
+for f in infants infants-reverse; do
+    per=$lines run "$f $lines lines -> CSV" "$stage/tavlin" --evaluate "$work/$f.csv" --output "$work/out.csv" --dir "$stage"
+    per=$lines run "$f $lines lines -> CSV, --velocity" "$stage/tavlin" --evaluate "$work/$f.csv" --output "$work/out.csv" --dir "$stage" --velocity
+done
 # The same on one core only: the target holds for a single core too.
 if command -v taskset > /dev/null; then
     per=$lines run "evaluate $lines lines -> CSV, one core" taskset -c 0 "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
@@ -54,7 +89,7 @@ per=$lines run "evaluate $lines lines -> xlsx" "$stage/tavlin" --evaluate "$work
 
 # Children with 20 measurements each, written in the data files' record layouts.
 mkdir -p "$work/db"
-cp "$stage/normy.bin" "$stage/normy-who.bin" "$work/db/"
+cp "$stage/normy.bin" "$stage/normy-who.bin" "$stage/normy-prirustky.bin" "$work/db/"
 python3 - "$work/db" "$children" <<'PY'
 import random, struct, sys
 folder, n = sys.argv[1], int(sys.argv[2])

@@ -222,6 +222,7 @@ const char* NormsUsage()
     return "usage: tavlin-norms COMMAND ...\n"
            "  build LMS_DIR OUT.bin                      norm file from <g>-<Name>-<boys|girls>.csv tables\n"
            "  build-who WHO_DIR COVERAGE.csv OUT.bin     second norm file from WHO's daily tables\n"
+           "  build-velocity VELOCITY_DIR OUT.bin        increment norm file from WHO's velocity tables\n"
            "  show FILE.bin                              available graphs and their abscissa ranges\n"
            "  zscore FILE.bin SEX GRAPH X VALUE          prints L M S Z P\n"
            "  normal Z                                   standard normal distribution at Z\n"
@@ -240,6 +241,13 @@ int RunLmsCommand(const QString& command, const QStringList& args)
             return 2;
         }
         return BuildWho(args[0], args[1], args[2]);
+    }
+    if (command == QLatin1String("build-velocity")) {
+        if (args.size() != 2) {
+            std::fputs(NormsUsage(), stderr);
+            return 2;
+        }
+        return BuildVelocity(args[0], args[1]);
     }
     const qsizetype expected = command == QLatin1String("build")    ? 2
                                : command == QLatin1String("zscore") ? 5

@@ -12,20 +12,8 @@
 #include "tools/NormsTool.h"
 
 namespace tavlin::tool {
-namespace {
 
-struct Source {
-    const char* file;
-    const char* xColumn;
-    double step;
-};
-// In WhoTable order.
-constexpr Source kSources[kWhoTableCount] = {
-    {"weight-for-age.csv", "age", 1.0},       {"length-height-for-age.csv", "age", 1.0},
-    {"bmi-for-age.csv", "age", 1.0},          {"arm-circumference-for-age.csv", "age", 1.0},
-    {"weight-for-length.csv", "length", 0.1}, {"weight-for-height.csv", "height", 0.1}};
-
-[[noreturn]] void Fail(const QString& path, int line, const QString& what)
+void Fail(const QString& path, int line, const QString& what)
 {
     throw ConversionError(
         QStringLiteral("%1, řádek %2: %3").arg(QDir::toNativeSeparators(path)).arg(line).arg(what));
@@ -55,6 +43,19 @@ QList<QStringList> ReadCsv(const QString& path, const QString& expectedHeaderSta
     }
     return rows;
 }
+
+namespace {
+
+struct Source {
+    const char* file;
+    const char* xColumn;
+    double step;
+};
+// In WhoTable order.
+constexpr Source kSources[kWhoTableCount] = {
+    {"weight-for-age.csv", "age", 1.0},       {"length-height-for-age.csv", "age", 1.0},
+    {"bmi-for-age.csv", "age", 1.0},          {"arm-circumference-for-age.csv", "age", 1.0},
+    {"weight-for-length.csv", "length", 0.1}, {"weight-for-height.csv", "height", 0.1}};
 
 // Every row of one sex, consecutive at the table's step.
 void ReadTable(const QString& path, const Source& source, WhoDailyNorms& who, int table)
@@ -115,12 +116,16 @@ int BuildWho(const QString& whoDir, const QString& coveragePath, const QString& 
     const QDir dir(whoDir);
     for (int t = 0; t < kWhoTableCount; ++t) ReadTable(dir.filePath(kSources[t].file), kSources[t], who, t);
     ReadCoverage(coveragePath, who);
-    const QByteArray bytes = WhoNormFileBytes(who);
+    WriteWhole(outPath, WhoNormFileBytes(who));
+    return 0;
+}
+
+void WriteWhole(const QString& outPath, const QByteArray& bytes)
+{
     QSaveFile out(outPath);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw FileError(
             QStringLiteral("%1 nelze zapsat: %2").arg(QDir::toNativeSeparators(outPath), out.errorString()));
-    return 0;
 }
 
 }  // namespace tavlin::tool

@@ -17,8 +17,8 @@ int main(int argc, char** argv)
     }
     const QString command = args.takeFirst();
     try {
-        if (command == "build" || command == "build-who" || command == "show" || command == "zscore" ||
-            command == "normal" || command == "quantile")
+        if (command == "build" || command == "build-who" || command == "build-velocity" ||
+            command == "show" || command == "zscore" || command == "normal" || command == "quantile")
             return tavlin::tool::RunLmsCommand(command, args);
         if (command == "seal" || command == "open") return tavlin::tool::RunTvkCommand(command, args);
     } catch (const tavlin::TavlinError& e) {

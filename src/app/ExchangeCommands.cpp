@@ -134,7 +134,8 @@ void TTavlin_Main::ExtDataProcessingClick()
             JobProgress progress(this, QStringLiteral("Kontrola souboru…"));
             try {
                 check = CheckExternalFile(
-                    input, [&](qint64 done, qint64 total) { return progress.Report(done, total); });
+                    input, [&](qint64 done, qint64 total) { return progress.Report(done, total); },
+                    Action(QStringLiteral("ExtDataVelocity"))->isChecked());
             } catch (const ExternalCheckError& error) {
                 refused = error;
             } catch (const EvaluationCancelled&) {
@@ -157,7 +158,8 @@ void TTavlin_Main::ExtDataProcessingClick()
                 EvaluateCheckedToFile(
                     input, check, path, workspace_.Norms(),
                     [&](qint64 done, qint64 total) { return progress.Report(done, total); },
-                    Action(QStringLiteral("ExtDataFlags"))->isChecked());
+                    Action(QStringLiteral("ExtDataFlags"))->isChecked(),
+                    Action(QStringLiteral("ExtDataVelocity"))->isChecked());
             } catch (const EvaluationCancelled&) {
                 return;
             }

@@ -298,6 +298,12 @@ void TTavlin_Main::CreateMenus()
     flags->setCheckable(true);
     flags->setVisible(false);
     actions_.push_back(flags);
+    // Whether it adds the increments since each child's previous line ("--velocity").
+    QAction* velocity = database->addAction(QStringLiteral("Přírůstky"));
+    velocity->setObjectName(QStringLiteral("ExtDataVelocity"));
+    velocity->setCheckable(true);
+    velocity->setVisible(false);
+    actions_.push_back(velocity);
     database->addSeparator();
     AddEntry(database, "ReturnToPreviousData", "Návrat k předchozím datovým souborům",
              &TTavlin_Main::ReturnToPreviousDataClick, {}, false);

@@ -122,7 +122,7 @@ bool BelongsTo(CommandMode mode, const Given& given)
         {CommandMode::ChartImage, {"--dir", "--select", "--reference", "--chart", "--png", "--size"}},
         {CommandMode::Report,
          {"--dir", "--select", "--reference", "--table", "--print", "--pdf", "--page-size"}},
-        {CommandMode::Evaluate, {"--evaluate", "--output", "--dir", "--flags"}},
+        {CommandMode::Evaluate, {"--evaluate", "--output", "--dir", "--flags", "--velocity"}},
         {CommandMode::Export, {"--export", "--sex", "--dir"}},
     };
     for (const auto& [m, names] : modes) {
@@ -182,6 +182,8 @@ void Take(CommandLineRequest& request, const Given& given)
         request.input = Absolute(value);
     } else if (given.Is("--flags")) {
         request.flags = true;
+    } else if (given.Is("--velocity")) {
+        request.velocity = true;
     } else if (given.Is("--sex")) {
         request.sexChoice = ParseSexChoice(value);
     }

@@ -43,8 +43,9 @@ struct CommandLineRequest {
     bool print = false;  // --print
     What what = What::Chart;
     QPageSize pageSize{QPageSize::A4};
-    bool flags = false;  // --flags
-    int sexChoice = 2;   // --sex: ExportOptions::SexChoice, both by default
+    bool flags = false;     // --flags
+    bool velocity = false;  // --velocity
+    int sexChoice = 2;      // --sex: ExportOptions::SexChoice, both by default
 };
 
 // A command line that cannot be carried out. Status 2: the line itself is wrong (an unknown

@@ -71,7 +71,7 @@ void EvaluateFile(const CommandLineRequest& request, FolderOpening& folder)
     if (QFileInfo(input).canonicalFilePath() == QFileInfo(request.output).canonicalFilePath())
         throw ConversionError(QStringLiteral("Výstupní soubor nesmí být vstupním souborem."));
     folder.Open({});
-    if (!EvaluateToFile(input, request.output, folder.Work().Norms(), {}, request.flags))
+    if (!EvaluateToFile(input, request.output, folder.Work().Norms(), {}, request.flags, request.velocity))
         PrintCommandError(
             QStringLiteral("Soubor „%1“ nemá žádné datové řádky; nic nebylo zapsáno.").arg(Shown(input)));
 }

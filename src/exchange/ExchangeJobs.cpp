@@ -47,16 +47,17 @@ std::unique_ptr<TableSink> CreateTableFile(const QString& path)
 }
 
 bool EvaluateToFile(const QString& input, const QString& output, const NormTables& norms,
-                    const ExternalProgress& progress, bool flags)
+                    const ExternalProgress& progress, bool flags, bool velocity)
 {
-    const ExternalFileCheck check = CheckExternalFile(input, progress);
+    const ExternalFileCheck check = CheckExternalFile(input, progress, velocity);
     if (check.dataLines == 0) return false;
-    EvaluateCheckedToFile(input, check, output, norms, progress, flags);
+    EvaluateCheckedToFile(input, check, output, norms, progress, flags, velocity);
     return true;
 }
 
 void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check, const QString& output,
-                           const NormTables& norms, const ExternalProgress& progress, bool flags)
+                           const NormTables& norms, const ExternalProgress& progress, bool flags,
+                           bool velocity)
 {
     if (!IsCsvPath(output) && check.dataLines >= XlsxWorkbook::kMaxRows)
         throw FileError(QStringLiteral("Soubor „%1“ má %2 datových řádek; list sešitu jich pojme nejvýše %3. "
@@ -67,7 +68,7 @@ void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check,
     // With a second core the file is written on it while the next lines are evaluated.
     std::unique_ptr<TableSink> sink = CreateTableFile(output);
     if (UsableCores() > 1) sink = std::make_unique<PipelinedSink>(std::move(sink));
-    EvaluateExternalFile(input, check, norms, *sink, progress, flags);
+    EvaluateExternalFile(input, check, norms, *sink, progress, flags, velocity);
     sink->Finish();
 }
 

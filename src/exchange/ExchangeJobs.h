@@ -20,12 +20,12 @@ bool IsCsvPath(const QString& path);
 // Checks `input`, then evaluates it into `output`. Returns false, writing nothing, when the
 // file has no data lines. Throws as CheckExternalFile and EvaluateExternalFile do.
 bool EvaluateToFile(const QString& input, const QString& output, const NormTables& norms,
-                    const ExternalProgress& progress = {}, bool flags = false);
+                    const ExternalProgress& progress = {}, bool flags = false, bool velocity = false);
 
 // The evaluation of a checked file with data lines into `output`.
 void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check, const QString& output,
-                           const NormTables& norms, const ExternalProgress& progress = {},
-                           bool flags = false);
+                           const NormTables& norms, const ExternalProgress& progress = {}, bool flags = false,
+                           bool velocity = false);
 
 // Writes the planned export into `output` (a workbook).
 void ExportToFile(const DatabaseExport& plan, const QString& output, const NormTables& norms);

@@ -18,11 +18,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "norms/NormLookup.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
+#include "exchange/VelocityColumns.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/ImplausibleValues.h"
+#include "norms/NormLookup.h"
 #include "norms/TextConvert.h"
 
 namespace tavlin {
@@ -323,6 +324,47 @@ constexpr std::array<ZColumn, 8> kZColumns = {{{10, HeightForAge},
 // Noted instead of a Z-score where the reference does not reach; flagged as such.
 constexpr double kOutsideReference = std::numeric_limits<double>::infinity();
 
+// The weight, length and head of a line as the evaluation reads them into `values` (single
+// precision; a field that does not convert counts as not measured here, the evaluation refuses it).
+DatedMeasurement Measured(FieldReader& convert, const std::array<std::string_view, kFieldCount>& fields,
+                          double measuredDay)
+{
+    const auto value = [&](int f) {
+        double v = 0;
+        const std::string_view field = fields[static_cast<std::size_t>(f)];
+        return !field.empty() && convert.Number(field, v) ? static_cast<double>(static_cast<float>(v)) : 0.0;
+    };
+    return {measuredDay, value(6), value(5), value(7)};
+}
+
+// The lines of the children out of date order, read ahead when the survey found any.
+void ReadLinesAhead(const QString& path, FieldReader& convert, VelocityColumns& children)
+{
+    if (!children.NeedsLinesAhead()) return;
+    std::string_view line;
+    std::array<std::string_view, kFieldCount> fields;
+    LineReader reader(path);
+    reader.Next(line);  // the header
+    while (reader.Next(line)) {
+        fields.fill({});
+        CutFields(line, fields);
+        int sex = 0;
+        double birth = 0;
+        double measured = 0;
+        if (convert.Integer(fields[2], sex) && convert.Date(fields[3], birth) &&
+            convert.Date(fields[4], measured) && children.WantsLine(fields[0], sex, birth))
+            children.AddLineAhead(fields[0], sex, birth, Measured(convert, fields, measured));
+    }
+}
+
+// The survey of one checked line.
+void SurveyLine(FieldReader& convert, const std::array<std::string_view, kFieldCount>& fields, double birth,
+                double measured, VelocityColumns& children)
+{
+    int sex = 0;
+    if (convert.Integer(fields[2], sex)) children.Survey(fields[0], sex, birth, measured);
+}
+
 }  // namespace
 
 int FlaggedColumnCount(int columns)
@@ -338,10 +380,11 @@ int ExternalColumnCount(int maxFields)
     return t > 6 ? 3 * t : 18;
 }
 
-ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress)
+ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress, bool velocity)
 {
     LineReader reader(path);
     ExternalFileCheck check;
+    if (velocity) check.children = std::make_shared<VelocityColumns>();
     FieldReader convert(path, std::nullopt);
     bool valid = true;
     bool nonAscii = false;
@@ -371,7 +414,9 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
         if (AgeInYears(birth, measured) < 0)
             throw ExternalCheckError(QStringLiteral("Chyba věku"),
                                      QStringLiteral("Špatný věk v řádce %1").arg(k + 1), true, k + 1);
+        if (check.children) SurveyLine(convert, fields, birth, measured, *check.children);
     }
+    if (check.children) ReadLinesAhead(path, convert, *check.children);
     check.columns = ExternalColumnCount(check.maxFields);
     check.encoding =
         (valid && (nonAscii || reader.HasByteOrderMark())) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
@@ -380,7 +425,7 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
 }
 
 void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                          TableSink& sink, const ExternalProgress& progress, bool flags)
+                          TableSink& sink, const ExternalProgress& progress, bool flags, bool velocity)
 {
     const NormLookup lookup(norms);
     const TextEncoding encoding = check.encoding;
@@ -393,7 +438,28 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
     };
 
     const int flagged = flags ? FlaggedColumnCount(columns) : 0;
-    sink.BeginSheet(QString::fromUtf8(kExternalSheetName), columns + flagged);
+    // Surveyed with the check, or here when the check was made without.
+    std::shared_ptr<VelocityColumns> increments = velocity ? check.children : nullptr;
+    if (velocity && !increments) {
+        increments = std::make_shared<VelocityColumns>();
+        LineReader survey(path);
+        std::string_view line;
+        std::array<std::string_view, kFieldCount> fields;
+        survey.Next(line);  // the header
+        while (survey.Next(line)) {
+            fields.fill({});
+            CutFields(line, fields);
+            double birth = 0;
+            double measured = 0;
+            if (convert.Date(fields[3], birth) && convert.Date(fields[4], measured))
+                SurveyLine(convert, fields, birth, measured, *increments);
+        }
+        ReadLinesAhead(path, convert, *increments);
+    }
+    if (increments) increments->BeginEvaluation();
+    const int firstIncrementColumn = columns + flagged + 1;
+    const int allColumns = columns + flagged + (increments ? kVelocityColumnCount : 0);
+    sink.BeginSheet(QString::fromUtf8(kExternalSheetName), allColumns);
     std::vector<std::string> flagNames;
     {
         std::vector<Cell> header;
@@ -406,10 +472,12 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
             flagNames.push_back(std::move(name));
         }
         for (const std::string& name : flagNames) header.push_back(Cell::Text(name));
+        if (increments)
+            for (const char* name : kVelocityColumnNames) header.push_back(Cell::Text(name));
         sink.WriteRow(header);
     }
 
-    RowBuilder row(columns + flagged, QString(DecimalSeparator()).toStdString());
+    RowBuilder row(allColumns, QString(DecimalSeparator()).toStdString());
     // The Z-score of each flagged column in the current row; NaN where none was computed.
     std::array<double, kZColumns.size()> zOfRow{};
     const auto noteZ = [&](int column, double z) {
@@ -510,6 +578,9 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
                                                                           : 0;
             row.Integer(columns + 1 + f, flag, 0, 0);
         }
+        if (increments)
+            increments->Put(row, firstIncrementColumn, fields[0], sexCode, birth,
+                            {measured, values[6], values[5], values[7]}, norms, lookup);
         sink.WriteRow(row.Cells());
     }
     if (k != check.dataLines) throw changed();

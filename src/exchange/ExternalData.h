@@ -8,6 +8,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include "exchange/TextInput.h"
 #include "norms/Errors.h"
@@ -16,6 +17,7 @@
 namespace tavlin {
 
 class TableSink;
+class VelocityColumns;
 
 inline const char* const kExternalSheetName = "Data a výsledky";
 extern const std::array<const char*, 30> kExternalColumnNames;
@@ -51,14 +53,19 @@ struct ExternalFileCheck {
     int maxFields = 0;
     int columns = 18;
     TextEncoding encoding = TextEncoding::Windows1250;
+    // The children surveyed for the increment columns, when asked for; each evaluation with
+    // them counts its lines afresh.
+    std::shared_ptr<VelocityColumns> children;
 };
 
 // Columns of the result table for the widest line's field count.
 int ExternalColumnCount(int maxFields);
 
-// The checking pass. Throws ExternalCheckError (a date that does not convert, a measurement
-// before birth), FileError (missing or unreadable file, a binary file, an overlong line).
-ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress = {});
+// The checking pass; with velocity it also surveys the children for the increment columns. Throws
+// ExternalCheckError (a date that does not convert, a measurement before birth), FileError
+// (missing or unreadable file, a binary file, an overlong line).
+ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress = {},
+                                    bool velocity = false);
 
 // With flags, one column per Z-score column follows the others ("VyskaF" for "VyskaZ", ...):
 // 1 where the Z-score lies outside the limits of implausible values, 0 inside,
@@ -69,8 +76,10 @@ int FlaggedColumnCount(int columns);
 
 // The evaluation pass: one sheet, a row of column names and one row per data line. Throws
 // ConversionError or ArithmeticError naming the line and the field, FileError when the file has
-// changed since the check, EvaluationCancelled.
+// changed since the check, EvaluationCancelled. With velocity, the fifteen increment columns of
+// VelocityColumns come last.
 void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                          TableSink& sink, const ExternalProgress& progress = {}, bool flags = false);
+                          TableSink& sink, const ExternalProgress& progress = {}, bool flags = false,
+                          bool velocity = false);
 
 }  // namespace tavlin

@@ -1,6 +1,7 @@
 // IEEE 754 numbers as the stored files hold them: little-endian whatever the machine's order.
 #pragma once
 
+#include <QByteArray>
 #include <QtEndian>
 #include <bit>
 #include <cstdint>
@@ -24,6 +25,18 @@ void PutLittleEndian(char* at, Real value)
 {
     static_assert(std::is_floating_point_v<Real>);
     qToLittleEndian(std::bit_cast<RealBits<Real>>(value), at);
+}
+
+// Appends a float, double or integer to `out` as the files store it.
+template <typename Number>
+void AppendLittleEndian(QByteArray& out, Number value)
+{
+    char bytes[sizeof(Number)];
+    if constexpr (std::is_floating_point_v<Number>)
+        PutLittleEndian(bytes, value);
+    else
+        qToLittleEndian(value, bytes);
+    out.append(bytes, sizeof bytes);
 }
 
 }  // namespace tavlin

@@ -114,6 +114,10 @@ void ReadWhoNormsBeside(NormTables& norms, const QString& normPath)
     const QString path = QFileInfo(normPath).dir().filePath(QString::fromLatin1(kWhoNormFileName));
     norms.who = WhoDailyNorms{};
     for (auto& m : norms.dailyMedianHeights) m.clear();
+    norms.velocity = VelocityNorms{};
+    const QString velocityPath =
+        QFileInfo(normPath).dir().filePath(QString::fromLatin1(kVelocityNormFileName));
+    if (QFileInfo::exists(velocityPath)) ReadVelocityNormFile(norms.velocity, velocityPath);
     if (!QFileInfo::exists(path)) return;
     ReadWhoNormFile(norms.who, path);
     // Up to 5 years; the same median as "normy.bin"'s (at z0 slightly below 0).

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "norms/VelocityNorms.h"
 #include "norms/WhoDaily.h"
 
 namespace tavlin {
@@ -43,6 +44,9 @@ struct NormTables {
     // and the median length/height of each day up to 5 years, for the height age.
     WhoDailyNorms who;
     std::array<std::vector<double>, 2> dailyMedianHeights;
+    // WHO's velocity tables from "normy-prirustky.bin" beside "normy.bin" (not loaded: no scores
+    // of increments).
+    VelocityNorms velocity;
 
     bool IsAvailable(int sex, int graph) const { return (availability[sex] >> graph) & 1; }
     const std::array<NormRecord, kNormPoints>& Graph(int sex, int graph) const { return tables[sex][graph]; }
@@ -54,7 +58,8 @@ struct NormTables {
 bool LoadNorms(NormTables& norms, const QString& folder, const std::function<QString()>& chooseFile = {});
 // Reads one norm file (the step after the file has been found); throws FileError.
 void ReadNormFile(NormTables& norms, const QString& path);
-// Reads "normy-who.bin" when it lies beside `normPath`; throws FileError for a damaged one.
+// Reads "normy-who.bin" and "normy-prirustky.bin" when they lie beside `normPath`; throws
+// FileError for a damaged one.
 void ReadWhoNormsBeside(NormTables& norms, const QString& normPath);
 
 double LmsValue(const NormRecord& record, double z);

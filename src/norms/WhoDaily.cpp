@@ -42,20 +42,6 @@ private:
     qsizetype at_ = 0;
 };
 
-void PutFloat(QByteArray& out, float v)
-{
-    char b[4];
-    PutLittleEndian(b, v);
-    out.append(b, 4);
-}
-
-void PutDouble(QByteArray& out, double v)
-{
-    char b[8];
-    PutLittleEndian(b, v);
-    out.append(b, 8);
-}
-
 }  // namespace
 
 void ReadWhoNormFile(WhoDailyNorms& who, const QString& path)
@@ -102,20 +88,18 @@ QByteArray WhoNormFileBytes(const WhoDailyNorms& who)
     QByteArray out(kTag, sizeof kTag);
     for (const auto& sex : who.Covered)
         for (const CoveredRange& r : sex) {
-            PutFloat(out, r.From);
-            PutFloat(out, r.To);
+            AppendLittleEndian(out, r.From);
+            AppendLittleEndian(out, r.To);
         }
     for (const auto& sex : who.Tables)
         for (const WhoDailyTable& t : sex) {
-            PutDouble(out, t.First);
-            PutDouble(out, t.Step);
-            char b[4];
-            qToLittleEndian(static_cast<qint32>(t.Rows.size()), b);
-            out.append(b, 4);
+            AppendLittleEndian(out, t.First);
+            AppendLittleEndian(out, t.Step);
+            AppendLittleEndian(out, static_cast<qint32>(t.Rows.size()));
             for (const WhoRow& r : t.Rows) {
-                PutFloat(out, r.L);
-                PutFloat(out, r.M);
-                PutFloat(out, r.S);
+                AppendLittleEndian(out, r.L);
+                AppendLittleEndian(out, r.M);
+                AppendLittleEndian(out, r.S);
             }
         }
     return out;

@@ -74,6 +74,7 @@ TEST(CommandLineTest, RefusesWhatItCannotCarryOut)
          1,
          "Neznámý argument „--table“."},
         {{"--export", "b.xlsx", "--flags"}, 1, "Neznámý argument „--flags“."},
+        {{"--select", "0", "--table", "a.rtf", "--velocity"}, 1, "Neznámý argument „--velocity“."},
         {{"--evaluate", "a.csv", "--output", "b.csv", "--select", "0"}, 1, "Neznámý argument „--select“."},
         {{"--png", "a.png", "--select", "-1", "--chart", "0"},
          1,
@@ -184,6 +185,10 @@ TEST(CommandLineTest, ConvertsValuesIntoTheRequest)
     EXPECT_EQ(evaluate.input, QStringLiteral("/vystup/in.csv"));
     EXPECT_EQ(evaluate.output, QStringLiteral("/vystup/out.xlsx"));
     EXPECT_TRUE(evaluate.flags);
+    EXPECT_FALSE(evaluate.velocity);
+    EXPECT_TRUE(
+        ParseCommandLine(Line({"--evaluate", "/vystup/in.csv", "--output", "/vystup/o.csv", "--velocity"}))
+            .velocity);
 
     const CommandLineRequest exported =
         ParseCommandLine(Line({"--export", "/vystup/e.xlsx", "--sex", "boys"}));

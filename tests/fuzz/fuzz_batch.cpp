@@ -34,15 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tavlin;
     fuzz::ClearScratch();
     const QString input = fuzz::WriteScratch(QStringLiteral("in.csv"), fuzz::Bytes(data, size));
-    // Both writers, with and without the plausibility flags; the workbook only for small inputs,
-    // where its compression does not dominate the run.
+    // Both writers, with and without the plausibility flags and the increments; the workbook only
+    // for small inputs, where its compression does not dominate the run.
     const bool flags = size % 2 == 1;
+    const bool velocity = size % 4 >= 2;
     QStringList outputs{fuzz::Scratch().filePath(QStringLiteral("out.csv"))};
     if (size < 2048) outputs << fuzz::Scratch().filePath(QStringLiteral("out.xlsx"));
     for (const QString& output : outputs) {
         bool written = false;
         try {
-            written = EvaluateToFile(input, output, *norms, {}, flags);
+            written = EvaluateToFile(input, output, *norms, {}, flags, velocity);
         } catch (const TavlinError& error) {
             if (error.message().isEmpty()) fuzz::Broken("an error says what is wrong");
         }

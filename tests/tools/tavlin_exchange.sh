@@ -21,6 +21,13 @@ printf 'Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot\r\n1;Nov\xe1k;1;1.2.2015;3.4.20
 run "evaluate to CSV" 0 "" env LC_ALL=C.UTF-8 "$tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
 [ "$(sed -n 2p "$work/out.csv")" = "1;Novák;1;1.2.2015;3.4.2020; 5.17; 62.03;110.5; 47;-0.07; 18.2; 36;-0.36; 14.9; 39;-0.28; 38;-0.31" ] ||
     fail "evaluate to CSV: $(sed -n 2p "$work/out.csv")"
+# The increment columns come last; a weight 61 days after birth is scored against "0-2 mo".
+printf '2;Nov\xe1k;1;1.2.2015;1.2.2015;50;3,3\r\n2;Nov\xe1k;1;1.2.2015;3.4.2015;58;5,2\r\n' >>"$work/in.csv"
+run "evaluate with --velocity" 0 "" env LC_ALL=C.UTF-8 "$tavlin" --evaluate "$work/in.csv" --output "$work/vel.csv" --dir "$stage" --velocity
+[ "$(head -1 "$work/vel.csv" | cut -d';' -f19-)" = "PrirHm;PrirHmDny;PrirHmInt;PrirHmP;PrirHmZ;PrirDe;PrirDeDny;PrirDeInt;PrirDeP;PrirDeZ;PrirOh;PrirOhDny;PrirOhInt;PrirOhP;PrirOhZ" ] ||
+    fail "evaluate with --velocity: $(head -1 "$work/vel.csv")"
+[ "$(sed -n 4p "$work/vel.csv" | cut -d';' -f19-23)" = "1900;61;2m; 26;-0.65" ] || fail "evaluate with --velocity: $(sed -n 4p "$work/vel.csv")"
+[ "$(sed -n 2p "$work/vel.csv" | cut -d';' -f19-23)" = ";;;-99;-99" ] || fail "evaluate with --velocity: $(sed -n 2p "$work/vel.csv")"
 run "evaluate to a workbook" 0 "" "$tavlin" --evaluate "$work/in.csv" --output "$work/out.xlsx" --dir "$stage"
 [ "$(head -c 2 "$work/out.xlsx")" = "PK" ] || fail "evaluate to a workbook: not a zip file"
 

@@ -1,0 +1,90 @@
+// The increment columns of the batch evaluation ("--velocity"): for weight, length and head the
+// gain since the same child's previous line with that quantity (by date), the days between, the
+// velocity table used and the percentile and Z-score against it.
+//
+// A child is the lines with one identifier, sex and birth date (a line without an identifier is a
+// child of its own). The file need not be sorted. The checking pass surveys the children: how many
+// lines each has and whether they come in date order. The evaluation then keeps the last
+// measurements only of the children it is in the middle of, and only the lines of children out of
+// date order are read ahead, so memory grows with the children, not the lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "norms/Velocity.h"
+
+namespace tavlin {
+
+class NormLookup;
+class RowBuilder;
+struct NormTables;
+
+constexpr int kVelocityColumnCount = 15;
+extern const std::array<const char*, kVelocityColumnCount> kVelocityColumnNames;
+
+class VelocityColumns {
+public:
+    // The survey: every data line in file order (sex 1 or 2 as read; anything else is left out,
+    // the evaluation refuses it).
+    void Survey(std::string_view identifier, int sexCode, double birthDay, double measuredDay);
+    // After the survey: whether the lines of some child are out of date order; then, for every
+    // line in file order once more, whether the line belongs to such a child, and its values.
+    bool NeedsLinesAhead() const { return unordered_ > 0 && ahead_.empty(); }
+    bool WantsLine(std::string_view identifier, int sexCode, double birthDay);
+    void AddLineAhead(std::string_view identifier, int sexCode, double birthDay, const DatedMeasurement& m);
+
+    // The evaluation, from its first line (each evaluation starts afresh): the fifteen columns of
+    // the next line from `firstColumn`.
+    void BeginEvaluation();
+    void Put(RowBuilder& row, int firstColumn, std::string_view identifier, int sexCode, double birthDay,
+             const DatedMeasurement& m, const NormTables& norms, const NormLookup& lookup);
+
+private:
+    struct Key {
+        std::uint64_t a = 0;  // never 0 for a child
+        std::uint64_t b = 0;
+        bool operator==(const Key&) const = default;
+    };
+    // 32 bytes, two to a cache line.
+    struct Child {
+        Key key;
+        std::int32_t lastDay = 0;
+        std::uint32_t lines : 31 = 0;
+        std::uint32_t ordered : 1 = 1;
+        std::uint32_t done = 0;  // lines evaluated so far
+        std::int32_t slot = -1;  // its IncrementTrack while open; for a child out of order its lines
+                                 // read ahead
+    };
+    static_assert(sizeof(Child) == 32);
+    // Two independent 64-bit digests of identifier, sex and birth date: children are told apart by
+    // all 128 bits, so that a million children need no copy of their identifiers. a = 0: no
+    // identifier.
+    static Key KeyOf(std::string_view identifier, int sexCode, double birthDay);
+    // Open addressing in one array, so that a line costs one probe of memory.
+    Child* Find(const Key& key);
+    Child& Insert(const Key& key);
+    void Grow();
+    void PutIncrements(RowBuilder& row, int firstColumn, const MeasurementIncrements& increments,
+                       const NormLookup& lookup) const;
+
+    std::vector<Child> table_;
+    std::size_t children_ = 0;
+    std::size_t unordered_ = 0;
+    Child* last_ = nullptr;  // the previous line's child
+    // Tracks of the children being evaluated; freed slots are reused.
+    std::vector<IncrementTrack> tracks_;
+    std::vector<std::int32_t> freeTracks_;
+    // The lines of each child out of date order, read ahead, then their increments in file order.
+    struct Ahead {
+        int sex = 0;
+        double birthDay = 0;
+        std::vector<DatedMeasurement> lines;
+        std::vector<MeasurementIncrements> increments;
+    };
+    std::vector<Ahead> ahead_;
+};
+
+}  // namespace tavlin

@@ -1,0 +1,141 @@
+// The increment columns of the batch evaluation: children told apart by identifier, sex and birth
+// date, their lines in any order and interleaved with other children's.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include "exchange/ExchangeTestSupport.h"
+#include "exchange/ExternalData.h"
+#include "exchange/VelocityColumns.h"
+#include "norms/Win1250.h"
+
+namespace tavlin {
+namespace {
+
+using test::RecordingSink;
+using test::StoredSheet;
+
+class VelocityBatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        norms = test::StagedNorms();
+        if (!norms) GTEST_SKIP() << "no staged normy.bin";
+        ASSERT_TRUE(norms->velocity.Loaded) << kVelocityNormFileName << " is not staged beside normy.bin";
+    }
+    // `surveyed`: the children surveyed with the check, as the program does, or by the evaluation.
+    StoredSheet Evaluate(const QStringList& lines, bool flags, bool velocity, bool surveyed = true)
+    {
+        const QString path = dir.filePath(QStringLiteral("in.csv"));
+        EXPECT_TRUE(
+            test::WriteFile(path, ToWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
+        RecordingSink sink;
+        EvaluateExternalFile(path, CheckExternalFile(path, {}, velocity && surveyed), *norms, sink, {}, flags,
+                             velocity);
+        EXPECT_EQ(sink.sheets.size(), 1u);
+        return sink.sheets.at(0);
+    }
+    std::unique_ptr<NormTables> norms;
+    QTemporaryDir dir;
+};
+
+// A cell as the '.' locale writes it.
+std::string Plain(const StoredSheet& sheet, int row, int column)
+{
+    std::string t = sheet.Text(row, column);
+    t.erase(0, t.find_first_not_of(' '));
+    for (char& c : t)
+        if (c == ',') c = '.';
+    return t;
+}
+
+TEST_F(VelocityBatch, UnsortedInterleavedChildrenGetTheirIncrementsSinceThePreviousDate)
+{
+    const QStringList lines = {
+        QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL"),
+        QStringLiteral("B1;Chlapec;1;1.1.2020;2.3.2020;58;5,2;38,2"),    // 2 months, before his birth line
+        QStringLiteral("G1;Dívka;2;1.1.2020;1.1.2020;49;3,2;34"),        // at birth
+        QStringLiteral("B1;Chlapec;1;1.1.2020;1.1.2020;50;3,3;34,5"),    // at birth
+        QStringLiteral("B1;Jiný;1;5.1.2020;1.4.2020;60;5,9;39"),         // another birth date: another child
+        QStringLiteral("G1;Dívka;2;1.1.2020;31.1.2020;;4,1;"),           // 30 days: weight only
+        QStringLiteral("B1;Chlapec;1;1.1.2020;1.4.2020;61;6,1;40,5"),    // 3 months
+        QStringLiteral(";Bez identifikátoru;1;1.1.2020;1.4.2020;61;6"),  // no identifier: alone
+        QStringLiteral("B1;Chlapec;1;1.1.2020;16.5.2020;;6,9;"),         // 45 days later: no interval
+    };
+    const StoredSheet plain = Evaluate(lines, true, false);
+    const StoredSheet sheet = Evaluate(lines, true, true);
+    ASSERT_EQ(sheet.columns, plain.columns + kVelocityColumnCount);
+    const int first = plain.columns + 1;
+    for (int c = 0; c < kVelocityColumnCount; ++c)
+        EXPECT_EQ(sheet.Text(1, first + c), kVelocityColumnNames[static_cast<std::size_t>(c)]);
+    EXPECT_EQ(sheet.Text(1, first), "PrirHm");
+    EXPECT_EQ(sheet.Text(1, first + 14), "PrirOhZ");
+
+    using Five = std::array<const char*, 5>;
+    const Five none = {"", "", "", "-99", "-99"};
+    const struct {
+        int row;
+        Five weight, length, head;
+    } expected[] = {
+        {2,
+         {"1900", "61", "2m", "26", "-0.65"},
+         {"8.0", "61", "2m", "34", "-0.42"},
+         {"3.7", "61", "2m", "9", "-1.32"}},
+        {3, none, none, none},
+        {4, none, none, none},
+        {5, none, none, none},
+        {6, {"900", "30", "1m", "44", "-0.14"}, none, none},  // the girls' "0-4 wks", scaled to 28 days
+        {7,
+         {"900", "30", "1m", "64", "0.35"},
+         {"3.0", "30", "", "-99", "-99"},
+         {"2.3", "30", "", "-99", "-99"}},
+        {8, none, none, none},
+        {9, {"800", "45", "", "-99", "-99"}, none, none},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.row);
+        // Everything before the increments is as without them.
+        for (int c = 1; c < first; ++c) EXPECT_EQ(sheet.Text(e.row, c), plain.Text(e.row, c));
+        const Five* measures[] = {&e.weight, &e.length, &e.head};
+        for (int q = 0; q < 3; ++q)
+            for (int k = 0; k < 5; ++k)
+                EXPECT_EQ(Plain(sheet, e.row, first + 5 * q + k), (*measures[q])[static_cast<std::size_t>(k)])
+                    << kVelocityColumnNames[static_cast<std::size_t>(5 * q + k)];
+    }
+    EXPECT_EQ(sheet.At(2, first).kind, CellKind::Number);
+    EXPECT_EQ(sheet.At(2, first + 2).kind, CellKind::Text);
+}
+
+TEST_F(VelocityBatch, ChildrenInFileOrderAndOutOfItGiveTheSameIncrements)
+{
+    // The same two children, once each child's lines in date order and interleaved, once reversed.
+    QStringList ordered = {QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL")};
+    for (int month = 0; month <= 12; ++month)
+        for (int child = 0; child < 2; ++child)
+            ordered.append(
+                QStringLiteral("C%1;Dítě;%2;1.1.2021;%3;%4;%5;%6")
+                    .arg(child)
+                    .arg(child + 1)
+                    .arg(QDate(2021, 1, 1).addDays(month * 30 + child).toString(QStringLiteral("d.M.yyyy")))
+                    .arg(50 + 2.1 * month + child, 0, 'f', 1)
+                    .arg(3.3 + 0.62 * month - 0.1 * child, 0, 'f', 2)
+                    .arg(34 + 1.1 * month, 0, 'f', 1));
+    QStringList reversed = {ordered.front()};
+    for (qsizetype i = ordered.size() - 1; i >= 1; --i) reversed.append(ordered[i]);
+    const StoredSheet a = Evaluate(ordered, false, true);
+    const StoredSheet b = Evaluate(reversed, false, true);
+    const StoredSheet late = Evaluate(reversed, false, true, false);  // surveyed by the evaluation
+    const int n = static_cast<int>(ordered.size()) - 1;
+    int scored = 0;
+    for (int i = 0; i < n; ++i)
+        for (int c = 1; c <= a.columns; ++c) {
+            EXPECT_EQ(a.Text(2 + i, c), b.Text(2 + (n - 1 - i), c)) << i << " " << c;
+            EXPECT_EQ(b.Text(2 + i, c), late.Text(2 + i, c)) << i << " " << c;
+            scored += c > a.columns - kVelocityColumnCount && a.Text(2 + i, c) == "1m";
+        }
+    EXPECT_EQ(scored, 2 * 12);  // monthly weights of both children
+}
+
+}  // namespace
+}  // namespace tavlin

@@ -157,7 +157,9 @@ void TTavlin_Main::ExtDataProcessingClick()
                 EvaluateCheckedToFile(
                     input, check, path, workspace_.Norms(),
                     [&](qint64 done, qint64 total) { return progress.Report(done, total); },
-                    Action(QStringLiteral("ExtDataFlags"))->isChecked());
+                    Action(QStringLiteral("ExtDataFlags"))->isChecked(),
+                    Action(QStringLiteral("ExtDataSummary"))->isChecked() ? SummaryWith(path)
+                                                                          : SummaryOutput{});
             } catch (const EvaluationCancelled&) {
                 return;
             }

@@ -190,6 +190,7 @@ void TTavlin_Main::MsgShowExtData()
 {
     Action(QStringLiteral("ExtDataProcessing"))->setVisible(true);
     Action(QStringLiteral("ExtDataFlags"))->setVisible(true);
+    Action(QStringLiteral("ExtDataSummary"))->setVisible(true);
 }
 
 void TTavlin_Main::ReloadData()

@@ -23,6 +23,8 @@ const std::vector<CommandOption>& CommandOptions()
         {"--evaluate", "VSTUP.csv", "vyhodnotí soubor externích dat (s --output) místo otevření okna"},
         {"--output", "VÝSTUP.xlsx|.csv", "sešit nebo text CSV s výsledky, s --evaluate"},
         {"--flags", nullptr, "ke každému Z-skóre sloupec příznaku nepravděpodobné hodnoty, s --evaluate"},
+        {"--summary", "SOUHRN.csv|.xlsx",
+         "souhrn populace: podíly a průměry Z-skóre s intervaly spolehlivosti, s --evaluate"},
         {"--export", "VÝSTUP.xlsx", "exportuje databázi dětí do sešitu místo otevření okna"},
         {"--sex", "boys|girls|both", "pohlaví exportovaných dětí (výchozí both), s --export"},
         {"--help", nullptr, "vypíše tuto nápovědu", "-h"},

@@ -11,6 +11,7 @@
 
 #include "exchange/CsvTable.h"
 #include "exchange/PipelinedSink.h"
+#include "exchange/SurveySummary.h"
 #include "exchange/XlsxWorkbook.h"
 #include "norms/Errors.h"
 
@@ -23,7 +24,19 @@ QString Shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The table of an evaluation that writes only its summary.
+class DiscardingSink : public TableSink {
+public:
+    void BeginSheet(const QString&, int) override {}
+    void WriteRow(std::span<const Cell>) override {}
+    void Finish() override {}
+};
+
 }  // namespace
+
+static void EvaluateTable(const QString& input, const ExternalFileCheck& check, const QString& output,
+                          const NormTables& norms, const ExternalProgress& progress, bool flags,
+                          SurveySummary* summary, bool summarySheet);
 
 // The cores this process may run on (a process bound to one core gains nothing from a thread).
 static int UsableCores()
@@ -46,17 +59,46 @@ std::unique_ptr<TableSink> CreateTableFile(const QString& path)
     return std::make_unique<XlsxWorkbook>(path);
 }
 
+SummaryOutput SummaryWith(const QString& output)
+{
+    if (!IsCsvPath(output)) return {.sheet = true};
+    const QFileInfo table(output);
+    return {.path = table.dir().filePath(table.completeBaseName() + QStringLiteral(" souhrn.csv"))};
+}
+
 bool EvaluateToFile(const QString& input, const QString& output, const NormTables& norms,
-                    const ExternalProgress& progress, bool flags)
+                    const ExternalProgress& progress, bool flags, const SummaryOutput& summary)
 {
     const ExternalFileCheck check = CheckExternalFile(input, progress);
     if (check.dataLines == 0) return false;
-    EvaluateCheckedToFile(input, check, output, norms, progress, flags);
+    EvaluateCheckedToFile(input, check, output, norms, progress, flags, summary);
     return true;
 }
 
 void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check, const QString& output,
-                           const NormTables& norms, const ExternalProgress& progress, bool flags)
+                           const NormTables& norms, const ExternalProgress& progress, bool flags,
+                           const SummaryOutput& summary)
+{
+    // The summary's own file is created first: a folder that cannot take it fails before the run.
+    std::unique_ptr<TableSink> summaryFile;
+    if (!summary.path.isEmpty()) summaryFile = CreateTableFile(summary.path);
+    SurveySummary survey(check.design);
+    SurveySummary* gathered = summary.Wanted() ? &survey : nullptr;
+    if (output.isEmpty()) {
+        DiscardingSink none;
+        EvaluateExternalFile(input, check, norms, none, progress, flags, gathered);
+    } else {
+        EvaluateTable(input, check, output, norms, progress, flags, gathered, summary.sheet);
+    }
+    if (summaryFile) {
+        WriteSurveySummary(survey, *summaryFile, !IsCsvPath(summary.path));
+        summaryFile->Finish();
+    }
+}
+
+static void EvaluateTable(const QString& input, const ExternalFileCheck& check, const QString& output,
+                          const NormTables& norms, const ExternalProgress& progress, bool flags,
+                          SurveySummary* summary, bool summarySheet)
 {
     if (!IsCsvPath(output) && check.dataLines >= XlsxWorkbook::kMaxRows)
         throw FileError(QStringLiteral("Soubor „%1“ má %2 datových řádek; list sešitu jich pojme nejvýše %3. "
@@ -67,7 +109,8 @@ void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check,
     // With a second core the file is written on it while the next lines are evaluated.
     std::unique_ptr<TableSink> sink = CreateTableFile(output);
     if (UsableCores() > 1) sink = std::make_unique<PipelinedSink>(std::move(sink));
-    EvaluateExternalFile(input, check, norms, *sink, progress, flags);
+    EvaluateExternalFile(input, check, norms, *sink, progress, flags, summary);
+    if (summarySheet && summary) WriteSurveySummary(*summary, *sink, true);
     sink->Finish();
 }
 

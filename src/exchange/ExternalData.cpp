@@ -18,12 +18,14 @@
 #include <emmintrin.h>
 #endif
 
-#include "norms/NormLookup.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/ImplausibleValues.h"
+#include "norms/NormLookup.h"
+#include "norms/Scoring.h"
 #include "norms/TextConvert.h"
+#include "norms/WhoDaily.h"
 
 namespace tavlin {
 
@@ -272,6 +274,56 @@ int CutFields(std::string_view line, std::array<std::string_view, kFieldCount>& 
     return count;
 }
 
+// The survey design's values of a line. A named column without a value, or a weight that is
+// not a positive number, stops the run with the line's number, as a bad date does.
+struct DesignValues {
+    double weight = 1;
+    std::string_view cluster;
+    std::string_view stratum;
+};
+
+DesignValues ReadDesign(std::string_view line, const SurveyColumns& design, FieldReader& convert,
+                        qint64 fileLine)
+{
+    DesignValues values;
+    if (!design.Any()) return values;
+    const auto fail = [fileLine](const char* what) {
+        return ExternalCheckError(QStringLiteral("Chyba návrhu výběru"),
+                                  QStringLiteral("%1 na řádce %2").arg(QString::fromUtf8(what)).arg(fileLine),
+                                  false, fileLine);
+    };
+    int field = 0;
+    std::size_t start = 0;
+    while (field <= design.Last() && start <= line.size()) {
+        const std::size_t end = std::min(line.find(';', start), line.size());
+        const std::string_view text = TrimAscii(line.substr(start, end - start));
+        if (field == design.weight) {
+            if (!convert.Number(text, values.weight) || !(values.weight > 0) || !std::isfinite(values.weight))
+                throw fail("Chybná váha (sloupec „vaha“)");
+        } else if (field == design.cluster) {
+            values.cluster = text;
+        } else if (field == design.stratum) {
+            values.stratum = text;
+        }
+        ++field;
+        start = end + 1;
+    }
+    if (field <= design.weight) throw fail("Chybí váha (sloupec „vaha“)");
+    if (design.cluster >= 0 && values.cluster.empty()) throw fail("Chybí klastr (sloupec „klastr“)");
+    if (design.stratum >= 0 && values.stratum.empty()) throw fail("Chybí vrstva (sloupec „vrstva“)");
+    return values;
+}
+
+// WHO's weight-for-age to the summary's last day (the table's column turns to UK90 at 4 years).
+double WhoWeightForAgeZ(const NormTables& norms, int sex, double weight, int ageDays)
+{
+    WhoRow row;
+    if (!norms.who.Loaded || !WhoRowAt(norms.who.Table(sex, WhoWeightForAge), ageDays, row))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double z = LmsZ(row.L, row.M, row.S, weight);
+    return RestrictedZ(row.L, row.M, row.S, weight, z);
+}
+
 bool Report(const ExternalProgress& progress, qint64 done, qint64 total)
 {
     return !progress || progress(done, total);
@@ -320,6 +372,12 @@ constexpr std::array<ZColumn, 8> kZColumns = {{{10, HeightForAge},
                                                {27, AbdomenForAge},
                                                {30, HipForAge}}};
 
+// The graph of each SurveyIndex.
+constexpr std::array<int, kSurveyIndexCount> kSurveyGraphs = {HeightForAge, WeightForAge, WeightForHeight,
+                                                              BmiForAge};
+// WHO's weight-for-age is the program's reference to this day.
+constexpr int kWhoWeightLastDay = 1461;
+
 // Noted instead of a Z-score where the reference does not reach; flagged as such.
 constexpr double kOutsideReference = std::numeric_limits<double>::infinity();
 
@@ -347,11 +405,12 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
     bool nonAscii = false;
     std::string_view line;
     std::array<std::string_view, kFieldCount> fields;
-    if (reader.Next(line)) {  // the header, whatever it holds
+    if (reader.Next(line)) {  // the header: only the names of the design's columns count
         if (HasNonAscii(line)) {
             nonAscii = true;
             valid = IsValidUtf8(line);
         }
+        check.design = FindSurveyColumns(line, kFieldCount);
     }
     while (reader.Next(line)) {
         const qint64 k = ++check.dataLines;
@@ -371,6 +430,7 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
         if (AgeInYears(birth, measured) < 0)
             throw ExternalCheckError(QStringLiteral("Chyba věku"),
                                      QStringLiteral("Špatný věk v řádce %1").arg(k + 1), true, k + 1);
+        ReadDesign(line, check.design, convert, k + 1);
     }
     check.columns = ExternalColumnCount(check.maxFields);
     check.encoding =
@@ -380,7 +440,8 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
 }
 
 void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                          TableSink& sink, const ExternalProgress& progress, bool flags)
+                          TableSink& sink, const ExternalProgress& progress, bool flags,
+                          SurveySummary* summary)
 {
     const NormLookup lookup(norms);
     const TextEncoding encoding = check.encoding;
@@ -416,6 +477,8 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
         for (int f = 0; f < flagged; ++f)
             if (kZColumns[f].column == column) zOfRow[f] = z;
     };
+    // The Z-scores the summary counts, by SurveyIndex.
+    std::array<double, kSurveyIndexCount> childZ{};
     std::string_view line;
     std::array<std::string_view, kFieldCount> fields;
     std::array<float, kFieldCount> values{};
@@ -468,8 +531,9 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
         }
 
         const double height = values[5];
+        childZ.fill(std::numeric_limits<double>::quiet_NaN());
         // The percentile and Z-score from column `pc` on, or the note that the reference does not reach.
-        const auto putScore = [&](int pc, const Score& score) {
+        const auto putScore = [&](int pc, const Score& score, int graph) {
             if (!score.Covered) {
                 noteZ(pc + 1, kOutsideReference);
                 return;
@@ -477,6 +541,8 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
             row.Integer(pc, lookup.PercentileOfZ(score.Z), 3, 2);
             row.Fixed(pc + 1, score.Z, 5, 2, 2);
             noteZ(pc + 1, score.Z);
+            for (int i = 0; i < kSurveyIndexCount; ++i)
+                if (kSurveyGraphs[i] == graph && !IsImplausibleZScore(graph, score.Z)) childZ[i] = score.Z;
         };
         for (const Evaluated& e : kEvaluationTable) {
             const double v = values[static_cast<std::size_t>(e.field)];
@@ -487,13 +553,13 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
                     if (!(height > 0)) continue;
                     const double bmi = BodyMassIndex(height, v);
                     row.Fixed(c, bmi, 5, 1, 2);
-                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, bmi, age));
+                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, bmi, age), e.graph);
                 } else if (e.graph == WeightForHeight) {
                     if (!(height > 0)) continue;
-                    putScore(c, lookup.ScoreOf(sex, e.graph, v, height, age));
+                    putScore(c, lookup.ScoreOf(sex, e.graph, v, height, age), e.graph);
                 } else {
                     row.Fixed(c, v, 5, 1, 2);
-                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, v, age));
+                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, v, age), e.graph);
                 }
             } catch (const ArithmeticError& error) {
                 throw ArithmeticError(QStringLiteral("Řádka %1, pole %2 (%3): %4")
@@ -511,6 +577,25 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
             row.Integer(columns + 1 + f, flag, 0, 0);
         }
         sink.WriteRow(row.Cells());
+        if (summary) {
+            const DesignValues design = ReadDesign(line, check.design, convert, fileLine);
+            SurveyChild child;
+            child.ageDays = AgeInDays(age);
+            child.sex = sex;
+            child.weight = design.weight;
+            child.cluster = design.cluster;
+            child.stratum = design.stratum;
+            // Counted as the table shows them, to two decimals: -2.004 is not below -2.
+            for (int i = 0; i < kSurveyIndexCount; ++i) child.z[i] = std::round(childZ[i] * 100) / 100;
+            const double weight = values[6];
+            if (weight > 0 && child.ageDays > kWhoWeightLastDay && child.ageDays <= kSurveyLastDay) {
+                const double z = WhoWeightForAgeZ(norms, sex, weight, child.ageDays);
+                child.z[SurveyWeightForAge] = std::isnan(z) || IsImplausibleZScore(WeightForAge, z)
+                                                  ? std::numeric_limits<double>::quiet_NaN()
+                                                  : std::round(z * 100) / 100;
+            }
+            summary->Add(child);
+        }
     }
     if (k != check.dataLines) throw changed();
     Report(progress, 2 * reader.Size(), 2 * reader.Size());

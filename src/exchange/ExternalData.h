@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 
+#include "exchange/SurveySummary.h"
 #include "exchange/TextInput.h"
 #include "norms/Errors.h"
 #include "norms/Norms.h"
@@ -51,13 +52,15 @@ struct ExternalFileCheck {
     int maxFields = 0;
     int columns = 18;
     TextEncoding encoding = TextEncoding::Windows1250;
+    SurveyColumns design;  // the survey design's columns the header names
 };
 
 // Columns of the result table for the widest line's field count.
 int ExternalColumnCount(int maxFields);
 
 // The checking pass. Throws ExternalCheckError (a date that does not convert, a measurement
-// before birth), FileError (missing or unreadable file, a binary file, an overlong line).
+// before birth, a missing or bad value in a column of the survey design), FileError (missing or unreadable
+// file, a binary file, an overlong line).
 ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress = {});
 
 // With flags, one column per Z-score column follows the others ("VyskaF" for "VyskaZ", ...):
@@ -69,8 +72,9 @@ int FlaggedColumnCount(int columns);
 
 // The evaluation pass: one sheet, a row of column names and one row per data line. Throws
 // ConversionError or ArithmeticError naming the line and the field, FileError when the file has
-// changed since the check, EvaluationCancelled.
+// changed since the check, EvaluationCancelled. With a summary, every child is added to it.
 void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                          TableSink& sink, const ExternalProgress& progress = {}, bool flags = false);
+                          TableSink& sink, const ExternalProgress& progress = {}, bool flags = false,
+                          SurveySummary* summary = nullptr);
 
 }  // namespace tavlin

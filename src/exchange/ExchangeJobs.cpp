@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <thread>
 
 #ifdef __linux__
@@ -61,9 +62,14 @@ std::unique_ptr<TableSink> CreateTableFile(const QString& path)
 
 SummaryOutput SummaryWith(const QString& output)
 {
-    if (!IsCsvPath(output)) return {.sheet = true};
+    SummaryOutput summary;
+    if (!IsCsvPath(output)) {
+        summary.sheet = true;
+        return summary;
+    }
     const QFileInfo table(output);
-    return {.path = table.dir().filePath(table.completeBaseName() + QStringLiteral(" souhrn.csv"))};
+    summary.path = table.dir().filePath(table.completeBaseName() + QStringLiteral(" souhrn.csv"));
+    return summary;
 }
 
 bool EvaluateToFile(const QString& input, const QString& output, const NormTables& norms,
@@ -86,7 +92,8 @@ void EvaluateCheckedToFile(const QString& input, const ExternalFileCheck& check,
     SurveySummary* gathered = summary.Wanted() ? &survey : nullptr;
     if (output.isEmpty()) {
         DiscardingSink none;
-        EvaluateExternalFile(input, check, norms, none, progress, flags, gathered);
+        EvaluateExternalFile(input, check, norms, none, progress, flags, gathered,
+                             std::min(UsableCores(), 2));
     } else {
         EvaluateTable(input, check, output, norms, progress, flags, gathered, summary.sheet);
     }
@@ -106,10 +113,15 @@ static void EvaluateTable(const QString& input, const ExternalFileCheck& check, 
                             .arg(Shown(input))
                             .arg(check.dataLines)
                             .arg(XlsxWorkbook::kMaxRows - 1));
-    // With a second core the file is written on it while the next lines are evaluated.
+    // With a second core, a CSV's rows are built on both in turn; a workbook, whose compression
+    // takes longer than the rows, is written on the second while the first evaluates.
     std::unique_ptr<TableSink> sink = CreateTableFile(output);
-    if (UsableCores() > 1) sink = std::make_unique<PipelinedSink>(std::move(sink));
-    EvaluateExternalFile(input, check, norms, *sink, progress, flags, summary);
+    int threads = 1;
+    if (UsableCores() > 1 && IsCsvPath(output))
+        threads = 2;
+    else if (UsableCores() > 1)
+        sink = std::make_unique<PipelinedSink>(std::move(sink));
+    EvaluateExternalFile(input, check, norms, *sink, progress, flags, summary, threads);
     if (summarySheet && summary) WriteSurveySummary(*summary, *sink, true);
     sink->Finish();
 }

@@ -9,15 +9,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "exchange/PipelinedSink.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "norms/DerivedMeasures.h"
@@ -439,165 +443,379 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
     return check;
 }
 
-void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                          TableSink& sink, const ExternalProgress& progress, bool flags,
-                          SurveySummary* summary)
-{
-    const NormLookup lookup(norms);
-    const TextEncoding encoding = check.encoding;
-    FieldReader convert(path, encoding);
-    LineReader reader(path);
-    const int columns = check.columns;
-    auto changed = [&] {
-        return FileError(
-            QStringLiteral("Soubor „%1“ se během zpracování změnil; zpracujte jej znovu.").arg(Shown(path)));
-    };
+namespace {
 
-    const int flagged = flags ? FlaggedColumnCount(columns) : 0;
-    sink.BeginSheet(QString::fromUtf8(kExternalSheetName), columns + flagged);
-    std::vector<std::string> flagNames;
+// The evaluation of single lines into rows; one per thread.
+class LineEvaluator {
+public:
+    LineEvaluator(const QString& path, const ExternalFileCheck& check, const NormTables& norms, bool flags)
+        : path_(path),
+          check_(check),
+          norms_(norms),
+          lookup_(norms),
+          convert_(path, check.encoding),
+          flagged_(flags ? FlaggedColumnCount(check.columns) : 0),
+          row_(check.columns + flagged_, QString(DecimalSeparator()).toStdString())
     {
-        std::vector<Cell> header;
-        for (int c = 0; c < columns; ++c)
-            header.push_back(Cell::Text(kExternalColumnNames[static_cast<std::size_t>(c)]));
-        for (int f = 0; f < flagged; ++f) {
+    }
+
+    int Columns() const { return check_.columns + flagged_; }
+
+    // The row of column names.
+    std::span<const Cell> Header()
+    {
+        row_.Clear();
+        for (int c = 0; c < check_.columns; ++c)
+            row_.Text(c + 1, kExternalColumnNames[static_cast<std::size_t>(c)]);
+        for (int f = 0; f < flagged_; ++f) {
             // "VyskaZ" -> "VyskaF"
             std::string name = kExternalColumnNames[static_cast<std::size_t>(kZColumns[f].column - 1)];
             name.back() = 'F';
-            flagNames.push_back(std::move(name));
+            row_.Text(check_.columns + 1 + f, name);
         }
-        for (const std::string& name : flagNames) header.push_back(Cell::Text(name));
-        sink.WriteRow(header);
+        return row_.Cells();
     }
 
-    RowBuilder row(columns + flagged, QString(DecimalSeparator()).toStdString());
+    // The row of a data line; with `child`, also the line's child for the summary. Throws as
+    // EvaluateExternalFile does.
+    std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child);
+
+    FileError Changed() const
+    {
+        return FileError(
+            QStringLiteral("Soubor „%1“ se během zpracování změnil; zpracujte jej znovu.").arg(Shown(path_)));
+    }
+
+private:
+    const QString& path_;
+    const ExternalFileCheck& check_;
+    const NormTables& norms_;
+    const NormLookup lookup_;
+    FieldReader convert_;
+    int flagged_;
+    RowBuilder row_;
     // The Z-score of each flagged column in the current row; NaN where none was computed.
-    std::array<double, kZColumns.size()> zOfRow{};
+    std::array<double, kZColumns.size()> zOfRow_{};
+    // The Z-scores the summary counts, by SurveyIndex.
+    std::array<double, kSurveyIndexCount> childZ_{};
+    std::array<std::string_view, kFieldCount> fields_;
+    std::array<float, kFieldCount> values_{};
+};
+
+std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine, SurveyChild* child)
+{
+    const TextEncoding encoding = check_.encoding;
+    const int columns = check_.columns;
+    const int flagged = flagged_;
+    FieldReader& convert = convert_;
+    RowBuilder& row = row_;
+    auto& fields = fields_;
+    auto& values = values_;
+    auto& zOfRow = zOfRow_;
+    auto& childZ = childZ_;
+    const NormLookup& lookup = lookup_;
     const auto noteZ = [&](int column, double z) {
         for (int f = 0; f < flagged; ++f)
             if (kZColumns[f].column == column) zOfRow[f] = z;
     };
-    // The Z-scores the summary counts, by SurveyIndex.
-    std::array<double, kSurveyIndexCount> childZ{};
-    std::string_view line;
-    std::array<std::string_view, kFieldCount> fields;
-    std::array<float, kFieldCount> values{};
-    reader.Next(line);  // the header
-    qint64 k = 0;
-    while (reader.Next(line)) {
-        ++k;
-        const qint64 fileLine = k + 1;
-        if (k % kProgressEvery == 0 &&
-            !Report(progress, reader.Size() + reader.Position(), 2 * reader.Size()))
-            throw EvaluationCancelled();
-        fields.fill({});
-        if (k > check.dataLines || CutFields(line, fields) > check.maxFields) throw changed();
+    fields.fill({});
+    if (CutFields(line, fields) > check_.maxFields) throw Changed();
+    double birth = 0;
+    double measured = 0;
+    if (!convert.Date(fields[3], birth))
+        FailField(fileLine, 3, fields[3], encoding, QStringLiteral("Chybné datum"));
+    if (!convert.Date(fields[4], measured))
+        FailField(fileLine, 4, fields[4], encoding, QStringLiteral("Chybné datum"));
+    const double age = AgeInYears(birth, measured);
+    int sexCode = 0;
+    if (!convert.Integer(fields[2], sexCode) || (sexCode != 1 && sexCode != 2))
+        FailField(fileLine, 2, fields[2], encoding, QStringLiteral("Chybné pohlaví (1 chlapec, 2 dívka)"));
+    const int sex = sexCode - 1;
 
-        double birth = 0;
-        double measured = 0;
-        if (!convert.Date(fields[3], birth))
-            FailField(fileLine, 3, fields[3], encoding, QStringLiteral("Chybné datum"));
-        if (!convert.Date(fields[4], measured))
-            FailField(fileLine, 4, fields[4], encoding, QStringLiteral("Chybné datum"));
-        const double age = AgeInYears(birth, measured);
-        int sexCode = 0;
-        if (!convert.Integer(fields[2], sexCode) || (sexCode != 1 && sexCode != 2))
-            FailField(fileLine, 2, fields[2], encoding,
-                      QStringLiteral("Chybné pohlaví (1 chlapec, 2 dívka)"));
-        const int sex = sexCode - 1;
+    row.Clear();
+    row.Text(1, fields[0], encoding);
+    row.Text(2, fields[1], encoding);
+    row.Text(3, fields[2], encoding);
+    row.SetKind(3, CellKind::Number, 0);  // the sex code as read, a number to the spreadsheet
+    row.DayCount(4, birth);
+    row.DayCount(5, measured);
+    // From column 6 on every cell shows two decimals.
+    row.Fixed(6, age, 5, 2, 2);
+    row.Fixed(7, age * 12, 6, 2, 2);
+    for (int c = 8; c <= columns; ++c) row.Constant(c, CellKind::Number, "-99", 2);
+    zOfRow.fill(std::numeric_limits<double>::quiet_NaN());
 
-        row.Clear();
-        row.Text(1, fields[0], encoding);
-        row.Text(2, fields[1], encoding);
-        row.Text(3, fields[2], encoding);
-        row.SetKind(3, CellKind::Number, 0);  // the sex code as read, a number to the spreadsheet
-        row.DayCount(4, birth);
-        row.DayCount(5, measured);
-        // From column 6 on every cell shows two decimals.
-        row.Fixed(6, age, 5, 2, 2);
-        row.Fixed(7, age * 12, 6, 2, 2);
-        for (int c = 8; c <= columns; ++c) row.Constant(c, CellKind::Number, "-99", 2);
-        zOfRow.fill(std::numeric_limits<double>::quiet_NaN());
+    for (int f = 5; f < kFieldCount; ++f) {
+        double value = 0;
+        if (fields[static_cast<std::size_t>(f)].empty())
+            values[static_cast<std::size_t>(f)] = 0;
+        else if (convert.Number(fields[static_cast<std::size_t>(f)], value))
+            values[static_cast<std::size_t>(f)] = static_cast<float>(value);
+        else
+            FailField(fileLine, f, fields[static_cast<std::size_t>(f)], encoding,
+                      QStringLiteral("Chybné číslo"));
+    }
 
-        for (int f = 5; f < kFieldCount; ++f) {
-            double value = 0;
-            if (fields[static_cast<std::size_t>(f)].empty())
-                values[static_cast<std::size_t>(f)] = 0;
-            else if (convert.Number(fields[static_cast<std::size_t>(f)], value))
-                values[static_cast<std::size_t>(f)] = static_cast<float>(value);
-            else
-                FailField(fileLine, f, fields[static_cast<std::size_t>(f)], encoding,
-                          QStringLiteral("Chybné číslo"));
+    const double height = values[5];
+    childZ.fill(std::numeric_limits<double>::quiet_NaN());
+    // The percentile and Z-score from column `pc` on, or the note that the reference does not reach.
+    const auto putScore = [&](int pc, const Score& score, int graph) {
+        if (!score.Covered) {
+            noteZ(pc + 1, kOutsideReference);
+            return;
         }
-
-        const double height = values[5];
-        childZ.fill(std::numeric_limits<double>::quiet_NaN());
-        // The percentile and Z-score from column `pc` on, or the note that the reference does not reach.
-        const auto putScore = [&](int pc, const Score& score, int graph) {
-            if (!score.Covered) {
-                noteZ(pc + 1, kOutsideReference);
-                return;
+        row.Integer(pc, lookup.PercentileOfZ(score.Z), 3, 2);
+        row.Fixed(pc + 1, score.Z, 5, 2, 2);
+        noteZ(pc + 1, score.Z);
+        for (int i = 0; i < kSurveyIndexCount; ++i)
+            if (kSurveyGraphs[i] == graph && !IsImplausibleZScore(graph, score.Z)) childZ[i] = score.Z;
+    };
+    for (const Evaluated& e : kEvaluationTable) {
+        const double v = values[static_cast<std::size_t>(e.field)];
+        if (!(v > 0)) continue;
+        const int c = e.firstColumn;
+        try {
+            if (e.graph == BmiForAge) {
+                if (!(height > 0)) continue;
+                const double bmi = BodyMassIndex(height, v);
+                row.Fixed(c, bmi, 5, 1, 2);
+                putScore(c + 1, lookup.ScoreOf(sex, e.graph, bmi, age), e.graph);
+            } else if (e.graph == WeightForHeight) {
+                if (!(height > 0)) continue;
+                putScore(c, lookup.ScoreOf(sex, e.graph, v, height, age), e.graph);
+            } else {
+                row.Fixed(c, v, 5, 1, 2);
+                putScore(c + 1, lookup.ScoreOf(sex, e.graph, v, age), e.graph);
             }
-            row.Integer(pc, lookup.PercentileOfZ(score.Z), 3, 2);
-            row.Fixed(pc + 1, score.Z, 5, 2, 2);
-            noteZ(pc + 1, score.Z);
-            for (int i = 0; i < kSurveyIndexCount; ++i)
-                if (kSurveyGraphs[i] == graph && !IsImplausibleZScore(graph, score.Z)) childZ[i] = score.Z;
-        };
-        for (const Evaluated& e : kEvaluationTable) {
-            const double v = values[static_cast<std::size_t>(e.field)];
-            if (!(v > 0)) continue;
-            const int c = e.firstColumn;
-            try {
-                if (e.graph == BmiForAge) {
-                    if (!(height > 0)) continue;
-                    const double bmi = BodyMassIndex(height, v);
-                    row.Fixed(c, bmi, 5, 1, 2);
-                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, bmi, age), e.graph);
-                } else if (e.graph == WeightForHeight) {
-                    if (!(height > 0)) continue;
-                    putScore(c, lookup.ScoreOf(sex, e.graph, v, height, age), e.graph);
-                } else {
-                    row.Fixed(c, v, 5, 1, 2);
-                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, v, age), e.graph);
-                }
-            } catch (const ArithmeticError& error) {
-                throw ArithmeticError(QStringLiteral("Řádka %1, pole %2 (%3): %4")
-                                          .arg(fileLine)
-                                          .arg(e.field + 1)
-                                          .arg(QString::fromUtf8(kFieldNames[e.field]), error.message()));
-            }
-        }
-        for (int f = 0; f < flagged; ++f) {
-            const double z = zOfRow[f];
-            if (std::isnan(z)) continue;
-            const int flag = std::isinf(z)                                ? kFlagOutsideReference
-                             : IsImplausibleZScore(kZColumns[f].graph, z) ? 1
-                                                                          : 0;
-            row.Integer(columns + 1 + f, flag, 0, 0);
-        }
-        sink.WriteRow(row.Cells());
-        if (summary) {
-            const DesignValues design = ReadDesign(line, check.design, convert, fileLine);
-            SurveyChild child;
-            child.ageDays = AgeInDays(age);
-            child.sex = sex;
-            child.weight = design.weight;
-            child.cluster = design.cluster;
-            child.stratum = design.stratum;
-            // Counted as the table shows them, to two decimals: -2.004 is not below -2.
-            for (int i = 0; i < kSurveyIndexCount; ++i) child.z[i] = std::round(childZ[i] * 100) / 100;
-            const double weight = values[6];
-            if (weight > 0 && child.ageDays > kWhoWeightLastDay && child.ageDays <= kSurveyLastDay) {
-                const double z = WhoWeightForAgeZ(norms, sex, weight, child.ageDays);
-                child.z[SurveyWeightForAge] = std::isnan(z) || IsImplausibleZScore(WeightForAge, z)
-                                                  ? std::numeric_limits<double>::quiet_NaN()
-                                                  : std::round(z * 100) / 100;
-            }
-            summary->Add(child);
+        } catch (const ArithmeticError& error) {
+            throw ArithmeticError(QStringLiteral("Řádka %1, pole %2 (%3): %4")
+                                      .arg(fileLine)
+                                      .arg(e.field + 1)
+                                      .arg(QString::fromUtf8(kFieldNames[e.field]), error.message()));
         }
     }
-    if (k != check.dataLines) throw changed();
+    for (int f = 0; f < flagged; ++f) {
+        const double z = zOfRow[f];
+        if (std::isnan(z)) continue;
+        const int flag = std::isinf(z)                                ? kFlagOutsideReference
+                         : IsImplausibleZScore(kZColumns[f].graph, z) ? 1
+                                                                      : 0;
+        row.Integer(columns + 1 + f, flag, 0, 0);
+    }
+    if (child) {
+        const DesignValues design = ReadDesign(line, check_.design, convert, fileLine);
+        child->ageDays = AgeInDays(age);
+        child->sex = sex;
+        child->weight = design.weight;
+        child->cluster = design.cluster;
+        child->stratum = design.stratum;
+        // Counted as the table shows them, to two decimals: -2.004 is not below -2.
+        for (int i = 0; i < kSurveyIndexCount; ++i) child->z[i] = std::round(childZ[i] * 100) / 100;
+        const double weight = values[6];
+        if (weight > 0 && child->ageDays > kWhoWeightLastDay && child->ageDays <= kSurveyLastDay) {
+            const double z = WhoWeightForAgeZ(norms_, sex, weight, child->ageDays);
+            child->z[SurveyWeightForAge] = std::isnan(z) || IsImplausibleZScore(WeightForAge, z)
+                                               ? std::numeric_limits<double>::quiet_NaN()
+                                               : std::round(z * 100) / 100;
+        }
+    }
+    return row.Cells();
+}
+
+// Lines handed from the reader to an evaluating thread, and their rows back.
+struct Chunk {
+    static constexpr std::size_t kLines = 2048;
+    qint64 sequence = 0;
+    qint64 firstLine = 0;  // file line of the first, the header being line 1
+    qint64 position = 0;   // bytes of the file read after it
+    std::string bytes;
+    std::vector<std::size_t> lineEnds;
+    RowBatch rows;
+    std::vector<SurveyChild> children;
+    std::exception_ptr error;
+};
+
+// Two threads take chunks of lines in turn, evaluate them, and write their rows (and add their
+// children) in the file's order, each while the other evaluates. Progress is reported, and the
+// cancellation asked, on the calling thread only.
+class ParallelEvaluation {
+public:
+    ParallelEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
+                       bool flags, LineReader& reader, TableSink& sink, const ExternalProgress& progress,
+                       SurveySummary* summary)
+        : path_(path),
+          check_(check),
+          norms_(norms),
+          flags_(flags),
+          reader_(reader),
+          sink_(sink),
+          progress_(progress),
+          summary_(summary)
+    {
+    }
+
+    void Run()
+    {
+        std::exception_ptr helperError;
+        std::thread helper([&] {
+            try {
+                Work(false);
+            } catch (...) {
+                helperError = std::current_exception();
+                Stop();
+            }
+        });
+        try {
+            Work(true);
+        } catch (...) {
+            Stop();
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (helperError) std::rethrow_exception(helperError);
+        if (lines_ != check_.dataLines) throw LineEvaluator(path_, check_, norms_, flags_).Changed();
+    }
+
+private:
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        turn_.notify_all();
+    }
+
+    // Fills `chunk` with the next lines; false at the end (or when stopped).
+    bool Fill(Chunk& chunk, LineEvaluator& evaluator)
+    {
+        const std::lock_guard lock(readMutex_);
+        if (ended_ || stopped()) return false;
+        chunk.bytes.clear();
+        chunk.lineEnds.clear();
+        chunk.error = nullptr;
+        chunk.sequence = sequence_++;
+        chunk.firstLine = lines_ + 2;
+        try {
+            std::string_view line;
+            while (chunk.lineEnds.size() < Chunk::kLines) {
+                if (!reader_.Next(line)) {
+                    ended_ = true;
+                    break;
+                }
+                if (++lines_ > check_.dataLines) throw evaluator.Changed();
+                chunk.bytes.append(line);
+                chunk.lineEnds.push_back(chunk.bytes.size());
+            }
+        } catch (...) {
+            chunk.error = std::current_exception();
+            ended_ = true;
+        }
+        chunk.position = reader_.Position();
+        return true;
+    }
+
+    bool stopped()
+    {
+        const std::lock_guard lock(mutex_);
+        return stop_;
+    }
+
+    void Evaluate(Chunk& chunk, LineEvaluator& evaluator)
+    {
+        chunk.rows.Clear();
+        chunk.children.clear();
+        try {
+            std::size_t begin = 0;
+            SurveyChild child;
+            for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i) {
+                const std::string_view line(chunk.bytes.data() + begin, chunk.lineEnds[i] - begin);
+                begin = chunk.lineEnds[i];
+                chunk.rows.Add(evaluator.Row(line, chunk.firstLine + static_cast<qint64>(i),
+                                             summary_ ? &child : nullptr));
+                if (summary_) chunk.children.push_back(child);
+            }
+        } catch (...) {
+            if (!chunk.error) chunk.error = std::current_exception();
+        }
+    }
+
+    void Work(bool caller)
+    {
+        LineEvaluator evaluator(path_, check_, norms_, flags_);
+        Chunk chunk;
+        std::vector<Cell> cells;
+        while (Fill(chunk, evaluator)) {
+            Evaluate(chunk, evaluator);
+            {
+                std::unique_lock lock(mutex_);
+                turn_.wait(lock, [&] { return stop_ || committed_ == chunk.sequence; });
+                if (stop_) return;
+            }
+            // This thread's turn: the earlier chunks are written, so an error here is the first.
+            if (chunk.error) std::rethrow_exception(chunk.error);
+            chunk.rows.WriteTo(sink_, cells);
+            if (summary_)
+                for (const SurveyChild& c : chunk.children) summary_->Add(c);
+            {
+                const std::lock_guard lock(mutex_);
+                ++committed_;
+            }
+            turn_.notify_all();
+            if (caller && !Report(progress_, reader_.Size() + chunk.position, 2 * reader_.Size()))
+                throw EvaluationCancelled();
+        }
+    }
+
+    const QString& path_;
+    const ExternalFileCheck& check_;
+    const NormTables& norms_;
+    bool flags_;
+    LineReader& reader_;
+    TableSink& sink_;
+    const ExternalProgress& progress_;
+    SurveySummary* summary_;
+
+    std::mutex readMutex_;  // the reader and the counts below
+    qint64 sequence_ = 0;
+    qint64 lines_ = 0;
+    bool ended_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    qint64 committed_ = 0;
+    bool stop_ = false;
+};
+
+}  // namespace
+
+void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
+                          TableSink& sink, const ExternalProgress& progress, bool flags,
+                          SurveySummary* summary, int threads)
+{
+    LineReader reader(path);
+    LineEvaluator evaluator(path, check, norms, flags);
+    sink.BeginSheet(QString::fromUtf8(kExternalSheetName), evaluator.Columns());
+    sink.WriteRow(evaluator.Header());
+    std::string_view line;
+    reader.Next(line);  // the header
+    if (threads > 1) {
+        ParallelEvaluation(path, check, norms, flags, reader, sink, progress, summary).Run();
+    } else {
+        qint64 k = 0;
+        SurveyChild child;
+        while (reader.Next(line)) {
+            ++k;
+            if (k % kProgressEvery == 0 &&
+                !Report(progress, reader.Size() + reader.Position(), 2 * reader.Size()))
+                throw EvaluationCancelled();
+            if (k > check.dataLines) throw evaluator.Changed();
+            sink.WriteRow(evaluator.Row(line, k + 1, summary ? &child : nullptr));
+            if (summary) summary->Add(child);
+        }
+        if (k != check.dataLines) throw evaluator.Changed();
+    }
     Report(progress, 2 * reader.Size(), 2 * reader.Size());
 }
 

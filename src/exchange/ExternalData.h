@@ -73,8 +73,10 @@ int FlaggedColumnCount(int columns);
 // The evaluation pass: one sheet, a row of column names and one row per data line. Throws
 // ConversionError or ArithmeticError naming the line and the field, FileError when the file has
 // changed since the check, EvaluationCancelled. With a summary, every child is added to it.
+// With two threads the lines are evaluated on both, the rows written in the file's order, and
+// the progress reported on the calling thread.
 void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
                           TableSink& sink, const ExternalProgress& progress = {}, bool flags = false,
-                          SurveySummary* summary = nullptr);
+                          SurveySummary* summary = nullptr, int threads = 1);
 
 }  // namespace tavlin

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "exchange/ExchangeJobs.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "norms/Errors.h"
@@ -205,7 +204,6 @@ SurveyColumns FindSurveyColumns(std::string_view header, int firstField)
 struct SurveySummary::Stratum {
     // With a cluster column, each cluster's sums (kSums of them); without one, the moments of the
     // children, each a cluster of its own.
-    std::unordered_map<std::string, std::size_t> clusterIndex;
     std::vector<double> clusterSums;
     std::vector<Moment> moments;
     long long clusters = 0;
@@ -265,24 +263,34 @@ void SurveySummary::Add(const SurveyChild& child)
         }
     }
 
-    if (design_.cluster < 0) {
-        Stratum& stratum = StratumOf(child.stratum);
-        ++stratum.clusters;
-        for (const int g : groups) Fold(stratum.moments.data() + g * kVars, y);
-        return;
-    }
-    if (!lastSums_ || child.cluster != lastCluster_ || child.stratum != lastStratum_) {
-        Stratum& stratum = StratumOf(child.stratum);
-        std::string key(child.cluster);
-        auto it = stratum.clusterIndex.find(key);
-        if (it == stratum.clusterIndex.end()) {
-            it = stratum.clusterIndex.emplace(std::move(key), stratum.clusterSums.size() / kSums).first;
-            stratum.clusterSums.resize(stratum.clusterSums.size() + kSums, 0.0);
-            ++stratum.clusters;
+    // The child's stratum and cluster as one key, built in a reused buffer: no allocation per
+    // child, and none at all while the file keeps a cluster's children together.
+    key_.assign(child.stratum);
+    key_ += '\0';
+    if (design_.cluster >= 0) key_ += child.cluster;
+    if (!lastStratum_ || key_ != lastKey_) {
+        auto it = clusters_.find(key_);
+        if (it == clusters_.end()) {
+            Stratum& stratum = StratumOf(child.stratum);
+            const std::size_t h = strataByName_.at(std::string(child.stratum));
+            std::size_t offset = 0;
+            if (design_.cluster >= 0) {
+                offset = stratum.clusterSums.size();
+                stratum.clusterSums.resize(offset + kSums, 0.0);
+                ++stratum.clusters;
+            }
+            it = clusters_.emplace(key_, std::pair{h, offset}).first;
         }
-        lastSums_ = stratum.clusterSums.data() + it->second * kSums;
-        lastCluster_.assign(child.cluster);
-        lastStratum_.assign(child.stratum);
+        Stratum& stratum = *strata_[it->second.first];
+        lastStratum_ = &stratum;
+        lastSums_ = design_.cluster >= 0 ? stratum.clusterSums.data() + it->second.second : nullptr;
+        lastKey_ = key_;
+    }
+    if (design_.cluster < 0) {
+        // Each child a cluster of its own.
+        ++lastStratum_->clusters;
+        for (const int g : groups) Fold(lastStratum_->moments.data() + g * kVars, y);
+        return;
     }
     for (const int g : groups) {
         double* sums = lastSums_ + g * kVars;
@@ -453,13 +461,6 @@ void WriteSurveySummary(const SurveySummary& summary, TableSink& sink, bool capt
             if (!std::isnan(values[k])) row.Fixed(6 + k, values[k], 0, decimals, decimals);
         sink.WriteRow(row.Cells());
     }
-}
-
-void WriteSurveySummaryFile(const SurveySummary& summary, const QString& path)
-{
-    std::unique_ptr<TableSink> sink = CreateTableFile(path);
-    WriteSurveySummary(summary, *sink, !IsCsvPath(path));
-    sink->Finish();
 }
 
 }  // namespace tavlin

@@ -106,9 +106,13 @@ private:
     std::unique_ptr<Moments> totals_;  // not by cluster: counts and sums for the SD
     long long older_ = 0;
     double olderWeight_ = 0;
-    // The cluster of the last child: files usually keep a cluster's children together.
-    std::string lastStratum_;
-    std::string lastCluster_;
+    // Each cluster by its stratum, '\0' and its name (each stratum alone where every child is a
+    // cluster): the stratum's index and the offset of the cluster's sums.
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> clusters_;
+    std::string key_;
+    // The last child's: files usually keep a cluster's children together.
+    std::string lastKey_;
+    Stratum* lastStratum_ = nullptr;
     double* lastSums_ = nullptr;
 };
 
@@ -118,8 +122,5 @@ double StudentQuantile(double p, double df);
 
 // The summary as a sheet: with a caption line naming the design, or (for the CSV) the table alone.
 void WriteSurveySummary(const SurveySummary& summary, TableSink& sink, bool caption);
-
-// The summary into a file of its own (.csv or .xlsx), whole or not at all.
-void WriteSurveySummaryFile(const SurveySummary& summary, const QString& path);
 
 }  // namespace tavlin

@@ -37,6 +37,11 @@ constexpr int kPerIndex = 2 + kLimits;
 constexpr int kCombined = kSurveyIndexCount * kPerIndex;
 constexpr int kVars = kCombined + 3;
 constexpr int kSums = kGroups * kVars;
+// A cluster keeps the sums of the age groups within each sex only (the other groups' sums are
+// theirs added up), so a child touches one group's sums.
+constexpr int kFineGroups = 2 * kAgeGroups;
+constexpr int kFirstFineGroup = 3 + kAgeGroups;
+constexpr int kClusterSums = kFineGroups * kVars;
 
 const char* const kIndexNames[kSurveyIndexCount] = {"výška/věk", "hmotnost/věk", "hmotnost/výška", "BMI/věk"};
 const char* const kLimitNames[kLimits] = {"< -3", "< -2", "< -1", "> +1", "> +2", "> +3"};
@@ -276,7 +281,7 @@ void SurveySummary::Add(const SurveyChild& child)
             std::size_t offset = 0;
             if (design_.cluster >= 0) {
                 offset = stratum.clusterSums.size();
-                stratum.clusterSums.resize(offset + kSums, 0.0);
+                stratum.clusterSums.resize(offset + kClusterSums, 0.0);
                 ++stratum.clusters;
             }
             it = clusters_.emplace(key_, std::pair{h, offset}).first;
@@ -292,10 +297,8 @@ void SurveySummary::Add(const SurveyChild& child)
         for (const int g : groups) Fold(lastStratum_->moments.data() + g * kVars, y);
         return;
     }
-    for (const int g : groups) {
-        double* sums = lastSums_ + g * kVars;
-        for (int v = 0; v < kVars; ++v) sums[v] += y[v];
-    }
+    double* sums = lastSums_ + (groups[3] - kFirstFineGroup) * kVars;
+    for (int v = 0; v < kVars; ++v) sums[v] += y[v];
 }
 
 long long SurveySummary::Clusters() const
@@ -320,9 +323,18 @@ std::vector<SurveyRow> SurveySummary::Rows() const
             continue;
         }
         std::vector<Moment> m(kSums);
-        for (std::size_t c = 0; c < s->clusterSums.size(); c += kSums)
-            for (int g = 0; g < kGroups; ++g)
-                Fold(m.data() + g * kVars, s->clusterSums.data() + c + g * kVars);
+        std::vector<double> all(kSums);
+        for (std::size_t c = 0; c < s->clusterSums.size(); c += kClusterSums) {
+            std::fill(all.begin(), all.end(), 0.0);
+            for (int f = 0; f < kFineGroups; ++f) {
+                const double* fine = s->clusterSums.data() + c + f * kVars;
+                const bool girl = f < kAgeGroups;
+                const int age = f % kAgeGroups;
+                for (const int g : {0, 1 + age, girl ? 1 + kAgeGroups : 2 + kAgeGroups, kFirstFineGroup + f})
+                    for (int v = 0; v < kVars; ++v) all[static_cast<std::size_t>(g * kVars + v)] += fine[v];
+            }
+            for (int g = 0; g < kGroups; ++g) Fold(m.data() + g * kVars, all.data() + g * kVars);
+        }
         folded.push_back(std::move(m));
     }
     const double df = static_cast<double>(DegreesOfFreedom());

@@ -58,8 +58,8 @@ runs=${RUNS:-3}
 
 run() {  # label, then the command; the median wall time of $runs runs, the largest peak memory
     local label=$1; shift
-    local walls=() users=() rss=0 i
-    for ((i = 0; i < runs; i++)); do
+    local walls=() users=() rss=0 i count=${RUNS:-$runs}
+    for ((i = 0; i < count; i++)); do
         /usr/bin/time -v "$@" 2> "$work/time.txt" > /dev/null || { cat "$work/time.txt"; exit 1; }
         walls+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$work/time.txt")")
         users+=("$(awk -F': ' '/User time/ {print $2}' "$work/time.txt")")
@@ -69,7 +69,7 @@ run() {  # label, then the command; the median wall time of $runs runs, the larg
     wall=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
     user=$(printf '%s\n' "${users[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
     printf '%-40s wall %7.2f s  user %7.2f s  peak %6s MB  (median of %d: %s)' "$label" "$wall" "$user" "$rss" \
-        "$runs" "${walls[*]}"
+        "$count" "${walls[*]}"
     [ -n "${per:-}" ] && awk -v n="$per" -v t="$wall" 'BEGIN { printf "  %.0f lines/s", n / t }'
     echo
 }
@@ -85,6 +85,47 @@ done
 if command -v taskset > /dev/null; then
     per=$lines run "evaluate $lines lines -> CSV, one core" taskset -c 0 "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
 fi
+# A survey of children 0-71 months with its design (60 clusters in 6 strata): the evaluation with
+# and without the summary, on two cores and on one, beside WHO's R package on the same children.
+awk -v n="$lines" 'BEGIN {
+    srand(54321);
+    print "Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL;OP;OBR;OBK;vaha;klastr;vrstva";
+    for (i = 1; i <= n; i++) {
+        days = int(rand() * 2190); c = int(rand() * 60);
+        h = 50 + 45 * sqrt(days / 1826) + rand() * 6 - 3; w = 3.3 + days * 0.0075 + rand() * 2 - 1;
+        printf "%d;Dítě %d;%d;%d;45291;%.1f;%.2f;;;;;%.3f;k%d;v%d\r\n", i, i, 1 + (i % 2), 45291 - days, h, w,
+            0.5 + (c % 7) * 0.4, c, c % 6;
+    }
+}' > "$work/survey.days"
+# The dates as d.m.yyyy (day 45291 is 31.12.2023), and the same children as WHO's package reads them.
+python3 - "$work/survey.days" "$work/survey.csv" "$work/peer.csv" <<'PY'
+import datetime, sys
+base = datetime.date(1899, 12, 30)
+with open(sys.argv[1], encoding="utf-8") as src, open(sys.argv[2], "w", encoding="cp1250", newline="") as out, \
+        open(sys.argv[3], "w") as peer:
+    out.write(src.readline())
+    peer.write("sex,age_days,weight,lenhei,measure,sw,cluster,strata\n")
+    for line in src:
+        f = line.rstrip("\r\n").split(";")
+        born, measured = (base + datetime.timedelta(days=int(f[k])) for k in (3, 4))
+        days = (measured - born).days
+        f[3], f[4] = ("%d.%d.%d" % (d.day, d.month, d.year) for d in (born, measured))
+        out.write(";".join(f) + "\r\n")
+        peer.write("%s,%d,%s,%s,%s,%s,%s,%s\n" % (f[2], days, f[6], f[5], "L" if days < 731 else "H", f[11],
+                                                 f[12][1:], f[13][1:]))
+PY
+per=$lines run "survey $lines lines -> CSV" "$stage/tavlin" --evaluate "$work/survey.csv" --output "$work/out.csv" --dir "$stage"
+per=$lines run "survey $lines lines -> CSV, --summary" "$stage/tavlin" --evaluate "$work/survey.csv" --output "$work/out.csv" --dir "$stage" --summary "$work/summary.csv"
+if command -v taskset > /dev/null; then
+    per=$lines run "survey $lines lines -> CSV, one core" taskset -c 0 "$stage/tavlin" --evaluate "$work/survey.csv" --output "$work/out.csv" --dir "$stage"
+    per=$lines run "survey $lines lines -> CSV, --summary, one core" taskset -c 0 "$stage/tavlin" --evaluate "$work/survey.csv" --output "$work/out.csv" --dir "$stage" --summary "$work/summary.csv"
+fi
+per=$lines run "survey $lines lines, --summary alone" "$stage/tavlin" --evaluate "$work/survey.csv" --dir "$stage" --summary "$work/summary.csv"
+if [ -n "${ANTHRO_R_LIB:-}" ] && command -v Rscript > /dev/null; then
+    per=$lines RUNS=1 run "WHO's R package, survey design" env R_LIBS="$ANTHRO_R_LIB" Rscript \
+        "$(dirname "$0")/../tests/data/anthro-prevalence.R" "$work/peer.csv" "$work/peer-out.csv" design
+fi
+
 per=$lines run "evaluate $lines lines -> xlsx" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.xlsx" --dir "$stage"
 
 # Children with 20 measurements each, written in the data files' record layouts.

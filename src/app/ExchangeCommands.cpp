@@ -159,6 +159,8 @@ void TTavlin_Main::ExtDataProcessingClick()
                     input, check, path, workspace_.Norms(),
                     [&](qint64 done, qint64 total) { return progress.Report(done, total); },
                     Action(QStringLiteral("ExtDataFlags"))->isChecked(),
+                    Action(QStringLiteral("ExtDataSummary"))->isChecked() ? SummaryWith(path)
+                                                                          : SummaryOutput{},
                     Action(QStringLiteral("ExtDataVelocity"))->isChecked());
             } catch (const EvaluationCancelled&) {
                 return;

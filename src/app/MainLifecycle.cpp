@@ -191,6 +191,7 @@ void TTavlin_Main::MsgShowExtData()
     Action(QStringLiteral("ExtDataProcessing"))->setVisible(true);
     Action(QStringLiteral("ExtDataFlags"))->setVisible(true);
     Action(QStringLiteral("ExtDataVelocity"))->setVisible(true);
+    Action(QStringLiteral("ExtDataSummary"))->setVisible(true);
 }
 
 void TTavlin_Main::ReloadData()

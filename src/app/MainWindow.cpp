@@ -304,6 +304,12 @@ void TTavlin_Main::CreateMenus()
     velocity->setCheckable(true);
     velocity->setVisible(false);
     actions_.push_back(velocity);
+    // Whether it adds the survey's summary, a sheet of the workbook ("--summary").
+    QAction* summary = database->addAction(QStringLiteral("Souhrn populace"));
+    summary->setObjectName(QStringLiteral("ExtDataSummary"));
+    summary->setCheckable(true);
+    summary->setVisible(false);
+    actions_.push_back(summary);
     database->addSeparator();
     AddEntry(database, "ReturnToPreviousData", "Návrat k předchozím datovým souborům",
              &TTavlin_Main::ReturnToPreviousDataClick, {}, false);

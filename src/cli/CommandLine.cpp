@@ -122,7 +122,7 @@ bool BelongsTo(CommandMode mode, const Given& given)
         {CommandMode::ChartImage, {"--dir", "--select", "--reference", "--chart", "--png", "--size"}},
         {CommandMode::Report,
          {"--dir", "--select", "--reference", "--table", "--print", "--pdf", "--page-size"}},
-        {CommandMode::Evaluate, {"--evaluate", "--output", "--dir", "--flags", "--velocity"}},
+        {CommandMode::Evaluate, {"--evaluate", "--output", "--dir", "--flags", "--summary", "--velocity"}},
         {CommandMode::Export, {"--export", "--sex", "--dir"}},
     };
     for (const auto& [m, names] : modes) {
@@ -184,6 +184,8 @@ void Take(CommandLineRequest& request, const Given& given)
         request.flags = true;
     } else if (given.Is("--velocity")) {
         request.velocity = true;
+    } else if (given.Is("--summary")) {
+        request.summary = Absolute(value);
     } else if (given.Is("--sex")) {
         request.sexChoice = ParseSexChoice(value);
     }
@@ -221,9 +223,14 @@ void CheckComplete(const CommandLineRequest& request, bool haveSelect, bool have
                     "Referenční grafy se tisknou bez tabulky: zadejte druh grafu nebo charts."));
             break;
         case CommandMode::Evaluate:
-            if (request.output.isEmpty())
+            // The summary alone needs no table.
+            if (request.output.isEmpty() && request.summary.isEmpty())
                 throw ConversionError(QStringLiteral("Zadejte výstupní soubor volbou --output."));
-            CheckOutputName(request.output, true);
+            if (!request.output.isEmpty()) CheckOutputName(request.output, true);
+            if (!request.summary.isEmpty()) CheckOutputName(request.summary, true);
+            if (request.summary == request.output)
+                throw ConversionError(
+                    QStringLiteral("Souhrn (--summary) a tabulka (--output) musí být různé soubory."));
             break;
         case CommandMode::Export:
             CheckOutputName(request.output, false);

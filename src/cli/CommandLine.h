@@ -35,6 +35,7 @@ struct CommandLineRequest {
     QString tableOutput;  // --table
     QString pdfOutput;    // --pdf
     QString input;        // --evaluate
+    QString summary;      // --summary (with --evaluate)
 
     // The options of the modes.
     int kind = -1;         // --chart, or the chart --print names

@@ -25,6 +25,8 @@ const std::vector<CommandOption>& CommandOptions()
         {"--flags", nullptr, "ke každému Z-skóre sloupec příznaku nepravděpodobné hodnoty, s --evaluate"},
         {"--velocity", nullptr,
          "přírůstky hmotnosti, délky a obvodu hlavy od předchozího měření, s --evaluate"},
+        {"--summary", "SOUHRN.csv|.xlsx",
+         "souhrn populace: podíly a průměry Z-skóre s intervaly spolehlivosti, s --evaluate"},
         {"--export", "VÝSTUP.xlsx", "exportuje databázi dětí do sešitu místo otevření okna"},
         {"--sex", "boys|girls|both", "pohlaví exportovaných dětí (výchozí both), s --export"},
         {"--help", nullptr, "vypíše tuto nápovědu", "-h"},

@@ -68,10 +68,12 @@ void EvaluateFile(const CommandLineRequest& request, FolderOpening& folder)
     const QString& input = request.input;
     if (!QFileInfo(input).isFile())
         throw FileError(QStringLiteral("Vstupní soubor „%1“ neexistuje.").arg(Shown(input)));
-    if (QFileInfo(input).canonicalFilePath() == QFileInfo(request.output).canonicalFilePath())
-        throw ConversionError(QStringLiteral("Výstupní soubor nesmí být vstupním souborem."));
+    for (const QString& output : {request.output, request.summary})
+        if (QFileInfo(input).canonicalFilePath() == QFileInfo(output).canonicalFilePath())
+            throw ConversionError(QStringLiteral("Výstupní soubor nesmí být vstupním souborem."));
     folder.Open({});
-    if (!EvaluateToFile(input, request.output, folder.Work().Norms(), {}, request.flags, request.velocity))
+    if (!EvaluateToFile(input, request.output, folder.Work().Norms(), {}, request.flags,
+                        {.path = request.summary}, request.velocity))
         PrintCommandError(
             QStringLiteral("Soubor „%1“ nemá žádné datové řádky; nic nebylo zapsáno.").arg(Shown(input)));
 }

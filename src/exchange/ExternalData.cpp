@@ -9,22 +9,28 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "exchange/PipelinedSink.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "exchange/VelocityColumns.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/ImplausibleValues.h"
 #include "norms/NormLookup.h"
+#include "norms/Scoring.h"
 #include "norms/TextConvert.h"
+#include "norms/WhoDaily.h"
 
 namespace tavlin {
 
@@ -273,6 +279,56 @@ int CutFields(std::string_view line, std::array<std::string_view, kFieldCount>& 
     return count;
 }
 
+// The survey design's values of a line. A named column without a value, or a weight that is
+// not a positive number, stops the run with the line's number, as a bad date does.
+struct DesignValues {
+    double weight = 1;
+    std::string_view cluster;
+    std::string_view stratum;
+};
+
+DesignValues ReadDesign(std::string_view line, const SurveyColumns& design, FieldReader& convert,
+                        qint64 fileLine)
+{
+    DesignValues values;
+    if (!design.Any()) return values;
+    const auto fail = [fileLine](const char* what) {
+        return ExternalCheckError(QStringLiteral("Chyba návrhu výběru"),
+                                  QStringLiteral("%1 na řádce %2").arg(QString::fromUtf8(what)).arg(fileLine),
+                                  false, fileLine);
+    };
+    int field = 0;
+    std::size_t start = 0;
+    while (field <= design.Last() && start <= line.size()) {
+        const std::size_t end = std::min(line.find(';', start), line.size());
+        const std::string_view text = TrimAscii(line.substr(start, end - start));
+        if (field == design.weight) {
+            if (!convert.Number(text, values.weight) || !(values.weight > 0) || !std::isfinite(values.weight))
+                throw fail("Chybná váha (sloupec „vaha“)");
+        } else if (field == design.cluster) {
+            values.cluster = text;
+        } else if (field == design.stratum) {
+            values.stratum = text;
+        }
+        ++field;
+        start = end + 1;
+    }
+    if (field <= design.weight) throw fail("Chybí váha (sloupec „vaha“)");
+    if (design.cluster >= 0 && values.cluster.empty()) throw fail("Chybí klastr (sloupec „klastr“)");
+    if (design.stratum >= 0 && values.stratum.empty()) throw fail("Chybí vrstva (sloupec „vrstva“)");
+    return values;
+}
+
+// WHO's weight-for-age to the summary's last day (the table's column turns to UK90 at 4 years).
+double WhoWeightForAgeZ(const NormTables& norms, int sex, double weight, int ageDays)
+{
+    WhoRow row;
+    if (!norms.who.Loaded || !WhoRowAt(norms.who.Table(sex, WhoWeightForAge), ageDays, row))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double z = LmsZ(row.L, row.M, row.S, weight);
+    return RestrictedZ(row.L, row.M, row.S, weight, z);
+}
+
 bool Report(const ExternalProgress& progress, qint64 done, qint64 total)
 {
     return !progress || progress(done, total);
@@ -320,6 +376,12 @@ constexpr std::array<ZColumn, 8> kZColumns = {{{10, HeightForAge},
                                                {24, ArmForAge},
                                                {27, AbdomenForAge},
                                                {30, HipForAge}}};
+
+// The graph of each SurveyIndex.
+constexpr std::array<int, kSurveyIndexCount> kSurveyGraphs = {HeightForAge, WeightForAge, WeightForHeight,
+                                                              BmiForAge};
+// WHO's weight-for-age is the program's reference to this day.
+constexpr int kWhoWeightLastDay = 1461;
 
 // Noted instead of a Z-score where the reference does not reach; flagged as such.
 constexpr double kOutsideReference = std::numeric_limits<double>::infinity();
@@ -390,11 +452,12 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
     bool nonAscii = false;
     std::string_view line;
     std::array<std::string_view, kFieldCount> fields;
-    if (reader.Next(line)) {  // the header, whatever it holds
+    if (reader.Next(line)) {  // the header: only the names of the design's columns count
         if (HasNonAscii(line)) {
             nonAscii = true;
             valid = IsValidUtf8(line);
         }
+        check.design = FindSurveyColumns(line, kFieldCount);
     }
     while (reader.Next(line)) {
         const qint64 k = ++check.dataLines;
@@ -414,6 +477,7 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
         if (AgeInYears(birth, measured) < 0)
             throw ExternalCheckError(QStringLiteral("Chyba věku"),
                                      QStringLiteral("Špatný věk v řádce %1").arg(k + 1), true, k + 1);
+        ReadDesign(line, check.design, convert, k + 1);
         if (check.children) SurveyLine(convert, fields, birth, measured, *check.children);
     }
     if (check.children) ReadLinesAhead(path, convert, *check.children);
@@ -424,24 +488,374 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
     return check;
 }
 
-void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                          TableSink& sink, const ExternalProgress& progress, bool flags, bool velocity)
-{
-    const NormLookup lookup(norms);
-    const TextEncoding encoding = check.encoding;
-    FieldReader convert(path, encoding);
-    LineReader reader(path);
-    const int columns = check.columns;
-    auto changed = [&] {
-        return FileError(
-            QStringLiteral("Soubor „%1“ se během zpracování změnil; zpracujte jej znovu.").arg(Shown(path)));
-    };
+namespace {
 
-    const int flagged = flags ? FlaggedColumnCount(columns) : 0;
+// The evaluation of single lines into rows; one per thread.
+class LineEvaluator {
+public:
+    // With `increments`, the fifteen increment columns come last; they follow the lines in file
+    // order, so such an evaluation runs on one thread.
+    LineEvaluator(const QString& path, const ExternalFileCheck& check, const NormTables& norms, bool flags,
+                  VelocityColumns* increments = nullptr)
+        : path_(path),
+          check_(check),
+          norms_(norms),
+          lookup_(norms),
+          convert_(path, check.encoding),
+          flagged_(flags ? FlaggedColumnCount(check.columns) : 0),
+          increments_(increments),
+          row_(check.columns + flagged_ + (increments ? kVelocityColumnCount : 0),
+               QString(DecimalSeparator()).toStdString())
+    {
+    }
+
+    int Columns() const { return check_.columns + flagged_ + (increments_ ? kVelocityColumnCount : 0); }
+
+    // The row of column names.
+    std::span<const Cell> Header()
+    {
+        row_.Clear();
+        for (int c = 0; c < check_.columns; ++c)
+            row_.Text(c + 1, kExternalColumnNames[static_cast<std::size_t>(c)]);
+        for (int f = 0; f < flagged_; ++f) {
+            // "VyskaZ" -> "VyskaF"
+            std::string name = kExternalColumnNames[static_cast<std::size_t>(kZColumns[f].column - 1)];
+            name.back() = 'F';
+            row_.Text(check_.columns + 1 + f, name);
+        }
+        if (increments_)
+            for (int i = 0; i < kVelocityColumnCount; ++i)
+                row_.Text(check_.columns + flagged_ + 1 + i, kVelocityColumnNames[static_cast<std::size_t>(i)]);
+        return row_.Cells();
+    }
+
+    // The row of a data line; with `child`, also the line's child for the summary. Throws as
+    // EvaluateExternalFile does.
+    std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child);
+
+    FileError Changed() const
+    {
+        return FileError(
+            QStringLiteral("Soubor „%1“ se během zpracování změnil; zpracujte jej znovu.").arg(Shown(path_)));
+    }
+
+private:
+    const QString& path_;
+    const ExternalFileCheck& check_;
+    const NormTables& norms_;
+    const NormLookup lookup_;
+    FieldReader convert_;
+    int flagged_;
+    VelocityColumns* increments_;
+    RowBuilder row_;
+    // The Z-score of each flagged column in the current row; NaN where none was computed.
+    std::array<double, kZColumns.size()> zOfRow_{};
+    // The Z-scores the summary counts, by SurveyIndex.
+    std::array<double, kSurveyIndexCount> childZ_{};
+    std::array<std::string_view, kFieldCount> fields_;
+    std::array<float, kFieldCount> values_{};
+};
+
+std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine, SurveyChild* child)
+{
+    const TextEncoding encoding = check_.encoding;
+    const int columns = check_.columns;
+    const int flagged = flagged_;
+    FieldReader& convert = convert_;
+    RowBuilder& row = row_;
+    auto& fields = fields_;
+    auto& values = values_;
+    auto& zOfRow = zOfRow_;
+    auto& childZ = childZ_;
+    const NormLookup& lookup = lookup_;
+    const auto noteZ = [&](int column, double z) {
+        for (int f = 0; f < flagged; ++f)
+            if (kZColumns[f].column == column) zOfRow[f] = z;
+    };
+    fields.fill({});
+    if (CutFields(line, fields) > check_.maxFields) throw Changed();
+    double birth = 0;
+    double measured = 0;
+    if (!convert.Date(fields[3], birth))
+        FailField(fileLine, 3, fields[3], encoding, QStringLiteral("Chybné datum"));
+    if (!convert.Date(fields[4], measured))
+        FailField(fileLine, 4, fields[4], encoding, QStringLiteral("Chybné datum"));
+    const double age = AgeInYears(birth, measured);
+    int sexCode = 0;
+    if (!convert.Integer(fields[2], sexCode) || (sexCode != 1 && sexCode != 2))
+        FailField(fileLine, 2, fields[2], encoding, QStringLiteral("Chybné pohlaví (1 chlapec, 2 dívka)"));
+    const int sex = sexCode - 1;
+
+    row.Clear();
+    row.Text(1, fields[0], encoding);
+    row.Text(2, fields[1], encoding);
+    row.Text(3, fields[2], encoding);
+    row.SetKind(3, CellKind::Number, 0);  // the sex code as read, a number to the spreadsheet
+    row.DayCount(4, birth);
+    row.DayCount(5, measured);
+    // From column 6 on every cell shows two decimals.
+    row.Fixed(6, age, 5, 2, 2);
+    row.Fixed(7, age * 12, 6, 2, 2);
+    for (int c = 8; c <= columns; ++c) row.Constant(c, CellKind::Number, "-99", 2);
+    zOfRow.fill(std::numeric_limits<double>::quiet_NaN());
+
+    for (int f = 5; f < kFieldCount; ++f) {
+        double value = 0;
+        if (fields[static_cast<std::size_t>(f)].empty())
+            values[static_cast<std::size_t>(f)] = 0;
+        else if (convert.Number(fields[static_cast<std::size_t>(f)], value))
+            values[static_cast<std::size_t>(f)] = static_cast<float>(value);
+        else
+            FailField(fileLine, f, fields[static_cast<std::size_t>(f)], encoding,
+                      QStringLiteral("Chybné číslo"));
+    }
+
+    const double height = values[5];
+    childZ.fill(std::numeric_limits<double>::quiet_NaN());
+    // The percentile and Z-score from column `pc` on, or the note that the reference does not reach.
+    const auto putScore = [&](int pc, const Score& score, int graph) {
+        if (!score.Covered) {
+            noteZ(pc + 1, kOutsideReference);
+            return;
+        }
+        row.Integer(pc, lookup.PercentileOfZ(score.Z), 3, 2);
+        row.Fixed(pc + 1, score.Z, 5, 2, 2);
+        noteZ(pc + 1, score.Z);
+        for (int i = 0; i < kSurveyIndexCount; ++i)
+            if (kSurveyGraphs[i] == graph && !IsImplausibleZScore(graph, score.Z)) childZ[i] = score.Z;
+    };
+    for (const Evaluated& e : kEvaluationTable) {
+        const double v = values[static_cast<std::size_t>(e.field)];
+        if (!(v > 0)) continue;
+        const int c = e.firstColumn;
+        try {
+            if (e.graph == BmiForAge) {
+                if (!(height > 0)) continue;
+                const double bmi = BodyMassIndex(height, v);
+                row.Fixed(c, bmi, 5, 1, 2);
+                putScore(c + 1, lookup.ScoreOf(sex, e.graph, bmi, age), e.graph);
+            } else if (e.graph == WeightForHeight) {
+                if (!(height > 0)) continue;
+                putScore(c, lookup.ScoreOf(sex, e.graph, v, height, age), e.graph);
+            } else {
+                row.Fixed(c, v, 5, 1, 2);
+                putScore(c + 1, lookup.ScoreOf(sex, e.graph, v, age), e.graph);
+            }
+        } catch (const ArithmeticError& error) {
+            throw ArithmeticError(QStringLiteral("Řádka %1, pole %2 (%3): %4")
+                                      .arg(fileLine)
+                                      .arg(e.field + 1)
+                                      .arg(QString::fromUtf8(kFieldNames[e.field]), error.message()));
+        }
+    }
+    for (int f = 0; f < flagged; ++f) {
+        const double z = zOfRow[f];
+        if (std::isnan(z)) continue;
+        const int flag = std::isinf(z)                                ? kFlagOutsideReference
+                         : IsImplausibleZScore(kZColumns[f].graph, z) ? 1
+                                                                      : 0;
+        row.Integer(columns + 1 + f, flag, 0, 0);
+    }
+    if (child) {
+        const DesignValues design = ReadDesign(line, check_.design, convert, fileLine);
+        child->ageDays = AgeInDays(age);
+        child->sex = sex;
+        child->weight = design.weight;
+        child->cluster = design.cluster;
+        child->stratum = design.stratum;
+        // Counted as the table shows them, to two decimals: -2.004 is not below -2.
+        for (int i = 0; i < kSurveyIndexCount; ++i) child->z[i] = std::round(childZ[i] * 100) / 100;
+        const double weight = values[6];
+        if (weight > 0 && child->ageDays > kWhoWeightLastDay && child->ageDays <= kSurveyLastDay) {
+            const double z = WhoWeightForAgeZ(norms_, sex, weight, child->ageDays);
+            child->z[SurveyWeightForAge] = std::isnan(z) || IsImplausibleZScore(WeightForAge, z)
+                                               ? std::numeric_limits<double>::quiet_NaN()
+                                               : std::round(z * 100) / 100;
+        }
+    }
+    if (increments_)
+        increments_->Put(row, columns + flagged + 1, fields[0], sexCode, birth,
+                         {measured, values[6], values[5], values[7]}, norms_, lookup);
+    return row.Cells();
+}
+
+// Lines handed from the reader to an evaluating thread, and their rows back.
+struct Chunk {
+    static constexpr std::size_t kLines = 2048;
+    qint64 sequence = 0;
+    qint64 firstLine = 0;  // file line of the first, the header being line 1
+    qint64 position = 0;   // bytes of the file read after it
+    std::string bytes;
+    std::vector<std::size_t> lineEnds;
+    RowBatch rows;
+    std::vector<SurveyChild> children;
+    std::exception_ptr error;
+};
+
+// Two threads take chunks of lines in turn, evaluate them, and write their rows (and add their
+// children) in the file's order, each while the other evaluates. Progress is reported, and the
+// cancellation asked, on the calling thread only.
+class ParallelEvaluation {
+public:
+    ParallelEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
+                       bool flags, LineReader& reader, TableSink& sink, const ExternalProgress& progress,
+                       SurveySummary* summary)
+        : path_(path),
+          check_(check),
+          norms_(norms),
+          flags_(flags),
+          reader_(reader),
+          sink_(sink),
+          progress_(progress),
+          summary_(summary)
+    {
+    }
+
+    void Run()
+    {
+        std::exception_ptr helperError;
+        std::thread helper([&] {
+            try {
+                Work(false);
+            } catch (...) {
+                helperError = std::current_exception();
+                Stop();
+            }
+        });
+        try {
+            Work(true);
+        } catch (...) {
+            Stop();
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (helperError) std::rethrow_exception(helperError);
+        if (lines_ != check_.dataLines) throw LineEvaluator(path_, check_, norms_, flags_).Changed();
+    }
+
+private:
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        turn_.notify_all();
+    }
+
+    // Fills `chunk` with the next lines; false at the end (or when stopped).
+    bool Fill(Chunk& chunk, LineEvaluator& evaluator)
+    {
+        const std::lock_guard lock(readMutex_);
+        if (ended_ || stopped()) return false;
+        chunk.bytes.clear();
+        chunk.lineEnds.clear();
+        chunk.error = nullptr;
+        chunk.sequence = sequence_++;
+        chunk.firstLine = lines_ + 2;
+        try {
+            std::string_view line;
+            while (chunk.lineEnds.size() < Chunk::kLines) {
+                if (!reader_.Next(line)) {
+                    ended_ = true;
+                    break;
+                }
+                if (++lines_ > check_.dataLines) throw evaluator.Changed();
+                chunk.bytes.append(line);
+                chunk.lineEnds.push_back(chunk.bytes.size());
+            }
+        } catch (...) {
+            chunk.error = std::current_exception();
+            ended_ = true;
+        }
+        chunk.position = reader_.Position();
+        return true;
+    }
+
+    bool stopped()
+    {
+        const std::lock_guard lock(mutex_);
+        return stop_;
+    }
+
+    void Evaluate(Chunk& chunk, LineEvaluator& evaluator)
+    {
+        chunk.rows.Clear();
+        chunk.children.clear();
+        try {
+            std::size_t begin = 0;
+            SurveyChild child;
+            for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i) {
+                const std::string_view line(chunk.bytes.data() + begin, chunk.lineEnds[i] - begin);
+                begin = chunk.lineEnds[i];
+                chunk.rows.Add(evaluator.Row(line, chunk.firstLine + static_cast<qint64>(i),
+                                             summary_ ? &child : nullptr));
+                if (summary_) chunk.children.push_back(child);
+            }
+        } catch (...) {
+            if (!chunk.error) chunk.error = std::current_exception();
+        }
+    }
+
+    void Work(bool caller)
+    {
+        LineEvaluator evaluator(path_, check_, norms_, flags_);
+        Chunk chunk;
+        std::vector<Cell> cells;
+        while (Fill(chunk, evaluator)) {
+            Evaluate(chunk, evaluator);
+            {
+                std::unique_lock lock(mutex_);
+                turn_.wait(lock, [&] { return stop_ || committed_ == chunk.sequence; });
+                if (stop_) return;
+            }
+            // This thread's turn: the earlier chunks are written, so an error here is the first.
+            if (chunk.error) std::rethrow_exception(chunk.error);
+            chunk.rows.WriteTo(sink_, cells);
+            if (summary_)
+                for (const SurveyChild& c : chunk.children) summary_->Add(c);
+            {
+                const std::lock_guard lock(mutex_);
+                ++committed_;
+            }
+            turn_.notify_all();
+            if (caller && !Report(progress_, reader_.Size() + chunk.position, 2 * reader_.Size()))
+                throw EvaluationCancelled();
+        }
+    }
+
+    const QString& path_;
+    const ExternalFileCheck& check_;
+    const NormTables& norms_;
+    bool flags_;
+    LineReader& reader_;
+    TableSink& sink_;
+    const ExternalProgress& progress_;
+    SurveySummary* summary_;
+
+    std::mutex readMutex_;  // the reader and the counts below
+    qint64 sequence_ = 0;
+    qint64 lines_ = 0;
+    bool ended_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    qint64 committed_ = 0;
+    bool stop_ = false;
+};
+
+}  // namespace
+
+void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
+                          TableSink& sink, const ExternalProgress& progress, bool flags,
+                          SurveySummary* summary, int threads, bool velocity)
+{
     // Surveyed with the check, or here when the check was made without.
     std::shared_ptr<VelocityColumns> increments = velocity ? check.children : nullptr;
     if (velocity && !increments) {
         increments = std::make_shared<VelocityColumns>();
+        FieldReader convert(path, check.encoding);
         LineReader survey(path);
         std::string_view line;
         std::array<std::string_view, kFieldCount> fields;
@@ -456,134 +870,32 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
         }
         ReadLinesAhead(path, convert, *increments);
     }
-    if (increments) increments->BeginEvaluation();
-    const int firstIncrementColumn = columns + flagged + 1;
-    const int allColumns = columns + flagged + (increments ? kVelocityColumnCount : 0);
-    sink.BeginSheet(QString::fromUtf8(kExternalSheetName), allColumns);
-    std::vector<std::string> flagNames;
-    {
-        std::vector<Cell> header;
-        for (int c = 0; c < columns; ++c)
-            header.push_back(Cell::Text(kExternalColumnNames[static_cast<std::size_t>(c)]));
-        for (int f = 0; f < flagged; ++f) {
-            // "VyskaZ" -> "VyskaF"
-            std::string name = kExternalColumnNames[static_cast<std::size_t>(kZColumns[f].column - 1)];
-            name.back() = 'F';
-            flagNames.push_back(std::move(name));
-        }
-        for (const std::string& name : flagNames) header.push_back(Cell::Text(name));
-        if (increments)
-            for (const char* name : kVelocityColumnNames) header.push_back(Cell::Text(name));
-        sink.WriteRow(header);
+    if (increments) {
+        increments->BeginEvaluation();
+        threads = 1;
     }
-
-    RowBuilder row(allColumns, QString(DecimalSeparator()).toStdString());
-    // The Z-score of each flagged column in the current row; NaN where none was computed.
-    std::array<double, kZColumns.size()> zOfRow{};
-    const auto noteZ = [&](int column, double z) {
-        for (int f = 0; f < flagged; ++f)
-            if (kZColumns[f].column == column) zOfRow[f] = z;
-    };
+    LineReader reader(path);
+    LineEvaluator evaluator(path, check, norms, flags, increments.get());
+    sink.BeginSheet(QString::fromUtf8(kExternalSheetName), evaluator.Columns());
+    sink.WriteRow(evaluator.Header());
     std::string_view line;
-    std::array<std::string_view, kFieldCount> fields;
-    std::array<float, kFieldCount> values{};
     reader.Next(line);  // the header
-    qint64 k = 0;
-    while (reader.Next(line)) {
-        ++k;
-        const qint64 fileLine = k + 1;
-        if (k % kProgressEvery == 0 &&
-            !Report(progress, reader.Size() + reader.Position(), 2 * reader.Size()))
-            throw EvaluationCancelled();
-        fields.fill({});
-        if (k > check.dataLines || CutFields(line, fields) > check.maxFields) throw changed();
-
-        double birth = 0;
-        double measured = 0;
-        if (!convert.Date(fields[3], birth))
-            FailField(fileLine, 3, fields[3], encoding, QStringLiteral("Chybné datum"));
-        if (!convert.Date(fields[4], measured))
-            FailField(fileLine, 4, fields[4], encoding, QStringLiteral("Chybné datum"));
-        const double age = AgeInYears(birth, measured);
-        int sexCode = 0;
-        if (!convert.Integer(fields[2], sexCode) || (sexCode != 1 && sexCode != 2))
-            FailField(fileLine, 2, fields[2], encoding,
-                      QStringLiteral("Chybné pohlaví (1 chlapec, 2 dívka)"));
-        const int sex = sexCode - 1;
-
-        row.Clear();
-        row.Text(1, fields[0], encoding);
-        row.Text(2, fields[1], encoding);
-        row.Text(3, fields[2], encoding);
-        row.SetKind(3, CellKind::Number, 0);  // the sex code as read, a number to the spreadsheet
-        row.DayCount(4, birth);
-        row.DayCount(5, measured);
-        // From column 6 on every cell shows two decimals.
-        row.Fixed(6, age, 5, 2, 2);
-        row.Fixed(7, age * 12, 6, 2, 2);
-        for (int c = 8; c <= columns; ++c) row.Constant(c, CellKind::Number, "-99", 2);
-        zOfRow.fill(std::numeric_limits<double>::quiet_NaN());
-
-        for (int f = 5; f < kFieldCount; ++f) {
-            double value = 0;
-            if (fields[static_cast<std::size_t>(f)].empty())
-                values[static_cast<std::size_t>(f)] = 0;
-            else if (convert.Number(fields[static_cast<std::size_t>(f)], value))
-                values[static_cast<std::size_t>(f)] = static_cast<float>(value);
-            else
-                FailField(fileLine, f, fields[static_cast<std::size_t>(f)], encoding,
-                          QStringLiteral("Chybné číslo"));
+    if (threads > 1) {
+        ParallelEvaluation(path, check, norms, flags, reader, sink, progress, summary).Run();
+    } else {
+        qint64 k = 0;
+        SurveyChild child;
+        while (reader.Next(line)) {
+            ++k;
+            if (k % kProgressEvery == 0 &&
+                !Report(progress, reader.Size() + reader.Position(), 2 * reader.Size()))
+                throw EvaluationCancelled();
+            if (k > check.dataLines) throw evaluator.Changed();
+            sink.WriteRow(evaluator.Row(line, k + 1, summary ? &child : nullptr));
+            if (summary) summary->Add(child);
         }
-
-        const double height = values[5];
-        // The percentile and Z-score from column `pc` on, or the note that the reference does not reach.
-        const auto putScore = [&](int pc, const Score& score) {
-            if (!score.Covered) {
-                noteZ(pc + 1, kOutsideReference);
-                return;
-            }
-            row.Integer(pc, lookup.PercentileOfZ(score.Z), 3, 2);
-            row.Fixed(pc + 1, score.Z, 5, 2, 2);
-            noteZ(pc + 1, score.Z);
-        };
-        for (const Evaluated& e : kEvaluationTable) {
-            const double v = values[static_cast<std::size_t>(e.field)];
-            if (!(v > 0)) continue;
-            const int c = e.firstColumn;
-            try {
-                if (e.graph == BmiForAge) {
-                    if (!(height > 0)) continue;
-                    const double bmi = BodyMassIndex(height, v);
-                    row.Fixed(c, bmi, 5, 1, 2);
-                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, bmi, age));
-                } else if (e.graph == WeightForHeight) {
-                    if (!(height > 0)) continue;
-                    putScore(c, lookup.ScoreOf(sex, e.graph, v, height, age));
-                } else {
-                    row.Fixed(c, v, 5, 1, 2);
-                    putScore(c + 1, lookup.ScoreOf(sex, e.graph, v, age));
-                }
-            } catch (const ArithmeticError& error) {
-                throw ArithmeticError(QStringLiteral("Řádka %1, pole %2 (%3): %4")
-                                          .arg(fileLine)
-                                          .arg(e.field + 1)
-                                          .arg(QString::fromUtf8(kFieldNames[e.field]), error.message()));
-            }
-        }
-        for (int f = 0; f < flagged; ++f) {
-            const double z = zOfRow[f];
-            if (std::isnan(z)) continue;
-            const int flag = std::isinf(z)                                ? kFlagOutsideReference
-                             : IsImplausibleZScore(kZColumns[f].graph, z) ? 1
-                                                                          : 0;
-            row.Integer(columns + 1 + f, flag, 0, 0);
-        }
-        if (increments)
-            increments->Put(row, firstIncrementColumn, fields[0], sexCode, birth,
-                            {measured, values[6], values[5], values[7]}, norms, lookup);
-        sink.WriteRow(row.Cells());
+        if (k != check.dataLines) throw evaluator.Changed();
     }
-    if (k != check.dataLines) throw changed();
     Report(progress, 2 * reader.Size(), 2 * reader.Size());
 }
 

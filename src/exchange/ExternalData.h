@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "exchange/SurveySummary.h"
 #include "exchange/TextInput.h"
 #include "norms/Errors.h"
 #include "norms/Norms.h"
@@ -53,6 +54,7 @@ struct ExternalFileCheck {
     int maxFields = 0;
     int columns = 18;
     TextEncoding encoding = TextEncoding::Windows1250;
+    SurveyColumns design;  // the survey design's columns the header names
     // The children surveyed for the increment columns, when asked for; each evaluation with
     // them counts its lines afresh.
     std::shared_ptr<VelocityColumns> children;
@@ -61,9 +63,9 @@ struct ExternalFileCheck {
 // Columns of the result table for the widest line's field count.
 int ExternalColumnCount(int maxFields);
 
-// The checking pass; with velocity it also surveys the children for the increment columns. Throws
-// ExternalCheckError (a date that does not convert, a measurement before birth), FileError
-// (missing or unreadable file, a binary file, an overlong line).
+// The checking pass; with velocity it also surveys the children for the increment columns. Throws ExternalCheckError (a date that does not convert, a measurement
+// before birth, a missing or bad value in a column of the survey design), FileError (missing or unreadable
+// file, a binary file, an overlong line).
 ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress = {},
                                     bool velocity = false);
 
@@ -76,10 +78,12 @@ int FlaggedColumnCount(int columns);
 
 // The evaluation pass: one sheet, a row of column names and one row per data line. Throws
 // ConversionError or ArithmeticError naming the line and the field, FileError when the file has
-// changed since the check, EvaluationCancelled. With velocity, the fifteen increment columns of
-// VelocityColumns come last.
+// changed since the check, EvaluationCancelled. With a summary, every child is added to it.
+// With two threads the lines are evaluated on both, the rows written in the file's order, and
+// the progress reported on the calling thread. With velocity, the fifteen increment columns of
+// VelocityColumns come last, and the lines are evaluated on one thread.
 void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
                           TableSink& sink, const ExternalProgress& progress = {}, bool flags = false,
-                          bool velocity = false);
+                          SurveySummary* summary = nullptr, int threads = 1, bool velocity = false);
 
 }  // namespace tavlin

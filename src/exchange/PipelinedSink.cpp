@@ -3,6 +3,38 @@
 
 namespace tavlin {
 
+void RowBatch::Add(std::span<const Cell> cells)
+{
+    for (const Cell& c : cells) {
+        cells_.push_back({c.kind, c.decimals, c.date, text_.size(), c.text.size()});
+        text_.append(c.text);
+    }
+    rowEnds_.push_back(cells_.size());
+}
+
+void RowBatch::WriteRow(std::size_t row, TableSink& sink, std::vector<Cell>& scratch) const
+{
+    scratch.clear();
+    for (std::size_t c = row == 0 ? 0 : rowEnds_[row - 1]; c < rowEnds_[row]; ++c) {
+        const CopiedCell& copied = cells_[c];
+        scratch.push_back({copied.kind, copied.decimals, copied.date,
+                           std::string_view(text_).substr(copied.offset, copied.length)});
+    }
+    sink.WriteRow(scratch);
+}
+
+void RowBatch::WriteTo(TableSink& sink, std::vector<Cell>& scratch) const
+{
+    for (std::size_t row = 0; row < Rows(); ++row) WriteRow(row, sink, scratch);
+}
+
+void RowBatch::Clear()
+{
+    text_.clear();
+    cells_.clear();
+    rowEnds_.clear();
+}
+
 PipelinedSink::PipelinedSink(std::unique_ptr<TableSink> target) : target_(std::move(target))
 {
     writer_ = std::thread([this] { Run(); });
@@ -36,17 +68,13 @@ void PipelinedSink::ThrowIfFailed()
 
 void PipelinedSink::BeginSheet(const QString& name, int columns)
 {
-    filling_.sheets.push_back({filling_.rowEnds.size(), name, columns});
+    filling_.sheets.push_back({filling_.rows.Rows(), name, columns});
 }
 
 void PipelinedSink::WriteRow(std::span<const Cell> cells)
 {
-    for (const Cell& c : cells) {
-        filling_.cells.push_back({c.kind, c.decimals, c.date, filling_.text.size(), c.text.size()});
-        filling_.text.append(c.text);
-    }
-    filling_.rowEnds.push_back(filling_.cells.size());
-    if (filling_.rowEnds.size() >= kRowsPerBatch) Hand();
+    filling_.rows.Add(cells);
+    if (filling_.rows.Rows() >= kRowsPerBatch) Hand();
 }
 
 void PipelinedSink::Finish()
@@ -89,9 +117,7 @@ void PipelinedSink::Run()
         changed_.notify_all();
         try {
             WriteBatch(batch, cells);
-            batch.text.clear();
-            batch.cells.clear();
-            batch.rowEnds.clear();
+            batch.rows.Clear();
             batch.sheets.clear();
             const std::lock_guard lock(mutex_);
             spare_.push_back(std::move(batch));
@@ -110,19 +136,10 @@ void PipelinedSink::Run()
 void PipelinedSink::WriteBatch(const Batch& batch, std::vector<Cell>& cells)
 {
     std::size_t sheet = 0;
-    std::size_t first = 0;
-    for (std::size_t row = 0; row <= batch.rowEnds.size(); ++row) {
+    for (std::size_t row = 0; row <= batch.rows.Rows(); ++row) {
         for (; sheet < batch.sheets.size() && batch.sheets[sheet].beforeRow == row; ++sheet)
             target_->BeginSheet(batch.sheets[sheet].name, batch.sheets[sheet].columns);
-        if (row == batch.rowEnds.size()) break;
-        cells.clear();
-        for (std::size_t c = first; c < batch.rowEnds[row]; ++c) {
-            const CopiedCell& copied = batch.cells[c];
-            cells.push_back({copied.kind, copied.decimals, copied.date,
-                             std::string_view(batch.text).substr(copied.offset, copied.length)});
-        }
-        first = batch.rowEnds[row];
-        target_->WriteRow(cells);
+        if (row < batch.rows.Rows()) batch.rows.WriteRow(row, *target_, cells);
     }
 }
 

@@ -17,6 +17,30 @@
 
 namespace tavlin {
 
+// Rows copied out of the builder that made them, to be written later or on another thread.
+class RowBatch {
+public:
+    void Add(std::span<const Cell> cells);
+    std::size_t Rows() const { return rowEnds_.size(); }
+    // Writes row `row` (from 0); `scratch` is reused between calls.
+    void WriteRow(std::size_t row, TableSink& sink, std::vector<Cell>& scratch) const;
+    void WriteTo(TableSink& sink, std::vector<Cell>& scratch) const;
+    // Empties the batch, keeping its memory.
+    void Clear();
+
+private:
+    struct CopiedCell {
+        CellKind kind;
+        std::int8_t decimals;
+        double date;
+        std::size_t offset;
+        std::size_t length;
+    };
+    std::string text_;
+    std::vector<CopiedCell> cells_;
+    std::vector<std::size_t> rowEnds_;  // end of each row in `cells_`
+};
+
 class PipelinedSink : public TableSink {
 public:
     explicit PipelinedSink(std::unique_ptr<TableSink> target);
@@ -29,22 +53,13 @@ public:
     void Finish() override;
 
 private:
-    struct CopiedCell {
-        CellKind kind;
-        std::int8_t decimals;
-        double date;
-        std::size_t offset;
-        std::size_t length;
-    };
     struct SheetStart {
         std::size_t beforeRow;
         QString name;
         int columns;
     };
     struct Batch {
-        std::string text;
-        std::vector<CopiedCell> cells;
-        std::vector<std::size_t> rowEnds;  // end of each row in `cells`
+        RowBatch rows;
         std::vector<SheetStart> sheets;
     };
     static constexpr std::size_t kRowsPerBatch = 2048;

@@ -40,6 +40,7 @@ TEST(CommandLineTest, ChoosesOneModeFromTheOptionsGiven)
         {{"--select", "0", "--table", "a.rtf"}, CommandMode::Report},
         {{"--reference", "1", "--print", "charts", "--pdf", "a.pdf"}, CommandMode::Report},
         {{"--evaluate", "in.csv", "--output", "out.csv", "--flags"}, CommandMode::Evaluate},
+        {{"--evaluate", "in.csv", "--summary", "souhrn.xlsx"}, CommandMode::Evaluate},
         {{"--dir", "data", "--export", "out.xlsx", "--sex", "girls"}, CommandMode::Export},
         // Qt's own options go with every mode.
         {{"--evaluate", "in.csv", "--output", "out.xlsx", "-platform", "offscreen"}, CommandMode::Evaluate},
@@ -111,6 +112,10 @@ TEST(CommandLineTest, RefusesWhatItCannotCarryOut)
          1,
          "Neznámá velikost stránky „A9x“: zadejte např. A4, A5, A3 nebo Letter."},
         {{"--evaluate", "a.csv"}, 1, "Zadejte výstupní soubor volbou --output."},
+        {{"--evaluate", "a.csv", "--summary", "s.csv", "--output", "s.csv"},
+         1,
+         "Souhrn (--summary) a tabulka (--output) musí být různé soubory."},
+        {{"--export", "b.xlsx", "--summary", "s.csv"}, 1, "Neznámý argument „--summary“."},
         {{"--export", "b.xlsx", "--sex", "all"},
          1,
          "Neznámý výběr pohlaví „all“: zadejte boys, girls nebo both."},
@@ -141,6 +146,9 @@ TEST(CommandLineTest, OutputNamesMustSuitTheMode)
     EXPECT_THROW(ParseCommandLine(Line({"--export", "b.csv"})), CommandLineError);
     EXPECT_NO_THROW(ParseCommandLine(Line({"--export", "b.XLSX"})));
     EXPECT_NO_THROW(ParseCommandLine(Line({"--evaluate", "a.csv", "--output", "b.Csv"})));
+    EXPECT_THROW(ParseCommandLine(Line({"--evaluate", "a.csv", "--summary", "s.txt"})), CommandLineError);
+    EXPECT_THROW(ParseCommandLine(Line({"--evaluate", "a.csv", "--output", "b.csv", "--summary", "s"})),
+                 CommandLineError);
 }
 
 TEST(CommandLineTest, ErrorTextsAsTheProgramPrintsThem)
@@ -189,6 +197,9 @@ TEST(CommandLineTest, ConvertsValuesIntoTheRequest)
     EXPECT_TRUE(
         ParseCommandLine(Line({"--evaluate", "/vystup/in.csv", "--output", "/vystup/o.csv", "--velocity"}))
             .velocity);
+    EXPECT_TRUE(evaluate.summary.isEmpty());
+    EXPECT_EQ(ParseCommandLine(Line({"--evaluate", "/vystup/in.csv", "--summary", "/vystup/s.csv"})).summary,
+              QStringLiteral("/vystup/s.csv"));
 
     const CommandLineRequest exported =
         ParseCommandLine(Line({"--export", "/vystup/e.xlsx", "--sex", "boys"}));

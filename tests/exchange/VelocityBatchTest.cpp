@@ -32,7 +32,7 @@ protected:
             test::WriteFile(path, ToWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
         RecordingSink sink;
         EvaluateExternalFile(path, CheckExternalFile(path, {}, velocity && surveyed), *norms, sink, {}, flags,
-                             velocity);
+                             nullptr, 1, velocity);
         EXPECT_EQ(sink.sheets.size(), 1u);
         return sink.sheets.at(0);
     }

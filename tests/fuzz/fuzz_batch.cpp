@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& output : outputs) {
         bool written = false;
         try {
-            written = EvaluateToFile(input, output, *norms, {}, flags, velocity);
+            written = EvaluateToFile(input, output, *norms, {}, flags, {}, velocity);
         } catch (const TavlinError& error) {
             if (error.message().isEmpty()) fuzz::Broken("an error says what is wrong");
         }

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The survey's summary against WHO's R package for the growth standards, run as a black box on a
+# generated survey, with and without its design: every cell within 0.01. Skips where R, its
+# survey package or WHO's package source (TAVLIN_ANTHRO_TARBALL, by default
+# ../shared/peer-checks/anthro-src.tar.gz beside the source tree) is missing.
+# Argument: the stage folder holding tavlin and normy.bin.
+set -u
+stage=${1:?usage: survey_peer.sh STAGE_DIR}
+source_dir=${TAVLIN_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+tarball=${TAVLIN_ANTHRO_TARBALL:-$source_dir/../shared/peer-checks/anthro-src.tar.gz}
+data="$source_dir/tests/data"
+skip() { echo "SKIP: $*"; exit 77; }
+command -v Rscript >/dev/null || skip "no Rscript (r-base-core)"
+Rscript -e 'suppressMessages(library(survey))' >/dev/null 2>&1 || skip "no R survey package (r-cran-survey)"
+[ -f "$tarball" ] || skip "no WHO package source at $tarball"
+
+# WHO's package is installed once per build folder and version of its source.
+sum=$(sha256sum "$tarball" | cut -c1-16)
+library="$stage/../anthro-r-$sum"
+if ! R_LIBS="$library" Rscript -e 'suppressMessages(library(anthro))' >/dev/null 2>&1; then
+    scratch=$(mktemp -d)
+    mkdir -p "$library"
+    tar -xzf "$tarball" -C "$scratch" &&
+        R CMD INSTALL -l "$library" "$scratch"/* >"$scratch/install.log" 2>&1 ||
+        { tail -5 "$scratch/install.log"; rm -rf "$scratch" "$library"; skip "WHO's package does not install"; }
+    rm -rf "$scratch"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+Rscript "$data/survey-peer.R" generate "$work" || exit 1
+for design in design simple; do
+    "$stage/tavlin" --dir "$stage" --evaluate "$work/$design.csv" --summary "$work/ours-$design.csv" ||
+        { echo "FAIL: tavlin --summary ($design)" >&2; failures=$((failures + 1)); continue; }
+    R_LIBS="$library" Rscript "$data/anthro-prevalence.R" "$work/peer.csv" "$work/peer-$design.csv" "$design" \
+        2>/dev/null || { echo "FAIL: WHO's package ($design)" >&2; failures=$((failures + 1)); continue; }
+    echo "$design:"
+    Rscript "$data/survey-peer.R" compare "$work/ours-$design.csv" "$work/peer-$design.csv" ||
+        failures=$((failures + 1))
+done
+[ "$failures" -eq 0 ]

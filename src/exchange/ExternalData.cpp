@@ -622,7 +622,8 @@ std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine,
         row.Fixed(pc + 1, score.Z, 5, 2, 2);
         noteZ(pc + 1, score.Z);
         for (int i = 0; i < kSurveyIndexCount; ++i)
-            if (kSurveyGraphs[i] == graph && !IsImplausibleZScore(graph, score.Z)) childZ[i] = score.Z;
+            if (kSurveyGraphs[i] == graph && !IsImplausibleZScore(graph, std::round(score.Z * 100) / 100))
+                childZ[i] = score.Z;
     };
     for (const Evaluated& e : kEvaluationTable) {
         const double v = values[static_cast<std::size_t>(e.field)];
@@ -668,9 +669,10 @@ std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine,
         const double weight = values[6];
         if (weight > 0 && child->ageDays > kWhoWeightLastDay && child->ageDays <= kSurveyLastDay) {
             const double z = WhoWeightForAgeZ(norms_, sex, weight, child->ageDays);
-            child->z[SurveyWeightForAge] = std::isnan(z) || IsImplausibleZScore(WeightForAge, z)
-                                               ? std::numeric_limits<double>::quiet_NaN()
-                                               : std::round(z * 100) / 100;
+            child->z[SurveyWeightForAge] =
+                std::isnan(z) || IsImplausibleZScore(WeightForAge, std::round(z * 100) / 100)
+                    ? std::numeric_limits<double>::quiet_NaN()
+                    : std::round(z * 100) / 100;
         }
     }
     if (increments_)

@@ -315,7 +315,7 @@ void TestInputChecks::staleAgeIsCleared()
     QTest::keyClicks(Focus(), QStringLiteral("0r3"));
     QCOMPARE(EditOf(d.form.get(), "LabeledEdit8")->text(), QStringLiteral("0r3"));
     QTest::keyClick(Focus(), Qt::Key_Tab);
-    QCOMPARE(EditOf(d.form.get(), "LabeledEdit1")->text(), DateToText(kBirth + 91));
+    QCOMPARE(EditOf(d.form.get(), "LabeledEdit1")->text(), DateToText(kBirth + 90));  // three months on
     QCOMPARE(ShownTexts().size(), 1);  // only the refusal of 1.1.2006
 }
 

@@ -373,11 +373,12 @@ void TestMeasurementDialogs::ageGivesTheDate_data()
     QTest::addColumn<QString>("age");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("shownAge");
+    // Years and months on the calendar: born 1.1.2010, two and a half years later.
     QTest::newRow("years and months") << "2r6"
-                                      << "2.7.2012"
+                                      << "1.7.2012"
                                       << "2{s}50";
     QTest::newRow("upper-case R") << "2R6"
-                                  << "2.7.2012"
+                                  << "1.7.2012"
                                   << "2{s}50";
 }
 

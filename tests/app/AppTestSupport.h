@@ -19,7 +19,14 @@
 
 #include "FormControls.h"
 #include "QueuedDialogs.h"
+#include "app/DataFileController.h"
+#include "app/ExchangeController.h"
+#include "app/HelpController.h"
 #include "app/MainWindow.h"
+#include "app/MeasurementController.h"
+#include "app/PersonController.h"
+#include "app/PrintController.h"
+#include "app/WindowLifecycle.h"
 #include "app/MessageBox.h"
 #include "records/ChildDatabase.h"
 
@@ -106,7 +113,7 @@ struct WindowUnderTest {
     {
         // The splash closes at the first pass of the event loop; the splash's own tests set a
         // longer interval.
-        window->SetSplashInterval(0);
+        window->Lifecycle().SetSplashInterval(0);
     }
 
     bool Start()

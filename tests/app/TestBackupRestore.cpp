@@ -238,7 +238,7 @@ void TestBackupRestore::returnWithOnlyMeasurementBackup()
     WritePersons(program_->path(), {QStringLiteral("Nový")});  // written behind the window's back
 
     MessageBox::setNextAnswer(MessageBox::Yes);
-    t_->window->ReturnToPreviousDataClick();
+    t_->window->DataFiles().ReturnToPreviousDataClick();
     QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.tvl"))), previous);
     QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.~tvl"))), QByteArray());
     QVERIFY(!QFile::exists(program_->filePath(QStringLiteral("peda.~tvl"))));

@@ -166,7 +166,7 @@ void TestChildSelection::leavingWithoutAChoiceKeepsTheSelection()
     f.t->Action("ChildSelect")->trigger();
     QCOMPARE(w.LabeledEdit1()->text(), QStringLiteral("Adam Jan"));
     QCOMPARE(int(w.Database().Measurements().size()), 2);
-    QCOMPARE(w.DownChartButton(), -1);
+    QCOMPARE(w.Chart().DownChartButton(), -1);
     QVERIFY(!w.BitBtn1()->isEnabled());
     CheckAgreement(w);
 }
@@ -304,7 +304,7 @@ void TestChildSelection::measurementListRows()
         Cancel(d);
     });
     std::vector<int> chosen{7};
-    QCOMPARE(t->window->ShowMeasurementList(false, chosen), -1);
+    QCOMPARE(t->window->Measurements().ShowMeasurementList(false, chosen), -1);
     QVERIFY(chosen.empty());
     QCOMPARE(title, QStringLiteral("Seznam měření"));
     QCOMPARE(headers, QStringList({"Datum", "Věk", "Výška", "Hmotnost", "Obv. hlavy", "Obv. paže",
@@ -357,7 +357,7 @@ void TestChildSelection::measurementListChoice()
         if (d->isVisible()) confirm ? Confirm(d) : Cancel(d);
     });
     std::vector<int> rows;
-    QCOMPARE(f.w().ShowMeasurementList(multiple, rows), result);
+    QCOMPARE(f.w().Measurements().ShowMeasurementList(multiple, rows), result);
     QCOMPARE(QList<int>(rows.begin(), rows.end()), chosen);
 }
 
@@ -374,7 +374,7 @@ void TestChildSelection::noMeasurementsShowsNothing()
         d->reject();
     });
     std::vector<int> chosen{3};
-    QCOMPARE(t->window->ShowMeasurementList(true, chosen), -1);
+    QCOMPARE(t->window->Measurements().ShowMeasurementList(true, chosen), -1);
     QVERIFY(chosen.empty());
     QTest::qWait(100);
     QVERIFY(!shown);

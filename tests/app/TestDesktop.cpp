@@ -246,7 +246,7 @@ void TestDesktop::longNamesShowTheirStart()
         Control<QTableWidget>(&*list, QStringLiteral("ListView1"))->selectRow(0);
         list->accept();
     });
-    window.ChildSelectClick();
+    window.Persons().ChildSelectClick();
     QLineEdit* selected = window.LabeledEdit1();
     QCOMPARE(selected->text(), name);
     QVERIFY(selected->fontMetrics().horizontalAdvance(name) > selected->width());

@@ -47,7 +47,7 @@ private:
     void AnswerOptions(std::function<void(TExp_form&)> change, bool confirm = true)
     {
         QTimer::singleShot(0, t_->window.get(), [this, change, confirm] {
-            TExp_form* form = t_->window->ExpForm();
+            TExp_form* form = t_->window->Exchange().ExpForm();
             QVERIFY(QTest::qWaitFor([form] { return form->isVisible(); }, 5000));
             if (change) change(*form);
             (confirm ? ButtonOf(&*form, "BitBtn2") : ButtonOf(&*form, "BitBtn1"))->click();
@@ -171,7 +171,7 @@ void TestExchangeCommands::evaluationChecksWithItsOwnMessages()
         file.write(c.bytes);
         file.close();
         t_->openAnswers.push_back(input);
-        t_->window->ExtDataProcessingClick();
+        t_->window->Exchange().ExtDataProcessingClick();
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::shown()[0].caption, c.caption);
         QCOMPARE(MessageBox::shown()[0].text, c.text);
@@ -180,7 +180,7 @@ void TestExchangeCommands::evaluationChecksWithItsOwnMessages()
     // A name that is no file ends silently.
     MessageBox::clearShown();
     t_->openAnswers.push_back(out_->filePath(QStringLiteral("none.csv")));
-    t_->window->ExtDataProcessingClick();
+    t_->window->Exchange().ExtDataProcessingClick();
     QCOMPARE(MessageBox::shown().size(), 0);
 }
 
@@ -196,7 +196,7 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     t_->openAnswers.push_back(input);
     t_->dialogs->saveAnswers.queue.push_back(output);
     t_->dialogs->desktopOpens = true;
-    t_->window->ExtDataProcessingClick();
+    t_->window->Exchange().ExtDataProcessingClick();
     QCOMPARE(MessageBox::shown().size(), 0);
     QCOMPARE(t_->dialogs->saveCalls.size(), 1);
     QCOMPARE(QFileInfo(t_->dialogs->saveCalls[0][1]).fileName(), QStringLiteral("mereni.xlsx"));
@@ -216,7 +216,7 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     const QString flagged = out_->filePath(QStringLiteral("priznaky.csv"));
     t_->openAnswers.push_back(input);
     t_->dialogs->saveAnswers.queue.push_back(flagged);
-    t_->window->ExtDataProcessingClick();
+    t_->window->Exchange().ExtDataProcessingClick();
     QCOMPARE(MessageBox::shown().size(), 0);
     const QList<QByteArray> lines = readAll(flagged).split('\n');
     QVERIFY(lines.value(0).contains(
@@ -252,7 +252,7 @@ void TestExchangeCommands::evaluationMessageIsNotUnderTheProgress()
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
                                      : box->buttons().first()->click();
     });
-    t_->window->ExtDataProcessingClick();
+    t_->window->Exchange().ExtDataProcessingClick();
     MessageBox::setAutoAnswer(MessageBox::Ok);
     QCOMPARE(text, QStringLiteral("Chybné datum na řádce 5"));
     QVERIFY(!progressSeen);
@@ -285,8 +285,8 @@ void TestExchangeCommands::evaluationOpensDataBesideTheLastInput()
     file.close();
     t_->openAnswers.push_back(input);
     t_->dialogs->saveAnswers.queue.push_back(out_->filePath(QStringLiteral("vysledky.csv")));
-    t_->window->ExtDataProcessingClick();
-    t_->window->ExtDataProcessingClick();  // cancelled in the open dialog
+    t_->window->Exchange().ExtDataProcessingClick();
+    t_->window->Exchange().ExtDataProcessingClick();  // cancelled in the open dialog
     qApp->removeEventFilter(&watch);
 
     QCOMPARE(t_->openDialogCalls.size(), 2);
@@ -331,7 +331,7 @@ void TestExchangeCommands::savedTableOpensOnlyWithARegisteredProgram()
         desktop.urls.clear();
         t_->openAnswers.push_back(input);
         t_->dialogs->saveAnswers.queue.push_back(output);
-        t_->window->ExtDataProcessingClick();
+        t_->window->Exchange().ExtDataProcessingClick();
         QVERIFY(QFile::exists(output));
         if (registered.isEmpty()) {
             QCOMPARE(desktop.urls, QList<QUrl>());

@@ -200,13 +200,13 @@ void TestMainWindow::chartButtonsAllowAllUp()
     QCOMPARE(window.SB()[10]->text(), QStringLiteral("Obvod břicha"));
 
     QTest::mouseClick(window.SB()[0], Qt::LeftButton);
-    QCOMPARE(window.DownChartButton(), 0);
+    QCOMPARE(window.Chart().DownChartButton(), 0);
     QTest::mouseClick(window.SB()[7], Qt::LeftButton);
-    QCOMPARE(window.DownChartButton(), 7);
+    QCOMPARE(window.Chart().DownChartButton(), 7);
     QVERIFY(!window.SB()[0]->isChecked());
     QVERIFY(window.BitBtn1()->isEnabled());
     QTest::mouseClick(window.SB()[7], Qt::LeftButton);  // the down button releases
-    QCOMPARE(window.DownChartButton(), -1);
+    QCOMPARE(window.Chart().DownChartButton(), -1);
     QVERIFY(!window.BitBtn1()->isEnabled());
 }
 
@@ -223,9 +223,9 @@ void TestMainWindow::enterAndSpacePressAFocusedButton()
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         window.SB()[2]->setFocus();
         QTest::keyClick(window.SB()[2], key);
-        QCOMPARE(window.DownChartButton(), 2);
+        QCOMPARE(window.Chart().DownChartButton(), 2);
         QTest::keyClick(window.SB()[2], Qt::Key_Space);
-        QCOMPARE(window.DownChartButton(), -1);
+        QCOMPARE(window.Chart().DownChartButton(), -1);
     }
     // A check box keeps Space alone.
     window.CheckBox1()->setFocus();
@@ -250,13 +250,13 @@ void TestMainWindow::emptyFolderShowsHowToBegin()
             for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) != face;
         return count;
     };
-    QVERIFY(window.EmptyChartHint().contains(QStringLiteral("F2")));
-    QVERIFY(window.EmptyChartHint().contains(QStringLiteral("Databáze → Nový záznam")));
+    QVERIFY(window.Chart().EmptyChartHint().contains(QStringLiteral("F2")));
+    QVERIFY(window.Chart().EmptyChartHint().contains(QStringLiteral("Databáze → Nový záznam")));
     QVERIFY(textPixels() > 100);
 
     WritePersons(dir.path(), {QStringLiteral("Malá")});
     window.ReloadData();
-    QCOMPARE(window.EmptyChartHint(), QString());
+    QCOMPARE(window.Chart().EmptyChartHint(), QString());
     QCOMPARE(textPixels(), 0);
 }
 
@@ -308,7 +308,7 @@ void TestMainWindow::startupWithNormFile()
         QVERIFY2(t.Action(name)->isEnabled(), name);
     const QString tip = t.Action("PrinterSetup")->toolTip();
     QVERIFY2(tip == QStringLiteral("Bez tiskárny: tisk do souboru PDF") ||
-                 tip == QStringLiteral("Tiskárna: ") + t.window->PrinterName(),
+                 tip == QStringLiteral("Tiskárna: ") + t.window->Printing().PrinterName(),
              qPrintable(tip));
 }
 
@@ -449,9 +449,9 @@ void TestMainWindow::splashClickRevealsExternalData()
     QTemporaryDir dir;
     QVERIFY(CopyStagedNorms(dir.path()));
     WindowUnderTest t(dir.path());
-    t.window->SetSplashInterval(60000);
+    t.window->Lifecycle().SetSplashInterval(60000);
     QVERIFY(t.Start());
-    TAboutForm* about = t.window->AboutForm();
+    TAboutForm* about = t.window->Help().AboutForm();
     QVERIFY(about->IsSplash());
     QVERIFY(Control<QTimer>(&*about, QStringLiteral("Timer1"))->isActive());
     QVERIFY(!ButtonOf(&*about, "BitBtn1")->isVisible());
@@ -472,9 +472,9 @@ void TestMainWindow::aboutFromMenuDoesNotReveal()
     QTemporaryDir dir;
     QVERIFY(CopyStagedNorms(dir.path()));
     WindowUnderTest t(dir.path());
-    t.window->SetSplashInterval(60000);
+    t.window->Lifecycle().SetSplashInterval(60000);
     QVERIFY(t.Start());
-    TAboutForm* about = t.window->AboutForm();
+    TAboutForm* about = t.window->Help().AboutForm();
     bool closeButtonShown = false;
     bool timerStopped = false;
     QTimer::singleShot(0, about, [&] {

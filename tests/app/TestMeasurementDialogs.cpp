@@ -235,7 +235,8 @@ struct ProgramFolder {
 // Once the splash is gone, the main window is the active one again.
 void AwaitSplashEnd(TTavlin_Main& window)
 {
-    QVERIFY(QTest::qWaitFor([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); }, 3000));
+    const TAboutForm* about = window.Help().AboutForm();
+    QVERIFY(QTest::qWaitFor([&] { return !about || !about->isVisible(); }, 3000));
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window)) qWarning("main window not active");
 }
@@ -281,7 +282,7 @@ void ExpectConsistent(TTavlin_Main& window)
     input.Measurements = &fresh.Measurements();
     input.NormAvailability = window.Work().Norms().availability;
     input.PrinterAvailable = window.Work().PrinterAvailable();
-    input.DownButton = window.DownChartButton();
+    input.DownButton = window.Chart().DownChartButton();
     const ChartCommandState state = ComputeChartCommands(input);
     QCOMPARE(window.Action(QStringLiteral("NewMeasurement"))->isEnabled(), state.NewMeasurement);
     QCOMPARE(window.Action(QStringLiteral("EditMeasurement"))->isEnabled(), state.EditMeasurement);

@@ -275,7 +275,7 @@ void TestSettings::correctedAgeIsOnUntilTurnedOff()
         // Never touched: on, and the settings file keeps its old lines.
         WindowUnderTest t(dir.path());
         QVERIFY(t.Start());
-        QVERIFY(t.window->CorrectAge());
+        QVERIFY(t.window->Chart().CorrectAge());
         t.window->close();
     }
     QVERIFY(SettingsBytes(dir.path()).startsWith(before + "[Backup]"));
@@ -285,14 +285,14 @@ void TestSettings::correctedAgeIsOnUntilTurnedOff()
         QAction* entry = t.window->Action(QStringLiteral("CorrectedAge"));
         QVERIFY(entry && entry->isCheckable() && entry->isChecked());
         entry->trigger();
-        QVERIFY(!t.window->CorrectAge());
+        QVERIFY(!t.window->Chart().CorrectAge());
         t.window->close();
     }
     QVERIFY(SettingsBytes(dir.path()).startsWith(before + "Corrected age=0\r\n"));
     {
         WindowUnderTest t(dir.path());
         QVERIFY(t.Start());
-        QVERIFY(!t.window->CorrectAge());
+        QVERIFY(!t.window->Chart().CorrectAge());
         t.window->Action(QStringLiteral("CorrectedAge"))->trigger();
         t.window->close();
     }

@@ -80,6 +80,7 @@ inline std::unique_ptr<WindowUnderTest> StartWindow(const QString& folder)
     TTavlin_Main& window = *t->window;
     if (!WaitUntil([&] { return !window.Help().AboutForm() || !window.Help().AboutForm()->isVisible(); }, 3000))
         return nullptr;
+    t->startupBoxes = MessageBox::shown();
     MessageBox::clearShown();
     t->beeps = 0;  // the start-up's own beep
     return t;

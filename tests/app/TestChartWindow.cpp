@@ -58,6 +58,7 @@ int WriteChild(const QString& folder, const QList<Sample>& samples, std::uint8_t
     child.BirthDate = kBirth;
     child.Id = MakePersonId(QStringLiteral("Dvořák Šimon %1").arg(position));
     for (int i = 0; i < events.size(); ++i) child.LifeEvents[i] = {DayAt(events[i].first), events[i].second};
+    child.MeasurementCount = std::uint16_t(samples.size());
     db.WritePersonRecord(child, -1);
     for (const Sample& s : samples) db.WriteMeasurementRecord(MakeMeasurement(child.Id, s), -1);
     return position;
@@ -109,7 +110,11 @@ class TestChartWindow : public QObject {
 private slots:
     void initTestCase() { ApplyTestLocale(); }
     void init();
-    void cleanup() { w.reset(); }
+    void cleanup()
+    {
+        w.reset();
+        CheckExpectedBoxesCame();
+    }
 
     void chartButtonsFormOneGroup_data();
     void chartButtonsFormOneGroup();
@@ -142,7 +147,7 @@ private:
 
 void TestChartWindow::init()
 {
-    QuietMessageBoxes();
+    FailOnUnexpectedBoxes();
     folder = dir.filePath(QStringLiteral("f%1").arg(QRandomGenerator::global()->generate()));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(CopyStagedNorms(folder));
@@ -462,6 +467,14 @@ void TestChartWindow::pngMatchesTheWindowsChart()
     WriteSettings(folder,
                   "[Basic]\r\nLines=1\r\n[Window sizes]\r\nNormal size=1\r\nWidth=690\r\nHeight=580\r\n");
     WriteChild(folder, {{0.5, 68.0f, 7.9f, 43.0f, 0}});
+    {
+        // A brother of another name: two children of one name and birth date would be named at start.
+        ChildDatabase db(folder);
+        db.LoadPersonList();
+        PersonRecord brother = db.ReadPersonRecord(0);
+        brother.FirstName = QStringLiteral("Jan");
+        db.WritePersonRecord(brother, 0);
+    }
     const int child = WriteChild(
         folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}, {1.0, 75.0f, 9.6f, 46.0f, 0}, {1.5, 82.0f, 11.0f, 47.0f, 0}},
         1, {{1.2, QStringLiteral("Nemoc")}});

@@ -68,8 +68,12 @@ class TestChildSelection : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
-    void cleanup() { CancelPendingSteps(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup()
+    {
+        CancelPendingSteps();
+        CheckExpectedBoxesCame();
+    }
 
     void childListColumnsAndOrder();
     void choosingLoadsTheChild();
@@ -96,8 +100,12 @@ void TestChildSelection::childListColumnsAndOrder()
     QTemporaryDir dir;
     for (const char* surname : {"Zeman", "Novák", "novák", "Čermák", "adam"})
         AddChild(dir.path(), QString::fromUtf8(surname), QStringLiteral("Jana"), 43000);
+    ExpectBox();  // the two Nováks share name and birth date, which the start names
     auto t = StartWindow(dir.path());
     QVERIFY(t);
+    QCOMPARE(t->startupBoxes.size(), 1);
+    QVERIFY2(t->startupBoxes[0].text.contains(QStringLiteral("stejné jméno a datum narození (novák Jana")),
+             qPrintable(t->startupBoxes[0].text));
     QStringList names, dates, headers;
     QList<int> widths;
     bool fixed = false;
@@ -281,6 +289,10 @@ void TestChildSelection::measurementListRows()
         later.SetValue(MeasureWeight, 21.04f);
         later.SetValue(MeasureAbdomen, 55);
         db.WriteMeasurementRecord(later, -1);
+        db.LoadPersonList();
+        PersonRecord child = db.ReadPersonRecord(0);
+        child.MeasurementCount = 2;
+        db.WritePersonRecord(child, 0);
     }
     auto t = StartWindow(dir.path());
     QVERIFY(t);

@@ -154,7 +154,8 @@ private slots:
         QVERIFY2(QFontInfo(ProgramFont()).family() == QStringLiteral("Liberation Sans"),
                  "the program face must be the shipped Liberation Sans (fonts-liberation)");
     }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void qtDialogsAndMenusAreCzech();
     void everyTextFits();

@@ -31,6 +31,7 @@ private slots:
         t_.reset();
         program_.reset();
         out_.reset();
+        CheckExpectedBoxesCame();
     }
 
     void exportSavesOpensAndKeepsTheChoices();
@@ -61,7 +62,7 @@ private:
 
 void TestExchangeCommands::init()
 {
-    QuietMessageBoxes();
+    FailOnUnexpectedBoxes();
     program_ = std::make_unique<QTemporaryDir>();
     out_ = std::make_unique<QTemporaryDir>();
     QVERIFY(CopyStagedNorms(program_->path()));
@@ -87,6 +88,7 @@ void TestExchangeCommands::exportSavesOpensAndKeepsTheChoices()
                  QStringLiteral("hoši"));
         form.findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->setChecked(false);
     });
+    ExpectBox();
     t_->Action("Exportdat")->trigger();
     QVERIFY(QFile::exists(path));
     QCOMPARE(t_->dialogs->saveCalls.size(), 1);
@@ -122,6 +124,7 @@ void TestExchangeCommands::exportOfAnEmptySetOnlyTellsSo()
     AnswerOptions([](TExp_form& form) {
         Control<QRadioButton>(&form, QStringLiteral("RadioGroup1_1"))->setChecked(true);
     });  // girls; both children are boys
+    ExpectBox();
     t_->Action("Exportdat")->trigger();
     QCOMPARE(t_->dialogs->saveCalls.size(), 0);
     QCOMPARE(MessageBox::shown().size(), 1);
@@ -144,6 +147,7 @@ void TestExchangeCommands::failedExportStillReloadsTheSelectedChild()
     }
     t_->dialogs->saveAnswers.queue.push_back(out_->filePath(QStringLiteral("no such folder/export.xlsx")));
     AnswerOptions({});
+    ExpectBox();
     t_->Action("Exportdat")->trigger();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
@@ -171,6 +175,7 @@ void TestExchangeCommands::evaluationChecksWithItsOwnMessages()
         file.write(c.bytes);
         file.close();
         t_->openAnswers.push_back(input);
+        ExpectBox();
         t_->window->Exchange().ExtDataProcessingClick();
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::shown()[0].caption, c.caption);
@@ -236,7 +241,6 @@ void TestExchangeCommands::evaluationMessageIsNotUnderTheProgress()
         "1;a;1;1.1.2010;x.1.2015\r\n");
     file.close();
     t_->openAnswers.push_back(input);
-    MessageBox::setAutoAnswer(MessageBox::NoButton);
     QString text;
     bool progressSeen = true;
     bool boxOnTop = false;
@@ -252,8 +256,10 @@ void TestExchangeCommands::evaluationMessageIsNotUnderTheProgress()
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
                                      : box->buttons().first()->click();
     });
-    t_->window->Exchange().ExtDataProcessingClick();
-    MessageBox::setAutoAnswer(MessageBox::Ok);
+    {
+        RealMessageBoxes real;
+        t_->window->Exchange().ExtDataProcessingClick();
+    }
     QCOMPARE(text, QStringLiteral("Chybné datum na řádce 5"));
     QVERIFY(!progressSeen);
     QVERIFY(boxOnTop);
@@ -285,9 +291,12 @@ void TestExchangeCommands::evaluationOpensDataBesideTheLastInput()
     file.close();
     t_->openAnswers.push_back(input);
     t_->dialogs->saveAnswers.queue.push_back(out_->filePath(QStringLiteral("vysledky.csv")));
+    ExpectBox();  // no program opens the table
     t_->window->Exchange().ExtDataProcessingClick();
     t_->window->Exchange().ExtDataProcessingClick();  // cancelled in the open dialog
     qApp->removeEventFilter(&watch);
+    QCOMPARE(ShownTexts().size(), 1);
+    QVERIFY2(ShownTexts()[0].contains(QStringLiteral("vysledky.csv")), qPrintable(ShownTexts()[0]));
 
     QCOMPARE(t_->openDialogCalls.size(), 2);
     const QString filter = QStringLiteral("Data (*.csv *.txt);;Všechny soubory (*)");
@@ -331,6 +340,7 @@ void TestExchangeCommands::savedTableOpensOnlyWithARegisteredProgram()
         desktop.urls.clear();
         t_->openAnswers.push_back(input);
         t_->dialogs->saveAnswers.queue.push_back(output);
+        if (registered.isEmpty()) ExpectBox();
         t_->window->Exchange().ExtDataProcessingClick();
         QVERIFY(QFile::exists(output));
         if (registered.isEmpty()) {

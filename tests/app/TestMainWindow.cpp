@@ -21,7 +21,8 @@ class TestMainWindow : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void menuEntries_data();
     void menuEntries();
@@ -352,6 +353,7 @@ void TestMainWindow::shortNormFileIsReportedAndTheChildrenStay()
     norms.close();
     WritePersons(dir.path(), {QStringLiteral("Nováková"), QStringLiteral("Dvořáková")});
     WindowUnderTest t(dir.path());
+    ExpectBox();
     QVERIFY(t.Start());
     // Reported, after the data were loaded: the children are there, the charts are not.
     QCOMPARE(MessageBox::shown().size(), 1);
@@ -387,6 +389,7 @@ void TestMainWindow::breastfedTablesFollowThePassPhrase()
                                 dir.filePath(BreastfedFileName(sex, kind))));
     if (!settings.isEmpty()) WriteSettings(dir.path(), settings);
     WindowUnderTest t(dir.path());
+    if (!loaded) ExpectBox();
     QVERIFY(t.Start());
     if (loaded) {
         QVERIFY(MessageBox::shown().isEmpty());
@@ -439,8 +442,22 @@ void TestMainWindow::returnToPreviousDataFollowsBackups()
         QFile file(dir.filePath(backup));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    // Without "peda.tvl" beside its backup the start asks whether to go back to it; declined, it
+    // says the file is missing.
+    const bool personsMissing = backup == QLatin1String("peda.~tvl");
+    if (personsMissing) {
+        ExpectBox(MessageBox::No);
+        ExpectBox();
+    }
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
+    QCOMPARE(MessageBox::shown().size(), personsMissing ? 2 : 0);
+    if (personsMissing) {
+        QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));
+        const QString warning = MessageBox::shown()[1].text;
+        QVERIFY2(warning.startsWith(QStringLiteral("Soubor „peda.tvl“ s daty dětí chybí.")),
+                 qPrintable(warning));
+    }
     QCOMPARE(t.Action("ReturnToPreviousData")->isEnabled(), enabled);
 }
 

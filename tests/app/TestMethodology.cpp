@@ -76,10 +76,11 @@ private slots:
     void initTestCase() { ApplyTestLocale(); }
     void init()
     {
-        QuietMessageBoxes();
+        FailOnUnexpectedBoxes();
         FakeXdgMime::Register({QStringLiteral("application/pdf"), QStringLiteral("text/plain"),
                                QStringLiteral("x-scheme-handler/https")});
     }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void entriesShowTheirPages_data();
     void entriesShowTheirPages();
@@ -284,6 +285,7 @@ void TestMethodology::entriesFollowTheFilesPresent()
 
 void TestMethodology::missingPageIsNamedAndTheViewerStays()
 {
+    ExpectBoxes(1);
     QTemporaryDir dir;
     StagePages(dir.path(), {QStringLiteral("Hodnoceni_3.jpg")});
     WindowUnderTest t(dir.path());
@@ -323,6 +325,7 @@ void TestMethodology::damagedOrMissingFirstPageIsNamed_data()
 
 void TestMethodology::damagedOrMissingFirstPageIsNamed()
 {
+    ExpectBoxes(1);
     QFETCH(QString, entry);
     QFETCH(QString, page);
     QFETCH(QByteArray, bytes);
@@ -432,6 +435,7 @@ void TestMethodology::withoutAnApplicationTheUserLearnsWhere()
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
     FakeXdgMime::Register({QStringLiteral("text/plain")});  // no PDF viewer, no browser
     MessageBox::clearShown();
+    ExpectBoxes(2);
     t.window->Help().Help_listClick();
     TAboutForm* about = t.window->Help().AboutForm();
     about->openUrl(QStringLiteral("https://example.org/tavlin"));

@@ -92,7 +92,11 @@ class TestPrinting : public QObject {
 private slots:
     void initTestCase() { ApplyTestLocale(); }
     void init();
-    void cleanup() { w.reset(); }
+    void cleanup()
+    {
+        w.reset();
+        CheckExpectedBoxesCame();
+    }
 
     void totalDocumentationIsOnePdf();
     void cancelledSaveDialogPrintsNothing();
@@ -118,7 +122,7 @@ private:
 
 void TestPrinting::init()
 {
-    QuietMessageBoxes();
+    FailOnUnexpectedBoxes();
     folder = dir.filePath(QStringLiteral("f%1").arg(QRandomGenerator::global()->generate()));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(CopyStagedNorms(folder));

@@ -33,7 +33,8 @@ class TestProgramEntry : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void secondStartBringsTheFirstToFront();
     void crashedCopyLeavesNoBlock();
@@ -131,6 +132,7 @@ void TestProgramEntry::failedCommandsAreReported_data()
 
 void TestProgramEntry::failedCommandsAreReported()
 {
+    ExpectBox();
     QFETCH(int, kind);
     QFETCH(QString, text);
     const bool ok = RunCommand([&] {
@@ -148,6 +150,7 @@ void TestProgramEntry::failedCommandsAreReported()
 
 void TestProgramEntry::exceptionFromAnEventHandlerIsReported()
 {
+    ExpectBox();
     FailingWidget widget;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);  // goes through the application's notify()

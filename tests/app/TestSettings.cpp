@@ -28,7 +28,8 @@ class TestSettings : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void readsValuesAndDefaults_data();
     void readsValuesAndDefaults();
@@ -254,6 +255,7 @@ void TestSettings::checkBoxesAndBackupFolderRoundTrip()
 
 void TestSettings::unwritableSettingsAreReported()
 {
+    ExpectBox();
     QTemporaryDir dir;
     QVERIFY(CopyStagedNorms(dir.path()));
     WindowUnderTest t(dir.path());

@@ -153,7 +153,8 @@ void TTavlin_Main::MsgStartupLoad()
         StartupFindings found = CheckAtStart(workspace_.ProgramFolder(), workspace_.BackupFolder());
         QString normError;
         try {
-            workspace_.LoadReferences([this] { return ChooseNormFile(); }, BreastfedPassPhrase(settings_));
+            workspace_.LoadReferences([this] { return ChooseNormFile(); },
+                                      Settings::Read(settings_).BreastfedPassPhrase());
         } catch (const TavlinError& e) {
             normError = e.message();
         }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/DialogService.h"
-#include "workspace/IniFile.h"
+#include "workspace/Settings.h"
 #include "charts/Hints.h"
 #include "workspace/Workspace.h"
 

@@ -21,7 +21,10 @@ void TTavlin_Main::NewMeasurementClick(QAction* sender)
             form.IsNew = true;
             confirmed = form.exec() == QDialog::Accepted;
             Apply([&] {
-                if (confirmed) workspace_.AddMeasurement(form.MeasurementFromForm());
+                // The dialog asked its questions field by field.
+                if (confirmed)
+                    workspace_.AddMeasurement(form.MeasurementFromForm(),
+                                              {.confirmed = true, .correctAge = CorrectAge()});
             });
         }
         ui_.PaintBox1->update();
@@ -44,7 +47,9 @@ void TTavlin_Main::EditMeasurementClick()
         form.IsNew = false;
         const bool confirmed = form.exec() == QDialog::Accepted;
         Apply([&] {
-            if (confirmed) workspace_.CorrectMeasurement(k, form.MeasurementFromForm());
+            if (confirmed)
+                workspace_.CorrectMeasurement(k, form.MeasurementFromForm(),
+                                              {.confirmed = true, .correctAge = CorrectAge()});
         });
     }
     ui_.PaintBox1->update();

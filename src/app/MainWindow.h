@@ -16,6 +16,7 @@
 #include "app/PaintBox.h"
 #include "app/WorkspaceView.h"
 #include "workspace/IniFile.h"
+#include "workspace/Settings.h"
 #include "workspace/Workspace.h"
 
 class QAction;

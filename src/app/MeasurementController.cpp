@@ -31,7 +31,10 @@ void MeasurementController::NewMeasurementClick(bool series)
             form.IsNew = true;
             confirmed = form.exec() == QDialog::Accepted;
             view_.Apply([&] {
-                if (confirmed) workspace_.AddMeasurement(form.MeasurementFromForm());
+                // The dialog asked its questions field by field.
+                if (confirmed)
+                    workspace_.AddMeasurement(form.MeasurementFromForm(),
+                                              {.confirmed = true, .correctAge = chart_.CorrectAge()});
             });
         }
         chart_.Update();
@@ -54,7 +57,9 @@ void MeasurementController::EditMeasurementClick()
         form.IsNew = false;
         const bool confirmed = form.exec() == QDialog::Accepted;
         view_.Apply([&] {
-            if (confirmed) workspace_.CorrectMeasurement(k, form.MeasurementFromForm());
+            if (confirmed)
+                workspace_.CorrectMeasurement(k, form.MeasurementFromForm(),
+                                              {.confirmed = true, .correctAge = chart_.CorrectAge()});
         });
     }
     chart_.Update();

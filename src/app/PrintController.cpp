@@ -28,6 +28,7 @@
 #include "reports/GrowthReport.h"
 #include "reports/ReportCommands.h"
 #include "workspace/IniFile.h"
+#include "workspace/Settings.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {

@@ -15,6 +15,7 @@
 #include "cli/Version.h"
 #include "norms/Errors.h"
 #include "workspace/IniFile.h"
+#include "workspace/Settings.h"
 #include "workspace/StartupCheck.h"
 #include "workspace/Workspace.h"
 
@@ -115,7 +116,8 @@ void WindowLifecycle::MsgStartupLoad()
         StartupFindings found = CheckAtStart(workspace_.ProgramFolder(), workspace_.BackupFolder());
         QString normError;
         try {
-            workspace_.LoadReferences([this] { return ChooseNormFile(); }, BreastfedPassPhrase(settings_));
+            workspace_.LoadReferences([this] { return ChooseNormFile(); },
+                                      Settings::Read(settings_).BreastfedPassPhrase());
         } catch (const TavlinError& e) {
             normError = e.message();
         }

@@ -19,8 +19,10 @@
 #include <cstdio>
 
 #include "app/AboutForm.h"
+#include "app/HelpController.h"
 #include "app/MainWindow.h"
 #include "app/Methodic.h"
+#include "app/WindowLifecycle.h"
 #include "docs/PageLayout.h"
 #include "docs/Pages.h"
 #include "norms/Breastfed.h"
@@ -136,7 +138,7 @@ FigureMap TakeScreenshots(const QString& stage)
 
     FigureMap shots;
     TTavlin_Main window(demo.path());
-    window.SetSplashInterval(1);
+    window.Lifecycle().SetSplashInterval(1);
     window.SetDialogs(std::make_unique<QuietDialogs>(&window));
     window.show();
     QElapsedTimer waited;
@@ -144,7 +146,7 @@ FigureMap TakeScreenshots(const QString& stage)
     while (!window.StartupLoaded() && waited.elapsed() < 20000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!window.StartupLoaded()) throw TavlinError(QStringLiteral("Program se v ukázkové složce nespustil"));
-    window.AboutForm()->Timer1Timer();
+    window.Help().AboutForm()->Timer1Timer();
     shots[QStringLiteral("okno")] = Grab(&window);
 
     window.Work().SelectChild(0);
@@ -155,7 +157,7 @@ FigureMap TakeScreenshots(const QString& stage)
     window.SB()[4]->click();
     shots[QStringLiteral("okno-bmi")] = Grab(&window);
 
-    TMeth_form* viewer = window.MethForm();
+    TMeth_form* viewer = window.Help().MethForm();
     viewer->SetPages({QDir(demo.path()).filePath(QStringLiteral("Z_skore.jpg")),
                       QDir(demo.path()).filePath(QStringLiteral("Perc_grafy.jpg"))});
     viewer->FormShow();
@@ -163,7 +165,7 @@ FigureMap TakeScreenshots(const QString& stage)
     shots[QStringLiteral("metodika")] = Grab(viewer);
     viewer->hide();
 
-    TAboutForm* about = window.AboutForm();
+    TAboutForm* about = window.Help().AboutForm();
     about->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->setVisible(true);
     about->show();
     QImage aboutShot = Grab(about);

@@ -1,5 +1,7 @@
-// The chart area of the main window: command state of the chart buttons and menus, drawing the
+// The chart area of the main window: the chart settings, the chart buttons' group, drawing the
 // chart that is down, and the hover hints.
+#include "app/ChartView.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,11 +13,10 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "app/MainWindow.h"
+#include "app/PaintBox.h"
 #include "charts/Canvas.h"
 #include "charts/ChartCatalogue.h"
-#include "charts/ChartRenderer.h"
-#include "norms/TextConvert.h"
+#include "workspace/Workspace.h"
 
 namespace tavlin {
 
@@ -28,17 +29,17 @@ const QColor kHeightAgeHintColor(0, 255, 127);
 // the pointer rests on the buttons beside the chart.
 class HintLeaveFilter : public QObject {
 public:
-    explicit HintLeaveFilter(TTavlin_Main* window) : QObject(window), window_(window) {}
+    explicit HintLeaveFilter(ChartView* view) : view_(view) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) window_->HideHints();
+        if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) view_->HideHints();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    TTavlin_Main* window_;
+    ChartView* view_;
 };
 
 // The hint texts end their lines with "\n\r".
@@ -91,130 +92,121 @@ int HintHeightAt(QLabel* label, int width)
 
 }  // namespace
 
-void TTavlin_Main::UpdateChartCommands()
+ChartView::ChartView(const Workspace& work, const ChartControls& controls, QWidget* window)
+    : workspace_(work), ui_(controls), window_(window)
 {
-    const int downButton = DownChartButton();
-    const ChartCommandState& state = workspace_.UpdateChartCommands(downButton);
-
-    // 1. Record commands
-    Action(QStringLiteral("ChildSelect"))->setEnabled(state.ChildSelect);
-    Action(QStringLiteral("EditRecord"))->setEnabled(state.EditRecord);
-    Action(QStringLiteral("DeletePersRecord"))->setEnabled(state.DeletePersRecord);
-    Action(QStringLiteral("NewMeasurement"))->setEnabled(state.NewMeasurement);
-    Action(QStringLiteral("NewMeasSeries"))->setEnabled(state.NewMeasSeries);
-    Action(QStringLiteral("EditMeasurement"))->setEnabled(state.EditMeasurement);
-    Action(QStringLiteral("DeleteMeasurement"))->setEnabled(state.DeleteMeasurement);
-    Action(QStringLiteral("Exportdat"))->setEnabled(state.Exportdat);
-
-    // 2. Chart buttons; a chart that lost its last point goes away with its hover targets.
-    if (state.DownButtonReleased) ReleaseChartButton(downButton);
-    for (int k = 0; k < kChartButtonCount; ++k) ui_.SB[k]->setEnabled(state.ChartButtonEnabled[k]);
-
-    // 3. Data table
-    ui_.SpeedButton5->setEnabled(state.SpeedButton5);
-
-    // 4.-5. Reference charts by the graphs of the norm file; a child's print menus by its buttons.
-    for (QAction* action : actions_) {
-        const QString name = action->objectName();
-        if (name.contains(QLatin1String("RGB")) || name.contains(QLatin1String("RGG"))) {
-            action->setEnabled(state.ReferenceItem(name));
-        } else if (name.contains(QLatin1String("ChG"))) {
-            const int n = ComponentNumber(name);
-            action->setEnabled(n >= 0 && n < static_cast<int>(state.PrintItemEnabled.size()) &&
-                               state.PrintItemEnabled[n]);
-        }
-    }
-
-    // 6. Print commands of the whole documentation
-    Action(QStringLiteral("TotalDocumentation"))->setEnabled(state.TotalDocumentation);
-    Action(QStringLiteral("DataTable"))->setEnabled(state.DataTable);
-    if (QAction* report = Action(QStringLiteral("GrowthReport"))) report->setEnabled(state.DataTable);
-
-    // The chart still down shows the changed measurements at the next paint.
-    if (DownChartButton() >= 0) ui_.PaintBox1->update();
+    ui_.paintBox->onPaint = [this](QPainter& painter) { Paint(painter); };
+    ui_.paintBox->onMouseMove = [this](const QPoint& pos) { MouseMove(pos); };
+    SetSettings(settings_);
 }
 
-void TTavlin_Main::ReleaseChartButton(int kind)
+ChartView::~ChartView()
+{
+    ui_.paintBox->onPaint = nullptr;
+    ui_.paintBox->onMouseMove = nullptr;
+}
+
+void ChartView::SetSettings(const ChartSettings& settings)
+{
+    settings_ = settings;
+    ui_.lines->setChecked(settings_.joinPoints);
+    ui_.infants->setChecked(settings_.breastfedCurves);
+    ui_.correctedAge->setChecked(settings_.correctAge);
+    ui_.info->setVisible(settings_.breastfedCurves);
+}
+
+void ChartView::LinesClick()
+{
+    settings_.joinPoints = ui_.lines->isChecked();
+    window_->update();
+    ui_.paintBox->update();
+}
+
+void ChartView::InfantsClick()
+{
+    settings_.breastfedCurves = ui_.infants->isChecked();
+    ui_.info->setVisible(settings_.breastfedCurves);
+    ui_.paintBox->repaint();
+}
+
+void ChartView::CorrectedAgeClick()
+{
+    settings_.correctAge = ui_.correctedAge->isChecked();
+    ui_.paintBox->update();
+}
+
+int ChartView::DownChartButton() const
+{
+    for (int k = 0; k < kChartButtonCount; ++k)
+        if (ui_.buttons[k] && ui_.buttons[k]->isChecked()) return k;
+    return -1;
+}
+
+void ChartView::ChartButtonClick(QToolButton* button)
+{
+    const bool down = button->isChecked();
+    ui_.print->setEnabled(PrintChartButtonEnabled(down, workspace_.PrinterAvailable()));
+    if (down)
+        ui_.paintBox->repaint();
+    else
+        Clear();
+}
+
+void ChartView::ReleaseAll()
+{
+    for (QToolButton* button : ui_.buttons) button->setChecked(false);
+    Clear();
+    ui_.print->setEnabled(false);
+}
+
+void ChartView::ShowCommandState(const ChartCommandState& state, int downButton)
+{
+    // A chart that lost its last point goes away with its hover targets.
+    if (state.DownButtonReleased) ReleaseChartButton(downButton);
+    for (int k = 0; k < kChartButtonCount; ++k) ui_.buttons[k]->setEnabled(state.ChartButtonEnabled[k]);
+}
+
+void ChartView::ReleaseChartButton(int kind)
 {
     if (kind < 0 || kind >= kChartButtonCount) return;
-    ui_.SB[kind]->setChecked(false);
+    ui_.buttons[kind]->setChecked(false);
     // Nothing is shown any more, so there is nothing to print.
-    ui_.BitBtn1->setEnabled(false);
-    ClearChart();
+    ui_.print->setEnabled(false);
+    Clear();
 }
 
-void TTavlin_Main::SB0Click(QToolButton* sender)
+void ChartView::Update()
 {
-    const bool down = sender->isChecked();
-    ui_.BitBtn1->setEnabled(PrintChartButtonEnabled(down, workspace_.PrinterAvailable()));
-    if (down)
-        ui_.PaintBox1->repaint();
-    else
-        ClearChart();
+    ui_.paintBox->update();
 }
 
-void TTavlin_Main::CheckBox1Click()
+void ChartView::Paint(QPainter& painter)
 {
-    update();
-    ui_.PaintBox1->update();
-}
-
-bool TTavlin_Main::CorrectAge() const
-{
-    const QAction* entry = Action(QStringLiteral("CorrectedAge"));
-    return !entry || entry->isChecked();
-}
-
-ChartSettings TTavlin_Main::CurrentChartSettings() const
-{
-    ChartSettings settings;
-    settings.joinPoints = ui_.CheckBox1->isChecked();
-    settings.breastfedCurves = ui_.CheckBox2->isChecked();
-    settings.correctAge = CorrectAge();
-    return settings;
-}
-
-void TTavlin_Main::CorrectedAgeClick()
-{
-    ui_.PaintBox1->update();
-}
-
-void TTavlin_Main::CheckBox2Click()
-{
-    ui_.InfoButton->setVisible(ui_.CheckBox2->isChecked());
-    ui_.PaintBox1->repaint();
-}
-
-void TTavlin_Main::PaintBox1Paint(QPainter& painter)
-{
-    if (ui_.InfoButton->isHidden() == ui_.CheckBox2->isChecked())
-        ui_.InfoButton->setVisible(ui_.CheckBox2->isChecked());
-
-    const QColor buttonFace = palette().color(QPalette::Button);
+    const QColor buttonFace = window_->palette().color(QPalette::Button);
     const int kind = DownChartButton();
     if (kind < 0 || !workspace_.ChildSelected()) {
-        painter.fillRect(ui_.PaintBox1->rect(), buttonFace);
+        painter.fillRect(ui_.paintBox->rect(), buttonFace);
         const QString hint = EmptyChartHint();
         if (!hint.isEmpty()) {
-            painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(ui_.PaintBox1->rect().adjusted(24, 24, -24, -24),
+            painter.setPen(window_->palette().color(QPalette::WindowText));
+            painter.drawText(ui_.paintBox->rect().adjusted(24, 24, -24, -24),
                              Qt::AlignCenter | Qt::TextWordWrap, hint);
         }
         return;
     }
 
     const ChartInput input = MakeChartInput(workspace_.Norms(), workspace_.Breastfed(), workspace_.Database(),
-                                            CurrentChartSettings(), false, buttonFace);
+                                            settings_, false, buttonFace);
     const int sex = workspace_.SelectedChild().SexIndex();
 
     QPainterCanvas canvas(painter);
-    DrawChart(canvas, input, {0, 0, ui_.PaintBox1->width(), ui_.PaintBox1->height()}, sex, ChartMode::Screen,
+    DrawChart(canvas, input, {0, 0, ui_.paintBox->width(), ui_.paintBox->height()}, sex, ChartMode::Screen,
               kind, &hintList_);
     // The hover targets were rebuilt: a hint shown for the old ones goes.
     if (shownHint_ >= 0 && hintList_.Generation() != shownHintGeneration_) HideHints();
 }
 
-QString TTavlin_Main::EmptyChartHint() const
+QString ChartView::EmptyChartHint() const
 {
     // A first start shows a grey area and grey buttons: the one way on is named.
     if (!startupLoaded_ || workspace_.PersonCount() > 0) return {};
@@ -223,14 +215,14 @@ QString TTavlin_Main::EmptyChartHint() const
         "Databáze → Nový záznam osobních dat.");
 }
 
-void TTavlin_Main::ClearChart()
+void ChartView::Clear()
 {
     hintList_.Clear();
     if (shownHint_ >= 0) HideHints();
-    ui_.PaintBox1->update();
+    ui_.paintBox->update();
 }
 
-void TTavlin_Main::PaintBox1MouseMove(const QPoint& pos)
+void ChartView::MouseMove(const QPoint& pos)
 {
     if (!hintList_.Empty() && shownHint_ < 0) {
         const int i = hintList_.HitTest(pos);
@@ -239,23 +231,23 @@ void TTavlin_Main::PaintBox1MouseMove(const QPoint& pos)
     if (shownHint_ >= 0 && !hintList_.StillShowing(shownHint_, shownHintGeneration_, pos)) HideHints();
 }
 
-void TTavlin_Main::ShowHint(int index)
+void ChartView::ShowHint(int index)
 {
     const TDescriptor& entry = hintList_[index];
     const bool two = !entry.Texts[1].isEmpty();
-    const QPoint anchor = ui_.PaintBox1->mapToGlobal(QPoint(entry.Rect.Right, entry.Rect.Top));
+    const QPoint anchor = ui_.paintBox->mapToGlobal(QPoint(entry.Rect.Right, entry.Rect.Top));
 
     std::array<QSize, 2> sizes{};
     for (int w = two ? 1 : 0; w >= 0; --w) {
         const QColor background =
             w == 1 ? kHeightAgeHintColor : QToolTip::palette().color(QPalette::ToolTipBase);
-        hintWindows_[w] = CreateHintWindow(this, w, entry.Texts[w], background);
+        hintWindows_[w] = CreateHintWindow(window_, w, entry.Texts[w], background);
         sizes[w] = HintWindowSize(hintWindows_[w]);
     }
 
     // As the platform does, a hint that would leave the screen on the right moves left onto it
     // (the target height bar sits at the very edge of the chart).
-    const QRect screen = ui_.PaintBox1->screen() ? ui_.PaintBox1->screen()->availableGeometry() : QRect();
+    const QRect screen = ui_.paintBox->screen() ? ui_.paintBox->screen()->availableGeometry() : QRect();
     const auto left = [&](int width) {
         return screen.isValid() ? std::max(screen.left(), std::min(anchor.x(), screen.right() + 1 - width))
                                 : anchor.x();
@@ -274,11 +266,11 @@ void TTavlin_Main::ShowHint(int index)
 
     shownHint_ = index;
     shownHintGeneration_ = hintList_.Generation();
-    setCursor(Qt::PointingHandCursor);
-    ui_.PaintBox1->setCursor(Qt::PointingHandCursor);
+    window_->setCursor(Qt::PointingHandCursor);
+    ui_.paintBox->setCursor(Qt::PointingHandCursor);
 }
 
-void TTavlin_Main::HideHints()
+void ChartView::HideHints()
 {
     for (QLabel*& hint : hintWindows_) {
         if (!hint) continue;
@@ -287,17 +279,19 @@ void TTavlin_Main::HideHints()
         hint = nullptr;
     }
     shownHint_ = -1;
-    unsetCursor();
-    ui_.PaintBox1->unsetCursor();
+    window_->unsetCursor();
+    ui_.paintBox->unsetCursor();
 }
 
-void TTavlin_Main::InstallHintHiding()
+void ChartView::InstallHintHiding()
 {
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive) HideHints();
-    });
-    hintLeaveFilter_ = new HintLeaveFilter(this);
-    ui_.PaintBox1->installEventFilter(hintLeaveFilter_);
+    if (hintLeaveFilter_) return;
+    hintLeaveFilter_ = std::make_unique<HintLeaveFilter>(this);
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, hintLeaveFilter_.get(),
+                     [this](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive) HideHints();
+                     });
+    ui_.paintBox->installEventFilter(hintLeaveFilter_.get());
 }
 
 }  // namespace tavlin

@@ -1,5 +1,6 @@
-// Construction of the main window: controls at their designed places, the menu bar, the chart
-// buttons, and the placement that lets the right-hand column follow the right edge.
+// Construction of the main window: controls at their designed places, the menu bar connected to
+// the controllers, the placement that lets the right-hand column follow the right edge, and what
+// the window shows after each change of the workspace.
 #include "app/MainWindow.h"
 
 #include <QAbstractButton>
@@ -11,17 +12,24 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 
 #include "app/AboutForm.h"
+#include "app/DataFileController.h"
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
-#include "app/Methodic.h"
+#include "app/ExchangeController.h"
+#include "app/HelpController.h"
+#include "app/MeasurementController.h"
+#include "app/PaintBox.h"
+#include "app/PersonController.h"
+#include "app/PrintController.h"
+#include "app/WindowLifecycle.h"
+#include "app/WindowPlacement.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
 
@@ -59,28 +67,6 @@ QString Padded(const char* caption, int blanks)
 
 }  // namespace
 
-TPaintBox::TPaintBox(TTavlin_Main* owner, QWidget* parent) : QWidget(parent), owner_(owner)
-{
-    setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TPaintBox::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    owner_->PaintBox1Paint(painter);
-}
-
-void TPaintBox::mouseDoubleClickEvent(QMouseEvent*)
-{
-    update();
-}
-
-void TPaintBox::mouseMoveEvent(QMouseEvent* event)
-{
-    owner_->PaintBox1MouseMove(event->position().toPoint());
-}
-
 TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     : QMainWindow(parent), workspace_(programFolder), settings_(SettingsFilePath(workspace_.ProgramFolder()))
 {
@@ -93,10 +79,7 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
 
     CreateControls();
     CreateMenus();
-    aboutForm_ = new TAboutForm(this);
-    aboutForm_->onShowExtData = [this] { MsgShowExtData(); };
-    methForm_ = new TMeth_form(this);
-    InitReports();
+    CreateControllers();
 
     // Short confirmations that need no answer (a backup done) go to the status bar. It takes its
     // height from the client area, so that the window keeps the sizes it had without it.
@@ -107,19 +90,56 @@ TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    FormCreate();
 }
 
 TTavlin_Main::~TTavlin_Main()
 {
-    if (!destroyed_) RunCommand([this] { FormDestroy(); });
-    delete hintLeaveFilter_;
-    hintLeaveFilter_ = nullptr;
+    RunCommand([this] { lifecycle_->FormDestroy(); });
+    // The chart view goes before the widgets it watches.
+    chart_.reset();
 }
 
-QString TTavlin_Main::SettingsPath() const
+bool TTavlin_Main::StartupLoaded() const
 {
-    return settings_.Path();
+    return lifecycle_->StartupLoaded();
+}
+
+void TTavlin_Main::CreateControllers()
+{
+    ChartControls chart;
+    chart.paintBox = ui_.PaintBox1;
+    chart.buttons = ui_.SB;
+    chart.print = ui_.BitBtn1;
+    chart.info = ui_.InfoButton;
+    chart.lines = ui_.CheckBox1;
+    chart.infants = ui_.CheckBox2;
+    chart.correctedAge = Action(QStringLiteral("CorrectedAge"));
+    chart_ = std::make_unique<ChartView>(workspace_, chart, this);
+
+    HelpEntries help;
+    for (QAction* action : actions_)
+        if (action->objectName().startsWith(QLatin1String("Met_"))) help.methodology << action;
+    help.manual = Action(QStringLiteral("Help_list"));
+    help.extData = Action(QStringLiteral("ExtDataProcessing"));
+    help_ = std::make_unique<HelpController>(workspace_, this, help);
+    help_->AboutForm()->onShowExtData = [this] { MsgShowExtData(); };
+
+    PrintEntries print;
+    print.setup = Action(QStringLiteral("PrinterSetup"));
+    print.toPdf = Action(QStringLiteral("PrintToPdf"));
+    print.preview = Action(QStringLiteral("PrintPreview"));
+    printing_ = std::make_unique<PrintController>(workspace_, dialogs_, settings_, *chart_, this, print);
+
+    exchange_ = std::make_unique<ExchangeController>(
+        workspace_, *this, dialogs_, settings_, *chart_, this,
+        ExchangeController::EvaluationEntries{Action(QStringLiteral("ExtDataFlags")),
+                                              Action(QStringLiteral("ExtDataVelocity")),
+                                              Action(QStringLiteral("ExtDataSummary"))});
+    persons_ = std::make_unique<PersonController>(workspace_, *this, dialogs_, *chart_, this);
+    measurements_ = std::make_unique<MeasurementController>(workspace_, *this, dialogs_, *chart_, this);
+    dataFiles_ = std::make_unique<DataFileController>(workspace_, *this, dialogs_, *chart_, this);
+    lifecycle_ = std::make_unique<WindowLifecycle>(this, workspace_, *this, dialogs_, settings_, *chart_,
+                                                   *printing_, help_->AboutForm());
 }
 
 void TTavlin_Main::CreateControls()
@@ -135,7 +155,7 @@ void TTavlin_Main::CreateControls()
         placements_.push_back(Placement{w, r, right, bottom, stretch});
     };
 
-    ui_.PaintBox1 = new TPaintBox(this, client);
+    ui_.PaintBox1 = new TPaintBox(client);
     ui_.PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     place(ui_.PaintBox1, QRect(2, 4, 566, 488), true, true, true);
 
@@ -146,8 +166,7 @@ void TTavlin_Main::CreateControls()
     // single step of the start.
     ui_.SpeedButton4->setToolTip(QStringLiteral("Konec programu"));
     place(ui_.SpeedButton4, QRect(651, 4, 25, 25), true, false);
-    connect(ui_.SpeedButton4, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { SpeedButton4Click(); }); });
+    connect(ui_.SpeedButton4, &QToolButton::clicked, this, [this] { RunCommand([this] { close(); }); });
 
     ui_.LabeledEdit1Label = new QLabel(QStringLiteral("Vybrané dítě"), client);
     ui_.LabeledEdit1Label->setObjectName(QStringLiteral("LabeledEdit1Label"));
@@ -167,13 +186,14 @@ void TTavlin_Main::CreateControls()
         button->setCheckable(true);
         button->setEnabled(false);
         place(button, QRect(575, 72 + 24 * k, 105, 22), true, false);
+        ui_.SB[size_t(k)] = button;
         // One group, at most one down, and the down one can be released: Qt's exclusive
         // groups forbid the release, so the group is kept here.
         connect(button, &QToolButton::clicked, this, [this, button](bool down) {
             if (down)
                 for (QToolButton* other : ui_.SB)
                     if (other && other != button) other->setChecked(false);
-            RunCommand([this, button] { SB0Click(button); });
+            RunCommand([this, button] { chart_->ChartButtonClick(button); });
         });
     }
 
@@ -184,81 +204,70 @@ void TTavlin_Main::CreateControls()
     ui_.SpeedButton5->setEnabled(false);
     place(ui_.SpeedButton5, QRect(575, 366, 105, 25), true, false);
     connect(ui_.SpeedButton5, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { SpeedButton5Click(); }); });
+            [this] { RunCommand([this] { printing_->SpeedButton5Click(); }); });
 
     ui_.BitBtn1 = new QPushButton(QStringLiteral("Tisk grafu"), client);
     ui_.BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     ui_.BitBtn1->setToolTip(QStringLiteral("Vytiskne se zobrazený graf"));
     ui_.BitBtn1->setEnabled(false);
     place(ui_.BitBtn1, QRect(575, 396, 105, 25), true, false);
-    connect(ui_.BitBtn1, &QPushButton::clicked, this, [this] { RunCommand([this] { BitBtn1Click(); }); });
+    connect(ui_.BitBtn1, &QPushButton::clicked, this,
+            [this] { RunCommand([this] { printing_->BitBtn1Click(); }); });
 
     ui_.InfoButton = new QPushButton(QStringLiteral("Info - kojené"), client);
     ui_.InfoButton->setObjectName(QStringLiteral("InfoButton"));
     ui_.InfoButton->setVisible(false);
     place(ui_.InfoButton, QRect(575, 429, 105, 25), true, true);
     connect(ui_.InfoButton, &QPushButton::clicked, this,
-            [this] { RunCommand([this] { InfoButtonClick(); }); });
+            [this] { RunCommand([this] { help_->InfoButtonClick(); }); });
 
     ui_.CheckBox1 = new QCheckBox(QStringLiteral("Spojnice bodů"), client);
     ui_.CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     place(ui_.CheckBox1, QRect(570, 458, 97, 17), true, true);
-    connect(ui_.CheckBox1, &QCheckBox::clicked, this, [this] { RunCommand([this] { CheckBox1Click(); }); });
+    connect(ui_.CheckBox1, &QCheckBox::clicked, this,
+            [this] { RunCommand([this] { chart_->LinesClick(); }); });
 
     ui_.CheckBox2 = new QCheckBox(QStringLiteral("Růst kojených"), client);
     ui_.CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     ui_.CheckBox2->setToolTip(QStringLiteral("Vysvětlení v metodice"));
     place(ui_.CheckBox2, QRect(570, 477, 106, 15), true, true);
-    connect(ui_.CheckBox2, &QCheckBox::clicked, this, [this] { RunCommand([this] { CheckBox2Click(); }); });
+    connect(ui_.CheckBox2, &QCheckBox::clicked, this,
+            [this] { RunCommand([this] { chart_->InfantsClick(); }); });
 
     // Enter presses a focused button as Space does (Qt leaves Enter to a dialog's default button).
     for (QAbstractButton* button : client->findChildren<QAbstractButton*>())
         if (!qobject_cast<QCheckBox*>(button)) button->installEventFilter(this);
 }
 
-QAction* TTavlin_Main::AddEntry(QMenu* menu, const char* name, const char* caption,
-                                void (TTavlin_Main::*slot)(), const QKeySequence& shortcut, bool enabled)
+QAction* TTavlin_Main::AddEntry(QMenu* menu, const QString& name, const char* caption,
+                                const std::function<void()>& command, bool enabled,
+                                const QKeySequence& shortcut)
 {
     auto* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QString::fromLatin1(name));
+    action->setObjectName(name);
     action->setShortcut(shortcut);
     action->setEnabled(enabled);
-    connect(action, &QAction::triggered, this,
-            [this, slot] { RunCommand([this, slot] { (this->*slot)(); }); });
+    if (command) connect(action, &QAction::triggered, this, [command] { RunCommand(command); });
     actions_.push_back(action);
     return action;
 }
 
-QAction* TTavlin_Main::AddSenderEntry(QMenu* menu, const QString& name, const QString& caption,
-                                      void (TTavlin_Main::*slot)(QAction*), bool enabled)
+QAction* TTavlin_Main::AddCheckEntry(QMenu* menu, const QString& name, const char* caption,
+                                     const std::function<void()>& command)
 {
-    auto* action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setEnabled(enabled);
-    connect(action, &QAction::triggered, this,
-            [this, slot, action] { RunCommand([this, slot, action] { (this->*slot)(action); }); });
-    actions_.push_back(action);
-    return action;
-}
-
-QAction* TTavlin_Main::AddCommandEntry(QMenu* menu, const QString& name, const QString& caption,
-                                       const std::function<void()>& command, bool enabled)
-{
-    auto* action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setEnabled(enabled);
-    connect(action, &QAction::triggered, this, [command] { RunCommand(command); });
-    actions_.push_back(action);
-    return action;
+    QAction* entry = AddEntry(menu, name, caption, command);
+    entry->setCheckable(true);
+    return entry;
 }
 
 void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix, int sex)
 {
     // The selected child's charts, or the reference charts of one sex.
     const bool reference = sex >= 0;
-    QAction* all = AddCommandEntry(
-        submenu, prefix + QLatin1Char('0'), QStringLiteral("Všechny grafy"),
-        [this, sex, reference] { reference ? RGB0Click(sex) : ChG0Click(); }, reference);
+    QAction* all = AddEntry(
+        submenu, prefix + QLatin1Char('0'), "Všechny grafy",
+        [this, sex, reference] { reference ? printing_->RGB0Click(sex) : printing_->ChG0Click(); },
+        reference);
     if (reference) all->setProperty("tag", 0);
     submenu->addSeparator();
     for (int n = 1; n <= kChartButtonCount; ++n) {
@@ -266,9 +275,12 @@ void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix, int se
         // The reference entries come from the catalogue, which keeps the boys' odd names ("RGB_7").
         const ReferenceMenuItem& item = ReferenceMenuItems[size_t((reference ? sex : 0) * 13 + n)];
         const QString name = reference ? QString::fromLatin1(item.Name) : prefix + QString::number(n);
-        QAction* entry = AddCommandEntry(
-            submenu, name, QString::fromUtf8(ChartMenuCaptions[kind]),
-            [this, sex, kind, reference] { reference ? RGB1Click(sex, kind) : ChG1Click(kind); }, reference);
+        QAction* entry = AddEntry(
+            submenu, name, ChartMenuCaptions[kind],
+            [this, sex, kind, reference] {
+                reference ? printing_->RGB1Click(sex, kind) : printing_->ChG1Click(kind);
+            },
+            reference);
         if (reference) entry->setProperty("tag", item.Tag);
     }
 }
@@ -277,84 +289,95 @@ void TTavlin_Main::CreateMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    const auto name = [](const char* latin1) { return QString::fromLatin1(latin1); };
 
     QMenu* database = bar->addMenu(Padded("&Databáze", 9));
     database->setObjectName(QStringLiteral("Database"));
-    AddEntry(database, "ChildSelect", "&Výběr dítěte", &TTavlin_Main::ChildSelectClick,
-             QKeySequence(tr("Ctrl+S")), false);
-    AddEntry(database, "NewRecord", "&Nový záznam osobních dat", &TTavlin_Main::NewRecordClick,
-             QKeySequence(Qt::Key_F2));
-    AddEntry(database, "EditRecord", "&Oprava záznamu osobních dat", &TTavlin_Main::EditRecordClick, {},
-             false);
-    AddEntry(database, "DeletePersRecord", "O&dstranění záznamu(ů)", &TTavlin_Main::DeletePersRecordClick, {},
-             false);
-    AddEntry(database, "Exportdat", "Export dat", &TTavlin_Main::ExportdatClick, {}, false);
-    AddEntry(database, "ExtDataProcessing", "Zpracování externích dat", &TTavlin_Main::ExtDataProcessingClick,
-             {}, false)
+    AddEntry(
+        database, name("ChildSelect"), "&Výběr dítěte", [this] { persons_->ChildSelectClick(); }, false,
+        QKeySequence(tr("Ctrl+S")));
+    AddEntry(
+        database, name("NewRecord"), "&Nový záznam osobních dat", [this] { persons_->NewRecordClick(); },
+        true, QKeySequence(Qt::Key_F2));
+    AddEntry(
+        database, name("EditRecord"), "&Oprava záznamu osobních dat", [this] { persons_->EditRecordClick(); },
+        false);
+    AddEntry(
+        database, name("DeletePersRecord"), "O&dstranění záznamu(ů)",
+        [this] { persons_->DeletePersRecordClick(); }, false);
+    AddEntry(
+        database, name("Exportdat"), "Export dat", [this] { exchange_->ExportdatClick(); }, false);
+    AddEntry(
+        database, name("ExtDataProcessing"), "Zpracování externích dat",
+        [this] { exchange_->ExtDataProcessingClick(); }, false)
         ->setVisible(false);
     // Whether the evaluation adds WHO's flags of implausible values ("--flags").
-    QAction* flags = database->addAction(QStringLiteral("Příznaky"));
-    flags->setObjectName(QStringLiteral("ExtDataFlags"));
-    flags->setCheckable(true);
-    flags->setVisible(false);
-    actions_.push_back(flags);
+    AddCheckEntry(database, name("ExtDataFlags"), "Příznaky", nullptr)->setVisible(false);
     // Whether it adds the increments since each child's previous line ("--velocity").
-    QAction* velocity = database->addAction(QStringLiteral("Přírůstky"));
-    velocity->setObjectName(QStringLiteral("ExtDataVelocity"));
-    velocity->setCheckable(true);
-    velocity->setVisible(false);
-    actions_.push_back(velocity);
+    AddCheckEntry(database, name("ExtDataVelocity"), "Přírůstky", nullptr)->setVisible(false);
     // Whether it adds the survey's summary, a sheet of the workbook ("--summary").
-    QAction* summary = database->addAction(QStringLiteral("Souhrn populace"));
-    summary->setObjectName(QStringLiteral("ExtDataSummary"));
-    summary->setCheckable(true);
-    summary->setVisible(false);
-    actions_.push_back(summary);
+    AddCheckEntry(database, name("ExtDataSummary"), "Souhrn populace", nullptr)->setVisible(false);
     database->addSeparator();
-    AddEntry(database, "ReturnToPreviousData", "Návrat k předchozím datovým souborům",
-             &TTavlin_Main::ReturnToPreviousDataClick, {}, false);
-    AddEntry(database, "DataBackup", "Zálohování datových souborů", &TTavlin_Main::DataBackupClick);
-    AddEntry(database, "DataRestoration", "Obnova datových souborů", &TTavlin_Main::DataRestorationClick);
+    AddEntry(
+        database, name("ReturnToPreviousData"), "Návrat k předchozím datovým souborům",
+        [this] { dataFiles_->ReturnToPreviousDataClick(); }, false);
+    AddEntry(database, name("DataBackup"), "Zálohování datových souborů",
+             [this] { dataFiles_->DataBackupClick(); });
+    AddEntry(database, name("DataRestoration"), "Obnova datových souborů",
+             [this] { dataFiles_->DataRestorationClick(); });
     database->addSeparator();
-    QAction* corrected = AddEntry(database, "CorrectedAge", "Korigovaný věk předčasně narozených",
-                                  &TTavlin_Main::CorrectedAgeClick);
-    corrected->setCheckable(true);
-    corrected->setChecked(true);
+    AddCheckEntry(database, name("CorrectedAge"), "Korigovaný věk předčasně narozených", [this] {
+        chart_->CorrectedAgeClick();
+    })->setChecked(true);
     database->addSeparator();
-    AddEntry(database, "EndofProgram", "&Konec ", &TTavlin_Main::EndofProgramClick,
-             QKeySequence(tr("Alt+F4")));
+    AddEntry(
+        database, name("EndofProgram"), "&Konec ", [this] { close(); }, true, QKeySequence(tr("Alt+F4")));
 
     QMenu* measurement = bar->addMenu(Padded("&Měření", 13));
     measurement->setObjectName(QStringLiteral("Measurement"));
-    AddSenderEntry(measurement, QStringLiteral("NewMeasurement"), QStringLiteral("&Nové měření"),
-                   &TTavlin_Main::NewMeasurementClick, false)
-        ->setShortcut(QKeySequence(tr("Ctrl+N")));
-    AddSenderEntry(measurement, QStringLiteral("NewMeasSeries"), QStringLiteral("&Série nových měření"),
-                   &TTavlin_Main::NewMeasurementClick, false);
-    AddEntry(measurement, "EditMeasurement", "&Oprava měření", &TTavlin_Main::EditMeasurementClick,
-             QKeySequence(tr("Ctrl+O")), false);
-    AddEntry(measurement, "DeleteMeasurement", "O&dstranění měření", &TTavlin_Main::DeleteMeasurementClick,
-             QKeySequence(tr("Ctrl+D")), false);
+    AddEntry(
+        measurement, name("NewMeasurement"), "&Nové měření",
+        [this] { measurements_->NewMeasurementClick(false); }, false, QKeySequence(tr("Ctrl+N")));
+    AddEntry(
+        measurement, name("NewMeasSeries"), "&Série nových měření",
+        [this] { measurements_->NewMeasurementClick(true); }, false);
+    AddEntry(
+        measurement, name("EditMeasurement"), "&Oprava měření",
+        [this] { measurements_->EditMeasurementClick(); }, false, QKeySequence(tr("Ctrl+O")));
+    AddEntry(
+        measurement, name("DeleteMeasurement"), "O&dstranění měření",
+        [this] { measurements_->DeleteMeasurementClick(); }, false, QKeySequence(tr("Ctrl+D")));
 
     QMenu* methodology = bar->addMenu(Padded("Me&todika", 14));
     methodology->setObjectName(QStringLiteral("Methodology"));
-    AddSenderEntry(methodology, QStringLiteral("Met_all"), QStringLiteral("Vše"),
-                   &TTavlin_Main::Met_HeightClick)
-        ->setProperty("tag", 0);
+    const auto addPages = [&](const char* entryName, const char* caption, int tag, bool enabled) {
+        QAction* entry = AddEntry(methodology, name(entryName), caption, nullptr, enabled);
+        entry->setProperty("tag", tag);
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { RunCommand([this, entry] { help_->Met_HeightClick(entry); }); });
+    };
+    addPages("Met_all", "Vše", 0, true);
     methodology->addSeparator();
     for (const MethodologyEntry& entry : kMethodologyEntries)
-        AddSenderEntry(methodology, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption),
-                       &TTavlin_Main::Met_HeightClick, false)
-            ->setProperty("tag", entry.tag);
+        addPages(entry.name, entry.caption, entry.tag, false);
 
     QMenu* print = bar->addMenu(Padded("T&isk", 18));
     print->setObjectName(QStringLiteral("Print"));
     print->setToolTipsVisible(true);
-    AddEntry(print, "PrinterSetup", "Nastavení tiskárny", &TTavlin_Main::PrinterSetupClick);
+    AddEntry(print, name("PrinterSetup"), "Nastavení tiskárny", [this] { printing_->PrinterSetupClick(); });
+    // The two check entries show the printer choice whenever the menu opens.
+    AddCheckEntry(print, name("PrintToPdf"), "Tisk do souboru PDF", [this] { printing_->PrintToPdfClick(); });
+    AddCheckEntry(print, name("PrintPreview"), "Náhled před tiskem",
+                  [this] { printing_->PrintPreviewClick(); });
+    connect(print, &QMenu::aboutToShow, this, [this] { printing_->ShowChoice(); });
     print->addSeparator();
-    AddEntry(print, "TotalDocumentation", "Všechny grafy a tabulka", &TTavlin_Main::TotalDocumentationClick,
-             {}, false);
-    AddEntry(print, "DataTable", "Tabulka dat", &TTavlin_Main::DataTableClick, {}, false);
+    AddEntry(
+        print, name("TotalDocumentation"), "Všechny grafy a tabulka",
+        [this] { printing_->TotalDocumentationClick(); }, false);
+    AddEntry(
+        print, name("DataTable"), "Tabulka dat", [this] { printing_->DataTableClick(); }, false);
+    AddEntry(
+        print, name("GrowthReport"), "Zpráva o růstu", [this] { printing_->GrowthReportClick(); }, false);
     ui_.ChildGraph = print->addMenu(QStringLiteral("Grafy pro vybrané dítě"));
     ui_.ChildGraph->setObjectName(QStringLiteral("ChildGraph"));
     ui_.ChildGraph->menuAction()->setObjectName(QStringLiteral("ChildGraph"));
@@ -371,8 +394,9 @@ void TTavlin_Main::CreateMenus()
 
     QMenu* help = bar->addMenu(QStringLiteral("&Nápověda"));
     help->setObjectName(QStringLiteral("Help"));
-    AddEntry(help, "Help_list", "Zobrazit návod", &TTavlin_Main::Help_listClick, {}, false);
-    AddEntry(help, "AboutApplication", "O aplikaci", &TTavlin_Main::AboutApplicationClick);
+    AddEntry(
+        help, name("Help_list"), "Zobrazit návod", [this] { help_->Help_listClick(); }, false);
+    AddEntry(help, name("AboutApplication"), "O aplikaci", [this] { help_->AboutApplicationClick(); });
 }
 
 QAction* TTavlin_Main::Action(const QString& name) const
@@ -382,17 +406,6 @@ QAction* TTavlin_Main::Action(const QString& name) const
     for (QMenu* menu : {ui_.ChildGraph, ui_.RefGraphBoys, ui_.RefGraphGirls})
         if (menu && menu->objectName() == name) return menu->menuAction();
     return nullptr;
-}
-
-void TTavlin_Main::FormCreate()
-{
-    // The chart-button array, indexed by the number in each "SB" button's name.
-    ui_.SB.fill(nullptr);
-    for (QToolButton* button : findChildren<QToolButton*>()) {
-        if (!button->objectName().startsWith(QLatin1String("SB"))) continue;
-        const int index = ComponentNumber(button->objectName());
-        if (index >= 0 && index < kChartButtonCount) ui_.SB[index] = button;
-    }
 }
 
 void TTavlin_Main::LayoutClient(const QSize& size)
@@ -429,11 +442,136 @@ bool TTavlin_Main::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-int TTavlin_Main::DownChartButton() const
+void TTavlin_Main::LabeledEdit1Click()
 {
-    for (int k = 0; k < kChartButtonCount; ++k)
-        if (ui_.SB[k] && ui_.SB[k]->isChecked()) return k;
-    return -1;
+    // The field never keeps the focus: it goes to "Tisk grafu", which keeps its state.
+    const bool printEnabled = ui_.BitBtn1->isEnabled();
+    ui_.BitBtn1->setEnabled(true);
+    ui_.BitBtn1->setFocus(Qt::OtherFocusReason);
+    ui_.BitBtn1->setEnabled(printEnabled);
+    if (Action(QStringLiteral("ChildSelect"))->isEnabled()) persons_->ChildSelectClick();
+}
+
+void TTavlin_Main::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!lifecycle_->FirstShow()) return;
+    RunCommand([this] {
+        lifecycle_->FormShow();
+        EnableStartCommands();
+    });
+    RunAfterFirstPaint(
+        this, [this] { ui_.SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton)); });
+    // The start-up load runs once the window has painted.
+    RunAfterFirstPaint(this, [this] { lifecycle_->MsgStartupLoad(); });
+}
+
+void TTavlin_Main::EnableStartCommands()
+{
+    for (QMenu* menu : {ui_.ChildGraph, ui_.RefGraphBoys, ui_.RefGraphGirls})
+        menu->menuAction()->setEnabled(workspace_.PrinterAvailable());
+    // Methodology and help by the files present.
+    help_->EnableMethodology();
+    // The export writes the workbook itself and leaves opening it to the desktop, so it is offered
+    // whatever spreadsheet program exists.
+    Action(QStringLiteral("Exportdat"))->setEnabled(true);
+    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
+    Action(QStringLiteral("ExtDataProcessing"))->setEnabled(Action(QStringLiteral("Exportdat"))->isEnabled());
+}
+
+void TTavlin_Main::closeEvent(QCloseEvent* event)
+{
+    help_->AboutForm()->close();
+    RunCommand([this] { lifecycle_->FormDestroy(); });
+    QMainWindow::closeEvent(event);
+}
+
+void TTavlin_Main::BringToFront()
+{
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TTavlin_Main::MsgShowExtData()
+{
+    Action(QStringLiteral("ExtDataProcessing"))->setVisible(true);
+    Action(QStringLiteral("ExtDataFlags"))->setVisible(true);
+    Action(QStringLiteral("ExtDataVelocity"))->setVisible(true);
+    Action(QStringLiteral("ExtDataSummary"))->setVisible(true);
+}
+
+void TTavlin_Main::ReloadData()
+{
+    workspace_.Reload();
+    ShowWorkspace();
+    chart_->Clear();
+}
+
+void TTavlin_Main::Apply(const std::function<void()>& change)
+{
+    try {
+        change();
+    } catch (...) {
+        // Whatever the workspace holds after the failure is what the window must show.
+        ShowWorkspace();
+        throw;
+    }
+    ShowWorkspace();
+}
+
+void TTavlin_Main::ShowWorkspace()
+{
+    ui_.LabeledEdit1->setText(workspace_.ChildSelected() ? workspace_.SelectedChild().DisplayName()
+                                                         : QString());
+    // The start of a long name, also when the text stayed the same and a click moved the cursor.
+    ui_.LabeledEdit1->setCursorPosition(0);
+    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
+    UpdateChartCommands();
+    ui_.PaintBox1->update();  // the empty area's hint comes and goes with the children
+}
+
+void TTavlin_Main::UpdateChartCommands()
+{
+    const int downButton = chart_->DownChartButton();
+    const ChartCommandState& state = workspace_.UpdateChartCommands(downButton);
+
+    // 1. Record commands
+    Action(QStringLiteral("ChildSelect"))->setEnabled(state.ChildSelect);
+    Action(QStringLiteral("EditRecord"))->setEnabled(state.EditRecord);
+    Action(QStringLiteral("DeletePersRecord"))->setEnabled(state.DeletePersRecord);
+    Action(QStringLiteral("NewMeasurement"))->setEnabled(state.NewMeasurement);
+    Action(QStringLiteral("NewMeasSeries"))->setEnabled(state.NewMeasSeries);
+    Action(QStringLiteral("EditMeasurement"))->setEnabled(state.EditMeasurement);
+    Action(QStringLiteral("DeleteMeasurement"))->setEnabled(state.DeleteMeasurement);
+    Action(QStringLiteral("Exportdat"))->setEnabled(state.Exportdat);
+
+    // 2. Chart buttons
+    chart_->ShowCommandState(state, downButton);
+
+    // 3. Data table
+    ui_.SpeedButton5->setEnabled(state.SpeedButton5);
+
+    // 4.-5. Reference charts by the graphs of the norm file; a child's print menus by its buttons.
+    for (QAction* action : actions_) {
+        const QString name = action->objectName();
+        if (name.contains(QLatin1String("RGB")) || name.contains(QLatin1String("RGG"))) {
+            action->setEnabled(state.ReferenceItem(name));
+        } else if (name.contains(QLatin1String("ChG"))) {
+            const int n = ComponentNumber(name);
+            action->setEnabled(n >= 0 && n < static_cast<int>(state.PrintItemEnabled.size()) &&
+                               state.PrintItemEnabled[n]);
+        }
+    }
+
+    // 6. Print commands of the whole documentation
+    Action(QStringLiteral("TotalDocumentation"))->setEnabled(state.TotalDocumentation);
+    Action(QStringLiteral("DataTable"))->setEnabled(state.DataTable);
+    Action(QStringLiteral("GrowthReport"))->setEnabled(state.DataTable);
+
+    // The chart still down shows the changed measurements at the next paint.
+    if (chart_->DownChartButton() >= 0) chart_->Update();
 }
 
 }  // namespace tavlin

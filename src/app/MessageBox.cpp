@@ -11,6 +11,7 @@ namespace {
 QList<MessageBox::Button> g_nextAnswers;
 MessageBox::Button g_autoAnswer = MessageBox::NoButton;
 QList<MessageBox::Shown> g_shown;
+std::function<MessageBox::Button(const MessageBox::Shown&)> g_unexpected;
 
 struct ButtonDef {
     MessageBox::Button button;
@@ -68,6 +69,18 @@ void MessageBox::setAutoAnswer(Button answer)
 {
     g_autoAnswer = answer;
 }
+void MessageBox::setUnexpectedHandler(std::function<Button(const Shown&)> handler)
+{
+    g_unexpected = std::move(handler);
+}
+qsizetype MessageBox::queuedAnswers()
+{
+    return g_nextAnswers.size();
+}
+void MessageBox::clearAnswers()
+{
+    g_nextAnswers.clear();
+}
 const QList<MessageBox::Shown>& MessageBox::shown()
 {
     return g_shown;
@@ -97,6 +110,7 @@ MessageBox::Button MessageBox::show(QWidget* parent, Kind kind, const QString& t
 
     if (!g_nextAnswers.isEmpty()) return g_nextAnswers.takeFirst();
     if (g_autoAnswer != NoButton) return g_autoAnswer;
+    if (g_unexpected) return g_unexpected(g_shown.last());
 
     QMessageBox box(icons[index], caption, text, QMessageBox::NoButton, parent);
     QList<QPair<QAbstractButton*, Button>> added;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -40,6 +41,11 @@ public:
     static void setNextAnswer(Button answer);
     // Once the queue is empty, every box returns this answer unshown (NoButton: show real boxes).
     static void setAutoAnswer(Button answer);
+    // Tests: a box with neither a queued nor a standing answer goes to the handler, which answers it
+    // (a test fails on a box it did not expect); an empty handler shows real boxes again.
+    static void setUnexpectedHandler(std::function<Button(const Shown&)> handler);
+    static qsizetype queuedAnswers();
+    static void clearAnswers();
     static const QList<Shown>& shown();
     static void clearShown();
 

@@ -219,6 +219,14 @@ bool ChartCommandState::ReferenceItem(const QString& name) const
     return false;
 }
 
+bool ChartCommandState::ReferenceChart(int sex, int kind) const
+{
+    // Each sex's items: all its charts, then one per kind.
+    static_assert(ReferenceMenuItems.size() == 2 * (kChartKindCount + 1));
+    if (sex < 0 || sex > 1 || kind < 0 || kind >= kChartKindCount) return false;
+    return ReferenceItemEnabled[size_t(sex * (kChartKindCount + 1) + kind + 1)];
+}
+
 ChartCommandState ComputeChartCommands(const ChartCommandInput& in)
 {
     ChartCommandState s;

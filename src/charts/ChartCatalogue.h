@@ -30,6 +30,15 @@ enum ChartKind : int {
 };
 constexpr int kChartKindCount = 12;
 
+// The settings every chart follows (kept in the settings file, workspace/Settings.h).
+struct ChartSettings {
+    bool joinPoints = false;       // "Spojnice bodů"
+    bool breastfedCurves = false;  // "Růst kojených"
+    bool correctAge = true;        // "Corrected age": preterm children at corrected age
+
+    friend bool operator==(const ChartSettings&, const ChartSettings&) = default;
+};
+
 struct TGraphBase {
     std::uint8_t Graph;  // NormGraph
     const char* Title;
@@ -98,6 +107,8 @@ struct ChartCommandState {
 
     // By item name, e.g. "RGB_7"; false for an unknown name.
     bool ReferenceItem(const QString& name) const;
+    // The blank reference chart of a ChartKind for a sex (0 boys, 1 girls) can be printed.
+    bool ReferenceChart(int sex, int kind) const;
 };
 
 ChartCommandState ComputeChartCommands(const ChartCommandInput& input);

@@ -71,13 +71,6 @@ struct ChartInput {
     const ChartRangeRow* axisRange = nullptr;
 };
 
-// The settings every chart follows.
-struct ChartSettings {
-    bool joinPoints = false;       // "Spojnice bodů"
-    bool breastfedCurves = false;  // "Růst kojených"
-    bool correctAge = true;        // "Corrected age"
-};
-
 // The input of every chart the program draws or prints: the references, the selected child of
 // `database` with its measurements (none without a selection, as the reference charts have) and
 // the settings. `buttonFace` is the screen's background; printing needs none.

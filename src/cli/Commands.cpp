@@ -28,15 +28,10 @@ void WriteChartImage(const CommandLineRequest& request, FolderOpening& folder)
 {
     folder.Open({.settings = true, .child = request.position});
     const Workspace& work = folder.Work();
-    const IniFile& settings = folder.Settings();
-
-    ChartSettings chartSettings;
-    chartSettings.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
-    chartSettings.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
-    chartSettings.correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
     // The folder opening selected the child at the position given, or none for a reference chart.
-    const ChartInput input = MakeChartInput(work.Norms(), work.Breastfed(), work.Database(), chartSettings,
-                                            false, QGuiApplication::palette().color(QPalette::Button));
+    const ChartInput input =
+        MakeChartInput(work.Norms(), work.Breastfed(), work.Database(), folder.Configuration().chart, false,
+                       QGuiApplication::palette().color(QPalette::Button));
 
     int sex = request.referenceSex;
     ChartMode mode = ChartMode::Reference;

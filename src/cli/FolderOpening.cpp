@@ -24,8 +24,7 @@ void PrintCommandError(const QString& message)
     std::fprintf(stderr, "tavlin: %s\n", WithCzechSystemErrors(message).toLocal8Bit().constData());
 }
 
-FolderOpening::FolderOpening(const ProgramFolders& folders)
-    : folders_(folders), work_(folders.data), settings_(SettingsFilePath(folders.data))
+FolderOpening::FolderOpening(const ProgramFolders& folders) : folders_(folders), work_(folders.data)
 {
     work_.SetReferenceFolder(folders.reference);
 }
@@ -67,8 +66,8 @@ void FolderOpening::Open(const FolderNeeds& needs)
             throw FileError(QStringLiteral("Složka programu „%1“ neexistuje.").arg(Native(folder)));
         LoadNorms();
         // The same settings and pass phrase the window uses.
-        settings_.Load();
-        work_.LoadBreastfed(BreastfedPassPhrase(settings_));
+        settings_ = LoadSettings(SettingsFilePath(folder));
+        work_.LoadBreastfed(settings_.BreastfedPassPhrase());
     } else {
         LoadNorms();
     }

@@ -6,7 +6,7 @@
 
 #include "cli/ProgramFolders.h"
 #include "records/FolderLock.h"
-#include "workspace/IniFile.h"
+#include "workspace/Settings.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {
@@ -32,7 +32,8 @@ public:
 
     const ProgramFolders& Folders() const { return folders_; }
     const Workspace& Work() const { return work_; }
-    const IniFile& Settings() const { return settings_; }
+    // The settings file's values; the defaults until Open read them (FolderNeeds::settings).
+    const Settings& Configuration() const { return settings_; }
 
 private:
     void LoadNorms();
@@ -40,7 +41,7 @@ private:
     ProgramFolders folders_;
     FolderLock lock_;
     Workspace work_;
-    IniFile settings_;
+    Settings settings_;
 };
 
 // "tavlin: MESSAGE" on the standard error, the system's reasons in Czech.

@@ -25,14 +25,6 @@ QString Native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// The reference menu entry of a chart kind: "RGB1" ... "RGB_7" ... "RGG12".
-QString ReferenceItemName(int sex, int kind)
-{
-    const int n = kind + 1;
-    if (sex == 0 && n >= 7 && n <= 9) return QStringLiteral("RGB_%1").arg(n);
-    return (sex == 1 ? QStringLiteral("RGG") : QStringLiteral("RGB")) + QString::number(n);
-}
-
 void Require(bool enabled, const QString& message)
 {
     if (!enabled) throw ConversionError(message);
@@ -45,7 +37,7 @@ void WriteReport(const CommandLineRequest& request, FolderOpening& folder)
     using What = CommandLineRequest::What;
     folder.Open({.settings = true, .child = request.position});
     const Workspace& work = folder.Work();
-    const IniFile& settings = folder.Settings();
+    const ChartSettings& chartSettings = folder.Configuration().chart;
     const NormTables& norms = work.Norms();
     // A default record and no measurements for the reference charts.
     const PersonRecord& child = work.SelectedChild();
@@ -61,7 +53,7 @@ void WriteReport(const CommandLineRequest& request, FolderOpening& folder)
         state.Measurements = &measurements;
     }
     const ChartCommandState commands = ComputeChartCommands(state);
-    const bool correctAge = settings.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
+    const bool correctAge = chartSettings.correctAge;
 
     if (!request.tableOutput.isEmpty()) {
         const QByteArray bytes = BuildDataTable(child, measurements, norms, correctAge);
@@ -72,10 +64,6 @@ void WriteReport(const CommandLineRequest& request, FolderOpening& folder)
         return;
     }
 
-    ChartSettings chartSettings;
-    chartSettings.joinPoints = settings.ReadBool(kSettingsBasic, kSettingsLines, false);
-    chartSettings.breastfedCurves = settings.ReadBool(kSettingsBasic, kSettingsInfants, false);
-    chartSettings.correctAge = correctAge;
     // The folder opening selected the child at the position given, or none for the reference charts.
     const ChartInput input = MakeChartInput(norms, work.Breastfed(), work.Database(), chartSettings, true);
     const double today = DayNumber(QDate::currentDate());
@@ -109,7 +97,7 @@ void WriteReport(const CommandLineRequest& request, FolderOpening& folder)
         const int sex = request.referenceSex;
         const QString missing = QStringLiteral("Soubor norem nemá referenční graf %1 pro %2.");
         if (request.what == What::Chart) {
-            Require(commands.ReferenceItem(ReferenceItemName(sex, request.kind)),
+            Require(commands.ReferenceChart(sex, request.kind),
                     missing.arg(request.kind)
                         .arg(sex == 1 ? QStringLiteral("dívky") : QStringLiteral("chlapce")));
             PrintReferenceChart(jobs, input, sex, request.kind);

@@ -262,7 +262,7 @@ void DatabaseExport::WritePersonal(TableSink& sink) const
         row.Clear();
         row.Text(1, Utf8(p.name));
         c = 2;
-        if (chosen[0]) row.NumberText(c++, r.Sex == 0 ? "1" : "2", 0);
+        if (chosen[0]) row.NumberText(c++, r.SexIndex() == 0 ? "1" : "2", 0);
         if (chosen[1]) row.Date(c++, Utf8(DateToText(r.BirthDate)), r.BirthDate);
         if (chosen[2]) {
             if (r.BirthLength != 0) row.Fixed(c, r.BirthLength / 10.0, 5, 1, 1);

@@ -474,7 +474,7 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
         if (!convert.Date(fields[3], birth) || !convert.Date(fields[4], measured))
             throw ExternalCheckError(QStringLiteral("Chyba data"),
                                      QStringLiteral("Chybné datum na řádce %1").arg(k + 1), false, k + 1);
-        if (AgeInYears(birth, measured) < 0)
+        if (MeasuredBeforeBirth(birth, measured))
             throw ExternalCheckError(QStringLiteral("Chyba věku"),
                                      QStringLiteral("Špatný věk v řádce %1").arg(k + 1), true, k + 1);
         ReadDesign(line, check.design, convert, k + 1);

@@ -6,6 +6,11 @@
 namespace tavlin {
 
 double AgeInYears(double birthDate, double measurementDate);
+// A measurement dated before the child's birth, which no dialog, command or evaluation takes.
+inline bool MeasuredBeforeBirth(double birthDate, double measurementDate)
+{
+    return measurementDate < birthDate;
+}
 // weight / (height/100)^2, or 0 when either is missing.
 double BodyMassIndex(double heightCm, double weightKg);
 double ZScore(const NormTables& norms, int sex, int graph, double value, double x);

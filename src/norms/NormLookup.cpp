@@ -59,11 +59,8 @@ double NormLookup::ZScore(int sex, int graph, double value, double x) const
 
 Score NormLookup::ScoreOf(int sex, int graph, double value, double x, double ageYears) const
 {
-    Score score;
-    if (WhoScoreOf(norms_, sex, graph, value, x, ageYears, score)) return score;
-    const LmsParameters p = ParametersAt(sex, graph, x);
-    score.Z = LmsZ(p.L, p.M, p.S, value);
-    return score;
+    const auto parametersAt = [this](int s, int g, double at) { return ParametersAt(s, g, at); };
+    return tavlin::ScoreOf(norms_, parametersAt, sex, graph, value, x, ageYears);
 }
 
 int NormLookup::PercentileOfZ(double z) const

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "norms/DerivedMeasures.h"
-
 namespace tavlin {
 namespace {
 
@@ -116,11 +114,8 @@ bool WhoScoreOf(const NormTables& norms, int sex, int graph, double value, doubl
 
 Score ScoreOf(const NormTables& norms, int sex, int graph, double value, double x, double ageYears)
 {
-    Score score;
-    if (WhoScoreOf(norms, sex, graph, value, x, ageYears, score)) return score;
-    const LmsParameters p = NormParametersAt(norms, sex, graph, x);
-    score.Z = LmsZ(p.L, p.M, p.S, value);
-    return score;
+    const auto parametersAt = [&norms](int s, int g, double at) { return NormParametersAt(norms, s, g, at); };
+    return ScoreOf(norms, parametersAt, sex, graph, value, x, ageYears);
 }
 
 }  // namespace tavlin

@@ -65,7 +65,7 @@ void AppendPersonalData(QString& doc, const PersonRecord& child, bool correctAge
 {
     const std::array<TVarDes, 4> items{{
         {DateToText(child.BirthDate), 0, "Datum narození: ", ""},
-        {child.Sex == 1 ? Text("dívka") : Text("chlapec"), 36, "Pohlaví: ", ""},
+        {child.SexIndex() == 1 ? Text("dívka") : Text("chlapec"), 36, "Pohlaví: ", ""},
         {RealText("%4.1f", child.BirthLength / 10.0), 0, "Porodní délka: ", " [cm]"},
         // As entered: 50 g matter for a preterm baby.
         {RealText("%4.2f", child.BirthWeight), 36, "Porodní hmotnost: ", " [kg]"},
@@ -297,7 +297,7 @@ QString GestationLine(const PersonRecord& child, bool correctAge)
 QString TargetHeightLine(const PersonRecord& child, const NormTables& norms)
 {
     const auto target =
-        ComputeTargetHeight(norms, child.Sex, child.Parents[0].Height, child.Parents[1].Height);
+        ComputeTargetHeight(norms, child.SexIndex(), child.Parents[0].Height, child.Parents[1].Height);
     if (!target) return {};
     return Text("Cílová výška: ") + FormatNumber("%.1f", target->TargetCm) + QStringLiteral(" cm (") +
            FormatNumber("%.1f", target->LowerCm) + Text(" – ") + FormatNumber("%.1f", target->UpperCm) +

@@ -117,7 +117,7 @@ void FirstPage(Sheet& s, const ChartInput& in, const std::vector<GrowthReportRow
     std::vector<std::pair<QString, QString>> personal{
         {Text("Jméno:"), NameOf(child)},
         {Text("Datum narození:"), DateToText(child.BirthDate)},
-        {Text("Pohlaví:"), child.Sex == 1 ? Text("dívka") : Text("chlapec")}};
+        {Text("Pohlaví:"), child.SexIndex() == 1 ? Text("dívka") : Text("chlapec")}};
     if (IsKnownGestation(child.GestationWeeks)) {
         QString weeks = QString::number(child.GestationWeeks);
         const QString corrected = CorrectionText(child, in.correctAge);
@@ -131,8 +131,8 @@ void FirstPage(Sheet& s, const ChartInput& in, const std::vector<GrowthReportRow
     if (child.Parents[1].Height > 0)
         parents.push_back(
             {Text("Výška matky:"), QString::number(child.Parents[1].Height) + QStringLiteral(" cm")});
-    if (const auto target =
-            ComputeTargetHeight(*in.norms, child.Sex, child.Parents[0].Height, child.Parents[1].Height))
+    if (const auto target = ComputeTargetHeight(*in.norms, child.SexIndex(), child.Parents[0].Height,
+                                                child.Parents[1].Height))
         parents.push_back(
             {Text("Cílová výška:"), FormatNumber("%.1f", target->TargetCm) + QStringLiteral(" cm (") +
                                         FormatNumber("%.1f", target->LowerCm) + Text("–") +

@@ -4,6 +4,15 @@
 
 namespace tavlin {
 
+namespace {
+
+void RefuseUnless(const PersonVerdict& verdict)
+{
+    if (!verdict.Accepted()) throw RecordRefused(verdict.Message);
+}
+
+}  // namespace
+
 void Workspace::SelectChild(int position)
 {
     SettlePendingChange();  // nothing is read from half-changed files
@@ -20,6 +29,7 @@ void Workspace::SelectChild(int position)
 bool Workspace::CreateChild(PersonRecord record)
 {
     record.MeasurementCount = 0;
+    RefuseUnless(JudgePerson(record));
     if (database_.FindPerson(record.DisplayName(), record.BirthDate) >= 0) return false;
     Guarded([&] { database_.WritePersonRecord(record, -1); },
             [&] {
@@ -35,6 +45,7 @@ void Workspace::EditChild(const PersonRecord& changed)
     PersonRecord record = changed;
     record.Id = database_.SelectedChild().Id;
     record.MeasurementCount = database_.SelectedChild().MeasurementCount;
+    RefuseUnless(JudgePerson(record));
     Guarded([&] { database_.WriteSelectedChild(record); });
 }
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "norms/Breastfed.h"
 #include "norms/Errors.h"
 #include "norms/Win1250.h"
 #include "records/FileTransaction.h"
@@ -169,12 +168,6 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
 QString SettingsFilePath(const QString& programFolder)
 {
     return QDir(programFolder).filePath(QStringLiteral("tavlin.ini"));
-}
-
-QString BreastfedPassPhrase(const IniFile& settings)
-{
-    const QString phrase = settings.ReadString(kSettingsBasic, QStringLiteral("Breastfed pass phrase"), {});
-    return phrase.isEmpty() ? DefaultBreastfedPassPhrase() : phrase;
 }
 
 }  // namespace tavlin

@@ -53,18 +53,7 @@ private:
     bool unreadable_ = false;
 };
 
-// "tavlin.ini" in the program folder, and the keys that more than one place reads.
+// "tavlin.ini" in the program folder. Its keys and their defaults: workspace/Settings.h.
 QString SettingsFilePath(const QString& programFolder);
-inline const QString kSettingsBasic = QStringLiteral("Basic");
-inline const QString kSettingsLines = QStringLiteral("Lines");      // "Spojnice bodů"
-inline const QString kSettingsInfants = QStringLiteral("Infants");  // "Růst kojených"
-// Preterm children assessed at corrected age; on unless the settings say 0.
-inline const QString kSettingsCorrectedAge = QStringLiteral("Corrected age");
-// The PersonId (hex) of the child selected when the program ended, selected again at start.
-inline const QString kSettingsSelectedChild = QStringLiteral("Selected child");
-
-// The pass phrase of the breastfed-infant tables: "Basic"/"Breastfed pass phrase", or the phrase
-// the shipped tables were sealed with. An empty value cannot open any file, so it means "not set".
-QString BreastfedPassPhrase(const IniFile& settings);
 
 }  // namespace tavlin

@@ -3,22 +3,29 @@
 #include <algorithm>
 #include <set>
 
+#include "workspace/InputChecks.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {
 
-void Workspace::AddMeasurement(MeasurementRecord record)
+void Workspace::AddMeasurement(MeasurementRecord record, const Questions& questions)
 {
     RequireSelection();
+    JudgeMeasurement(record, database_.SelectedChild(), database_.Measurements(), norms_, nullptr,
+                     questions.correctAge, TodayDayNumber())
+        .Enforce(questions.confirmed);
     record.Id = database_.SelectedChild().Id;
     // The record and the child's new count land together or not at all.
     Guarded([&] { database_.AddMeasurementToSelectedChild(record); },
             [&] { database_.LoadSelectedMeasurements(); });
 }
 
-void Workspace::CorrectMeasurement(int index, MeasurementRecord record)
+void Workspace::CorrectMeasurement(int index, MeasurementRecord record, const Questions& questions)
 {
     RequireMeasurementIndex(index);
+    JudgeMeasurement(record, database_.SelectedChild(), database_.Measurements(), norms_,
+                     &database_.Measurements()[size_t(index)].Record, questions.correctAge, TodayDayNumber())
+        .Enforce(questions.confirmed);
     record.Id = database_.SelectedChild().Id;
     Guarded([&] { database_.CorrectMeasurement(index, record); });
 }

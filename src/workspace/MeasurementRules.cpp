@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "norms/DerivedMeasures.h"
 #include "norms/Errors.h"
 #include "norms/Stat.h"
 #include "norms/TextConvert.h"
@@ -27,7 +28,7 @@ std::vector<Verdict> JudgeMeasurementDate(double date, const PersonRecord& child
             refusals.push_back(
                 {VerdictKind::Warning, QStringLiteral("Měření se stejným datem již existuje!")});
     }
-    if (date < child.BirthDate)
+    if (MeasuredBeforeBirth(child.BirthDate, date))
         refusals.push_back({VerdictKind::Error, QStringLiteral("Chybné datum měření!")});
     if (date > today)
         refusals.push_back(
@@ -125,12 +126,20 @@ Verdict JudgeMeasuredValue(const QString& text, int kind, const PersonRecord& ch
         return {VerdictKind::Error, QStringLiteral("Chybně zadaný údaj!")};
     }
     if (!(value > 0)) return {VerdictKind::Error, NonPositiveValueMessage()};
+    // The date is read only when there is a band to judge against.
+    if (!norms.IsAvailable(child.SexIndex(), ReferenceGraph(kind))) return {};
+    return JudgePlausibility(value, text, kind, child, TextToDate(dateText), norms, correctAge);
+}
+
+Verdict JudgePlausibility(double value, const QString& shown, int kind, const PersonRecord& child,
+                          double date, const NormTables& norms, bool correctAge)
+{
     const int sex = child.SexIndex();
     if (!norms.IsAvailable(sex, ReferenceGraph(kind))) return {};
     const PlausibilityBand band =
-        PlausibilityBandAt(norms, sex, kind, AssessmentAgeOf(child, TextToDate(dateText), correctAge));
+        PlausibilityBandAt(norms, sex, kind, AssessmentAgeOf(child, date, correctAge));
     if (value < band.Low || value > band.High)
-        return {VerdictKind::Question, QStringLiteral("Udaná hodnota ") + text +
+        return {VerdictKind::Question, QStringLiteral("Udaná hodnota ") + shown +
                                            QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?")};
     return {};
 }

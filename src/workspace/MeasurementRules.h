@@ -75,6 +75,11 @@ struct PlausibilityBand {
 };
 PlausibilityBand PlausibilityBandAt(const NormTables& norms, int sex, int kind, double ageYears);
 
+// The question on a measured value above 0 outside the plausibility band of the child's age at
+// `date` (the corrected age when `correctAge`); `shown` is the value as the user sees it.
+Verdict JudgePlausibility(double value, const QString& shown, int kind, const PersonRecord& child,
+                          double date, const NormTables& norms, bool correctAge);
+
 // The verdict on a typed value of a MeasureKind measured on the date in `dateText`: an error for a text that
 // is not a number or a value of 0 or less, a question for a value outside the plausibility band (at the
 // corrected age when `correctAge`). An empty text is accepted (not measured). The date is read

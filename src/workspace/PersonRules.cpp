@@ -17,18 +17,21 @@ std::uint16_t WordOf(const QString& text, const QString& fieldName, double scale
     return CheckedWord(TextToNumber(text) * scale, fieldName);
 }
 
-std::uint16_t YearOf(const QString& text, const QString& fieldName)
+QString ParentYearField(int parent)
+{
+    return parent == 1 ? QStringLiteral("Rok narození matky") : QStringLiteral("Rok narození otce");
+}
+
+std::uint16_t YearOf(const QString& text, int parent)
 {
     if (text.isEmpty()) return 0;
+    const QString fieldName = ParentYearField(parent);
     bool ok = false;
     const qlonglong year = TrimControls(text).toLongLong(&ok, 10);
     if (!ok)
         throw ConversionError(QStringLiteral("Hodnota pole „%1“ není celé číslo: %2").arg(fieldName, text));
-    // A two-digit year is not guessed; a year to come is no year of birth.
     const int thisYear = QDate::currentDate().year();
-    if (year < kEarliestParentYear || year > thisYear)
-        throw ConversionError(
-            QStringLiteral("%1 musí být celý rok od 1900 do %2: %3").arg(fieldName).arg(thisYear).arg(text));
+    if (!ParentYearAccepted(year, thisYear)) throw ConversionError(ParentYearRefusal(parent, thisYear, text));
     return CheckedWord(double(year), fieldName);
 }
 
@@ -99,7 +102,7 @@ PersonVerdict PersonFromTexts(const PersonTexts& texts, PersonRecord& record)
                            PersonField::FatherWeight, "otce"}}) {
             const QString who = QString::fromLatin1(p.name);
             ParentData& parent = r.Parents[size_t(p.index)];
-            parent.BirthYear = YearOf(field(p.year, p.texts.Year), QStringLiteral("Rok narození ") + who);
+            parent.BirthYear = YearOf(field(p.year, p.texts.Year), p.index);
             parent.Height = WordOf(field(p.height, p.texts.Height), QStringLiteral("Výška ") + who);
             parent.Weight = SingleOf(field(p.weight, p.texts.Weight));
         }
@@ -122,7 +125,9 @@ PersonVerdict PersonFromTexts(const PersonTexts& texts, PersonRecord& record)
 
 PersonVerdict JudgeRequiredFields(const PersonTexts& texts)
 {
-    if (texts.Surname.isEmpty()) return {PersonField::Surname, QStringLiteral("Příjmení musí být vyplněno!")};
+    // Blanks alone are no surname: they are trimmed away when the record is made.
+    if (TrimControls(texts.Surname).isEmpty())
+        return {PersonField::Surname, QStringLiteral("Příjmení musí být vyplněno!")};
     if (TrimControls(texts.BirthDate).isEmpty())
         return {PersonField::BirthDate, QStringLiteral("Datum musí být vyplněno!")};
     return {};
@@ -137,6 +142,20 @@ DateVerdict JudgeBirthDate(const QString& text, double& date)
 DateVerdict JudgeEventDate(const QString& text, double& date)
 {
     return JudgeDialogDate(TrimControls(text), 0, date);
+}
+
+bool ParentYearAccepted(qlonglong year, int thisYear)
+{
+    // A two-digit year is not guessed; a year to come is no year of birth.
+    return year >= kEarliestParentYear && year <= thisYear;
+}
+
+QString ParentYearRefusal(int parent, int thisYear, const QString& given)
+{
+    return QStringLiteral("%1 musí být celý rok od 1900 do %2: %3")
+        .arg(ParentYearField(parent))
+        .arg(thisYear)
+        .arg(given);
 }
 
 bool GestationAccepted(const QString& text)

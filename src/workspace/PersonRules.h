@@ -86,6 +86,11 @@ PersonVerdict JudgeRequiredFields(const PersonTexts& texts);
 DateVerdict JudgeBirthDate(const QString& text, double& date);
 DateVerdict JudgeEventDate(const QString& text, double& date);
 
+// A parent's year of birth: kEarliestParentYear ... `thisYear`. The refusal names the field of
+// the parent (by the index of PersonRecord::Parents) and repeats the year given.
+bool ParentYearAccepted(qlonglong year, int thisYear);
+QString ParentYearRefusal(int parent, int thisYear, const QString& given);
+
 // The gestational age: empty, or whole weeks within 22 ... 44.
 bool GestationAccepted(const QString& text);
 // The message of a refused gestational age when its field is left.

@@ -13,6 +13,7 @@
 #include "norms/Norms.h"
 #include "records/ChildDatabase.h"
 #include "records/Records.h"
+#include "workspace/RecordJudge.h"
 
 namespace tavlin {
 
@@ -89,11 +90,12 @@ public:
     // measurements. On failure no child is selected.
     void SelectChild(int position);
     // Stores a new child (its MeasurementCount is set to 0) and makes it the selected child.
-    // Returns false, storing nothing, when a child with the same DisplayName (in any letter case)
-    // and birth date exists.
+    // Throws RecordRefused for a record JudgePerson refuses. Returns false, storing nothing, when
+    // a child with the same DisplayName (in any letter case) and birth date exists.
     bool CreateChild(PersonRecord record);
     // Writes the changed personal data of the selected child. Its PersonId and MeasurementCount
-    // are kept whatever `changed` holds, so its measurements stay attached.
+    // are kept whatever `changed` holds, so its measurements stay attached. Throws RecordRefused
+    // for a record JudgePerson refuses.
     void EditChild(const PersonRecord& changed);
     // Deletes the children at these positions of the person file with all their measurements
     // (the previous files become the automatic backups). The selection stays when the selected
@@ -102,11 +104,13 @@ public:
     void DeleteChildren(const std::vector<int>& positions);
 
     // --- Measurements of the selected child ---
+    // Each is judged first (JudgeMeasurement, today): a refused record throws RecordRefused, one
+    // the rules ask about throws ConfirmationNeeded unless `questions` says the user said yes.
     // Appends the measurement (its PersonId is the selected child's) and counts it in the child's
     // record, both in one transaction.
-    void AddMeasurement(MeasurementRecord record);
+    void AddMeasurement(MeasurementRecord record, const Questions& questions = {});
     // Overwrites entry `index` of Measurements() in place and sorts the list again.
-    void CorrectMeasurement(int index, MeasurementRecord record);
+    void CorrectMeasurement(int index, MeasurementRecord record, const Questions& questions = {});
     // Deletes the records of the chosen entries of Measurements() (by record position, so a
     // second record on the same date stays unless it was chosen too); the previous pair of files
     // becomes the automatic backups and goes into the history. The child's MeasurementCount drops

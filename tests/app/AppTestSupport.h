@@ -20,8 +20,15 @@
 #include "DialogDriver.h"
 #include "FormControls.h"
 #include "QueuedDialogs.h"
+#include "app/DataFileController.h"
+#include "app/ExchangeController.h"
+#include "app/HelpController.h"
 #include "app/MainWindow.h"
+#include "app/MeasurementController.h"
 #include "app/MessageBox.h"
+#include "app/PersonController.h"
+#include "app/PrintController.h"
+#include "app/WindowLifecycle.h"
 #include "records/ChildDatabase.h"
 
 namespace tavlin::apptest {
@@ -107,7 +114,7 @@ struct WindowUnderTest {
     {
         // The splash closes at the first pass of the event loop; the splash's own tests set a
         // longer interval.
-        window->SetSplashInterval(0);
+        window->Lifecycle().SetSplashInterval(0);
     }
 
     bool Start()
@@ -127,7 +134,8 @@ struct WindowUnderTest {
     }
 
     std::unique_ptr<TTavlin_Main> window;
-    QueuedDialogs* dialogs;  // owned by the window
+    QueuedDialogs* dialogs;                 // owned by the window
+    QList<MessageBox::Shown> startupBoxes;  // the boxes of the start, which StartWindow takes off the record
     // The window's dialogs, by their old names.
     int& beeps = dialogs->beeps;
     std::deque<QString>& openAnswers = dialogs->openAnswers.queue;
@@ -144,12 +152,56 @@ inline void ApplyTestLocale()
     QLocale::setDefault(locale.isEmpty() ? QLocale::c() : QLocale(QString::fromLatin1(locale)));
 }
 
-// Message boxes never block a test: unexpected ones are answered "OK" and show up in shown().
-inline void QuietMessageBoxes()
+// A box no answer was declared for fails the running test, and is answered "OK" so that the test
+// never blocks.
+inline void AnswerUnexpectedBoxesWithFailure()
 {
-    MessageBox::setAutoAnswer(MessageBox::Ok);
-    MessageBox::clearShown();
+    MessageBox::setUnexpectedHandler([](const MessageBox::Shown& box) {
+        const QString what = QStringLiteral("unexpected message box \"%1\": %2").arg(box.caption, box.text);
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        return MessageBox::Ok;
+    });
 }
+
+// Every message box of a window test is expected: the test declares it with its answer (ExpectBox,
+// MessageBox::setNextAnswer, or a standing MessageBox::setAutoAnswer) and checks it in
+// MessageBox::shown(). Call it in init().
+inline void FailOnUnexpectedBoxes()
+{
+    MessageBox::setAutoAnswer(MessageBox::NoButton);
+    MessageBox::clearAnswers();
+    MessageBox::clearShown();
+    AnswerUnexpectedBoxesWithFailure();
+}
+
+// The next box the test expects, answered so.
+inline void ExpectBox(MessageBox::Button answer = MessageBox::Ok)
+{
+    MessageBox::setNextAnswer(answer);
+}
+
+// The next `count` boxes, each answered "OK".
+inline void ExpectBoxes(int count)
+{
+    for (int i = 0; i < count; ++i) ExpectBox();
+}
+
+// Every box the test declared came. Call it in cleanup().
+inline void CheckExpectedBoxesCame()
+{
+    const qsizetype left = MessageBox::queuedAnswers();
+    MessageBox::clearAnswers();
+    QVERIFY2(left == 0, qPrintable(QStringLiteral("%1 expected message box(es) never came").arg(left)));
+}
+
+// Real boxes for a test that answers one itself; unexpected boxes fail again at the end of the scope.
+class RealMessageBoxes {
+public:
+    RealMessageBoxes() { MessageBox::setUnexpectedHandler({}); }
+    ~RealMessageBoxes() { AnswerUnexpectedBoxesWithFailure(); }
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+};
 
 // Runs "tavlin-db check" on the folder; returns its report, empty when the files agree.
 inline QString DatabaseInconsistencies(const QString& folder)

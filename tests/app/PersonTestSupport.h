@@ -78,7 +78,9 @@ inline std::unique_ptr<WindowUnderTest> StartWindow(const QString& folder)
     if (!t->Start()) return nullptr;
     // The splash going away must not take the activation from a dialog the test opens.
     TTavlin_Main& window = *t->window;
-    if (!WaitUntil([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); })) return nullptr;
+    if (!WaitUntil([&] { return !window.Help().AboutForm() || !window.Help().AboutForm()->isVisible(); }))
+        return nullptr;
+    t->startupBoxes = MessageBox::shown();
     MessageBox::clearShown();
     t->beeps = 0;  // the start-up's own beep
     return t;

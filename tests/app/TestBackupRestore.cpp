@@ -34,6 +34,7 @@ private slots:
     {
         t_.reset();  // the window writes its settings into the folder, so it goes first
         program_.reset();
+        CheckExpectedBoxesCame();
     }
 
     void backupCopiesBothFiles();
@@ -56,7 +57,7 @@ private:
 
 void TestBackupRestore::init()
 {
-    QuietMessageBoxes();
+    FailOnUnexpectedBoxes();
     program_ = std::make_unique<QTemporaryDir>();
     QVERIFY(CopyStagedNorms(program_->path()));
     WritePersons(program_->path(), {QStringLiteral("Malá")});
@@ -103,6 +104,7 @@ void TestBackupRestore::failingBackupIsReportedWithoutBeep()
     const QString notAFolder = scratch.filePath(QStringLiteral("plain-file"));
     QVERIFY(QFile(notAFolder).open(QIODevice::WriteOnly));
     t_->folderAnswers.push_back(notAFolder);
+    ExpectBox();
     t_->Action("DataBackup")->trigger();
 
     QCOMPARE(MessageBox::shown().size(), 1);
@@ -221,6 +223,7 @@ void TestBackupRestore::restoreFromTheProgramFolderIsRefused()
     const QByteArray before = Bytes(program_->filePath(QStringLiteral("peda.tvl")));
     t_->folderAnswers.push_back(program_->path());
     MessageBox::setNextAnswer(MessageBox::Yes);
+    ExpectBox();
     t_->Action("DataRestoration")->trigger();
     QCOMPARE(MessageBox::shown().size(), 2);
     QCOMPARE(MessageBox::shown()[1].caption, QStringLiteral("Chyba"));
@@ -238,7 +241,7 @@ void TestBackupRestore::returnWithOnlyMeasurementBackup()
     WritePersons(program_->path(), {QStringLiteral("Nový")});  // written behind the window's back
 
     MessageBox::setNextAnswer(MessageBox::Yes);
-    t_->window->ReturnToPreviousDataClick();
+    t_->window->DataFiles().ReturnToPreviousDataClick();
     QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.tvl"))), previous);
     QCOMPARE(Bytes(program_->filePath(QStringLiteral("meda.~tvl"))), QByteArray());
     QVERIFY(!QFile::exists(program_->filePath(QStringLiteral("peda.~tvl"))));
@@ -326,6 +329,7 @@ void TestBackupRestore::restoreAsksAboutInconsistenciesAndRefusesPartialRecords(
     const QByteArray before = Bytes(program_->filePath(QStringLiteral("peda.tvl")));
     MessageBox::clearShown();
     t_->folderAnswers.push_back(broken.path());
+    ExpectBox();
     t_->Action("DataRestoration")->trigger();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));

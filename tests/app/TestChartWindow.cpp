@@ -58,6 +58,7 @@ int WriteChild(const QString& folder, const QList<Sample>& samples, std::uint8_t
     child.BirthDate = kBirth;
     child.Id = MakePersonId(QStringLiteral("Dvořák Šimon %1").arg(position));
     for (int i = 0; i < events.size(); ++i) child.LifeEvents[i] = {DayAt(events[i].first), events[i].second};
+    child.MeasurementCount = std::uint16_t(samples.size());
     db.WritePersonRecord(child, -1);
     for (const Sample& s : samples) db.WriteMeasurementRecord(MakeMeasurement(child.Id, s), -1);
     return position;
@@ -109,7 +110,11 @@ class TestChartWindow : public QObject {
 private slots:
     void initTestCase() { ApplyTestLocale(); }
     void init();
-    void cleanup() { w.reset(); }
+    void cleanup()
+    {
+        w.reset();
+        CheckExpectedBoxesCame();
+    }
 
     void chartButtonsFormOneGroup_data();
     void chartButtonsFormOneGroup();
@@ -142,7 +147,7 @@ private:
 
 void TestChartWindow::init()
 {
-    QuietMessageBoxes();
+    FailOnUnexpectedBoxes();
     folder = dir.filePath(QStringLiteral("f%1").arg(QRandomGenerator::global()->generate()));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(CopyStagedNorms(folder));
@@ -183,17 +188,17 @@ void TestChartWindow::chartButtonsFormOneGroup()
     Press(HeightTo18);
     QVERIFY(window.SB()[HeightTo18]->isChecked());
     QCOMPARE(window.BitBtn1()->isEnabled(), printer);
-    QCOMPARE(window.Hints().Size(), 2);
+    QCOMPARE(window.Chart().Hints().Size(), 2);
 
     Press(WeightTo18);
-    QCOMPARE(window.DownChartButton(), int(WeightTo18));
+    QCOMPARE(window.Chart().DownChartButton(), int(WeightTo18));
     QVERIFY(!window.SB()[HeightTo18]->isChecked());
     QCOMPARE(window.BitBtn1()->isEnabled(), printer);
 
     // Pressing the button that is down releases it and clears the chart.
     Press(WeightTo18);
-    QCOMPARE(window.DownChartButton(), -1);
-    QVERIFY(window.Hints().Empty());
+    QCOMPARE(window.Chart().DownChartButton(), -1);
+    QVERIFY(window.Chart().Hints().Empty());
     QVERIFY(!window.BitBtn1()->isEnabled());
     const QColor face = window.palette().color(QPalette::Button);
     QVERIFY(WaitUntil([&] {
@@ -258,19 +263,19 @@ void TestChartWindow::losingTheLastFittingMeasurementReleasesTheChart()
     window.Work().SetPrinterAvailable(true);
     SelectChild(window, child);
     Press(Hip);
-    QCOMPARE(window.Hints().Size(), 2);
+    QCOMPARE(window.Chart().Hints().Size(), 2);
 
     // One hip circumference left: the chart stays and shows one point.
     KeepOnlyMeasurements(window, {0, 1});
-    QCOMPARE(window.DownChartButton(), int(Hip));
-    QVERIFY(QTest::qWaitFor([&] { return window.Hints().Size() == 1; }, kPatienceMs));
+    QCOMPARE(window.Chart().DownChartButton(), int(Hip));
+    QVERIFY(QTest::qWaitFor([&] { return window.Chart().Hints().Size() == 1; }, kPatienceMs));
 
     // None left: the button is released and disabled, and the chart with its hover targets goes.
     KeepOnlyMeasurements(window, {0});
-    QCOMPARE(window.DownChartButton(), -1);
+    QCOMPARE(window.Chart().DownChartButton(), -1);
     QVERIFY(!window.SB()[Hip]->isEnabled());
     QVERIFY(!window.BitBtn1()->isEnabled());
-    QVERIFY(window.Hints().Empty());
+    QVERIFY(window.Chart().Hints().Empty());
     QCOMPARE(EnabledButtons(window), QStringLiteral("SB0"));
 
     KeepOnlyMeasurements(window, {});
@@ -288,7 +293,7 @@ void TestChartWindow::infoButtonFollowsBreastfedCheckBox()
         QTest::mouseClick(window.CheckBox2(), Qt::LeftButton);
         QCOMPARE(window.CheckBox2()->isChecked(), ticked);
         QCOMPARE(window.InfoButton()->isVisible(), ticked);
-        QCOMPARE(window.DownChartButton(), int(WeightTo2));
+        QCOMPARE(window.Chart().DownChartButton(), int(WeightTo2));
     }
 }
 
@@ -330,14 +335,14 @@ void TestChartWindow::hintOfAPointShowsBothWindows()
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(LengthTo2);
-    QCOMPARE(window.Hints().Size(), 2);
-    const TDescriptor& entry = window.Hints()[0];
+    QCOMPARE(window.Chart().Hints().Size(), 2);
+    const TDescriptor& entry = window.Chart().Hints()[0];
     QVERIFY(entry.Visible);
 
     QTest::mouseMove(window.PaintBox1(), Centre(entry));
-    QCOMPARE(window.ShownHint(), 0);
-    QLabel* main = window.HintWindows()[0];
-    QLabel* heightAge = window.HintWindows()[1];
+    QCOMPARE(window.Chart().ShownHint(), 0);
+    QLabel* main = window.Chart().HintWindows()[0];
+    QLabel* heightAge = window.Chart().HintWindows()[1];
     QVERIFY(main && heightAge);
     QVERIFY(main->isVisible() && heightAge->isVisible());
 
@@ -364,10 +369,10 @@ void TestChartWindow::hintOfAPointShowsBothWindows()
 
     // Moving within the point keeps the hint; leaving it hides both windows.
     QTest::mouseMove(window.PaintBox1(), QPoint(entry.Rect.Left, entry.Rect.Top));
-    QCOMPARE(window.ShownHint(), 0);
+    QCOMPARE(window.Chart().ShownHint(), 0);
     QTest::mouseMove(window.PaintBox1(), QPoint(entry.Rect.Left - 1, entry.Rect.Top));
-    QCOMPARE(window.ShownHint(), -1);
-    QVERIFY(!window.HintWindows()[0] && !window.HintWindows()[1]);
+    QCOMPARE(window.Chart().ShownHint(), -1);
+    QVERIFY(!window.Chart().HintWindows()[0] && !window.Chart().HintWindows()[1]);
     QCOMPARE(window.PaintBox1()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
@@ -379,14 +384,14 @@ void TestChartWindow::noHintOutsideThePlot()
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(LengthTo2);
-    QCOMPARE(window.Hints().Size(), 2);
-    const TDescriptor& outside = window.Hints()[1];
+    QCOMPARE(window.Chart().Hints().Size(), 2);
+    const TDescriptor& outside = window.Chart().Hints()[1];
     QVERIFY(!outside.Visible);
     QVERIFY(window.PaintBox1()->rect().contains(Centre(outside)));
 
     QTest::mouseMove(window.PaintBox1(), Centre(outside));
-    QCOMPARE(window.ShownHint(), -1);
-    QVERIFY(!window.HintWindows()[0]);
+    QCOMPARE(window.Chart().ShownHint(), -1);
+    QVERIFY(!window.Chart().HintWindows()[0]);
 }
 
 void TestChartWindow::lifeEventShowsOneWindow()
@@ -398,19 +403,20 @@ void TestChartWindow::lifeEventShowsOneWindow()
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(LengthTo2);
-    QCOMPARE(window.Hints().Size(), 3);
-    const TDescriptor& event = window.Hints()[2];
+    QCOMPARE(window.Chart().Hints().Size(), 3);
+    const TDescriptor& event = window.Chart().Hints()[2];
     QVERIFY(event.Visible);
 
     QTest::mouseMove(window.PaintBox1(), Centre(event));
-    QCOMPARE(window.ShownHint(), 2);
-    QVERIFY(window.HintWindows()[0]);
-    QCOMPARE(window.HintWindows()[0]->text(), text);
-    QVERIFY(window.HintWindows()[0]->width() <= 250);
-    QVERIFY(window.HintWindows()[0]->height() > 2 * window.HintWindows()[0]->fontMetrics().lineSpacing());
-    QVERIFY(!window.HintWindows()[1]);
+    QCOMPARE(window.Chart().ShownHint(), 2);
+    QVERIFY(window.Chart().HintWindows()[0]);
+    QCOMPARE(window.Chart().HintWindows()[0]->text(), text);
+    QVERIFY(window.Chart().HintWindows()[0]->width() <= 250);
+    const QLabel* hint = window.Chart().HintWindows()[0];
+    QVERIFY(hint->height() > 2 * hint->fontMetrics().lineSpacing());
+    QVERIFY(!window.Chart().HintWindows()[1]);
     const QPoint anchor = window.PaintBox1()->mapToGlobal(QPoint(event.Rect.Right, event.Rect.Top));
-    QCOMPARE(window.HintWindows()[0]->geometry().bottom() + 1, anchor.y());
+    QCOMPARE(window.Chart().HintWindows()[0]->geometry().bottom() + 1, anchor.y());
 }
 
 void TestChartWindow::hintHides_data()
@@ -430,9 +436,9 @@ void TestChartWindow::hintHides()
     TTavlin_Main& window = *StartWindow().window;
     SelectChild(window, child);
     Press(LengthTo2);
-    const QPoint at = Centre(window.Hints()[1]);
+    const QPoint at = Centre(window.Chart().Hints()[1]);
     QTest::mouseMove(window.PaintBox1(), at);
-    QCOMPARE(window.ShownHint(), 1);
+    QCOMPARE(window.Chart().ShownHint(), 1);
 
     if (how == QLatin1String("deactivate")) {
         emit qApp->applicationStateChanged(Qt::ApplicationInactive);
@@ -441,21 +447,21 @@ void TestChartWindow::hintHides()
         QApplication::sendEvent(window.PaintBox1(), &leave);
     } else if (how == QLatin1String("lines")) {
         window.CheckBox1()->click();
-        (void)QTest::qWaitFor([&] { return window.ShownHint() < 0; }, kPatienceMs);
+        (void)QTest::qWaitFor([&] { return window.Chart().ShownHint() < 0; }, kPatienceMs);
     } else if (how == QLatin1String("release")) {
         window.SB()[LengthTo2]->click();
     } else {
         KeepOnlyMeasurements(window, {0});
-        (void)QTest::qWaitFor([&] { return window.ShownHint() < 0; }, kPatienceMs);
+        (void)QTest::qWaitFor([&] { return window.Chart().ShownHint() < 0; }, kPatienceMs);
     }
-    QCOMPARE(window.ShownHint(), -1);
-    QVERIFY(!window.HintWindows()[0] && !window.HintWindows()[1]);
+    QCOMPARE(window.Chart().ShownHint(), -1);
+    QVERIFY(!window.Chart().HintWindows()[0] && !window.Chart().HintWindows()[1]);
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 
     // A hint comes back for whatever is under the pointer now.
     if (how == QLatin1String("deactivate") || how == QLatin1String("leave")) {
         QTest::mouseMove(window.PaintBox1(), at + QPoint(1, 0));
-        QCOMPARE(window.ShownHint(), 1);
+        QCOMPARE(window.Chart().ShownHint(), 1);
     }
 }
 
@@ -464,6 +470,14 @@ void TestChartWindow::pngMatchesTheWindowsChart()
     WriteSettings(folder,
                   "[Basic]\r\nLines=1\r\n[Window sizes]\r\nNormal size=1\r\nWidth=690\r\nHeight=580\r\n");
     WriteChild(folder, {{0.5, 68.0f, 7.9f, 43.0f, 0}});
+    {
+        // A brother of another name: two children of one name and birth date would be named at start.
+        ChildDatabase db(folder);
+        db.LoadPersonList();
+        PersonRecord brother = db.ReadPersonRecord(0);
+        brother.FirstName = QStringLiteral("Jan");
+        db.WritePersonRecord(brother, 0);
+    }
     const int child = WriteChild(
         folder, {{0.5, 67.0f, 7.8f, 43.0f, 0}, {1.0, 75.0f, 9.6f, 46.0f, 0}, {1.5, 82.0f, 11.0f, 47.0f, 0}},
         1, {{1.2, QStringLiteral("Nemoc")}});

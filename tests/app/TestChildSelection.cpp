@@ -68,8 +68,12 @@ class TestChildSelection : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
-    void cleanup() { CancelPendingSteps(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup()
+    {
+        CancelPendingSteps();
+        CheckExpectedBoxesCame();
+    }
 
     void childListColumnsAndOrder();
     void choosingLoadsTheChild();
@@ -96,8 +100,12 @@ void TestChildSelection::childListColumnsAndOrder()
     QTemporaryDir dir;
     for (const char* surname : {"Zeman", "Novák", "novák", "Čermák", "adam"})
         AddChild(dir.path(), QString::fromUtf8(surname), QStringLiteral("Jana"), 43000);
+    ExpectBox();  // the two Nováks share name and birth date, which the start names
     auto t = StartWindow(dir.path());
     QVERIFY(t);
+    QCOMPARE(t->startupBoxes.size(), 1);
+    QVERIFY2(t->startupBoxes[0].text.contains(QStringLiteral("stejné jméno a datum narození (novák Jana")),
+             qPrintable(t->startupBoxes[0].text));
     QStringList names, dates, headers;
     QList<int> widths;
     bool fixed = false;
@@ -166,7 +174,7 @@ void TestChildSelection::leavingWithoutAChoiceKeepsTheSelection()
     f.t->Action("ChildSelect")->trigger();
     QCOMPARE(w.LabeledEdit1()->text(), QStringLiteral("Adam Jan"));
     QCOMPARE(int(w.Database().Measurements().size()), 2);
-    QCOMPARE(w.DownChartButton(), -1);
+    QCOMPARE(w.Chart().DownChartButton(), -1);
     QVERIFY(!w.BitBtn1()->isEnabled());
     CheckAgreement(w);
 }
@@ -281,6 +289,10 @@ void TestChildSelection::measurementListRows()
         later.SetValue(MeasureWeight, 21.04f);
         later.SetValue(MeasureAbdomen, 55);
         db.WriteMeasurementRecord(later, -1);
+        db.LoadPersonList();
+        PersonRecord child = db.ReadPersonRecord(0);
+        child.MeasurementCount = 2;
+        db.WritePersonRecord(child, 0);
     }
     auto t = StartWindow(dir.path());
     QVERIFY(t);
@@ -304,7 +316,7 @@ void TestChildSelection::measurementListRows()
         Cancel(d);
     });
     std::vector<int> chosen{7};
-    QCOMPARE(t->window->ShowMeasurementList(false, chosen), -1);
+    QCOMPARE(t->window->Measurements().ShowMeasurementList(false, chosen), -1);
     QVERIFY(chosen.empty());
     QCOMPARE(title, QStringLiteral("Seznam měření"));
     QCOMPARE(headers, QStringList({"Datum", "Věk", "Výška", "Hmotnost", "Obv. hlavy", "Obv. paže",
@@ -357,7 +369,7 @@ void TestChildSelection::measurementListChoice()
         if (d->isVisible()) confirm ? Confirm(d) : Cancel(d);
     });
     std::vector<int> rows;
-    QCOMPARE(f.w().ShowMeasurementList(multiple, rows), result);
+    QCOMPARE(f.w().Measurements().ShowMeasurementList(multiple, rows), result);
     QCOMPARE(QList<int>(rows.begin(), rows.end()), chosen);
 }
 
@@ -374,7 +386,7 @@ void TestChildSelection::noMeasurementsShowsNothing()
         d->reject();
     });
     std::vector<int> chosen{3};
-    QCOMPARE(t->window->ShowMeasurementList(true, chosen), -1);
+    QCOMPARE(t->window->Measurements().ShowMeasurementList(true, chosen), -1);
     QVERIFY(chosen.empty());
     // Whatever the call queued has run (a dialog it queued would be up and answered by now).
     QCoreApplication::processEvents();

@@ -154,7 +154,8 @@ private slots:
         QVERIFY2(QFontInfo(ProgramFont()).family() == QStringLiteral("Liberation Sans"),
                  "the program face must be the shipped Liberation Sans (fonts-liberation)");
     }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void qtDialogsAndMenusAreCzech();
     void everyTextFits();
@@ -246,7 +247,7 @@ void TestDesktop::longNamesShowTheirStart()
         Control<QTableWidget>(&*list, QStringLiteral("ListView1"))->selectRow(0);
         list->accept();
     });
-    window.ChildSelectClick();
+    window.Persons().ChildSelectClick();
     QLineEdit* selected = window.LabeledEdit1();
     QCOMPARE(selected->text(), name);
     QVERIFY(selected->fontMetrics().horizontalAdvance(name) > selected->width());

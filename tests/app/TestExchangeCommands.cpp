@@ -31,6 +31,7 @@ private slots:
         t_.reset();
         program_.reset();
         out_.reset();
+        CheckExpectedBoxesCame();
     }
 
     void exportSavesOpensAndKeepsTheChoices();
@@ -47,7 +48,7 @@ private:
     void AnswerOptions(std::function<void(TExp_form&)> change, bool confirm = true)
     {
         QTimer::singleShot(0, t_->window.get(), [this, change, confirm] {
-            TExp_form* form = t_->window->ExpForm();
+            TExp_form* form = t_->window->Exchange().ExpForm();
             QVERIFY(QTest::qWaitFor([form] { return form->isVisible(); }, kPatienceMs));
             if (change) change(*form);
             (confirm ? ButtonOf(&*form, "BitBtn2") : ButtonOf(&*form, "BitBtn1"))->click();
@@ -61,7 +62,7 @@ private:
 
 void TestExchangeCommands::init()
 {
-    QuietMessageBoxes();
+    FailOnUnexpectedBoxes();
     program_ = std::make_unique<QTemporaryDir>();
     out_ = std::make_unique<QTemporaryDir>();
     QVERIFY(CopyStagedNorms(program_->path()));
@@ -87,6 +88,7 @@ void TestExchangeCommands::exportSavesOpensAndKeepsTheChoices()
                  QStringLiteral("hoši"));
         form.findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->setChecked(false);
     });
+    ExpectBox();
     t_->Action("Exportdat")->trigger();
     QVERIFY(QFile::exists(path));
     QCOMPARE(t_->dialogs->saveCalls.size(), 1);
@@ -122,6 +124,7 @@ void TestExchangeCommands::exportOfAnEmptySetOnlyTellsSo()
     AnswerOptions([](TExp_form& form) {
         Control<QRadioButton>(&form, QStringLiteral("RadioGroup1_1"))->setChecked(true);
     });  // girls; both children are boys
+    ExpectBox();
     t_->Action("Exportdat")->trigger();
     QCOMPARE(t_->dialogs->saveCalls.size(), 0);
     QCOMPARE(MessageBox::shown().size(), 1);
@@ -144,6 +147,7 @@ void TestExchangeCommands::failedExportStillReloadsTheSelectedChild()
     }
     t_->dialogs->saveAnswers.queue.push_back(out_->filePath(QStringLiteral("no such folder/export.xlsx")));
     AnswerOptions({});
+    ExpectBox();
     t_->Action("Exportdat")->trigger();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Chyba"));
@@ -171,7 +175,8 @@ void TestExchangeCommands::evaluationChecksWithItsOwnMessages()
         file.write(c.bytes);
         file.close();
         t_->openAnswers.push_back(input);
-        t_->window->ExtDataProcessingClick();
+        ExpectBox();
+        t_->window->Exchange().ExtDataProcessingClick();
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::shown()[0].caption, c.caption);
         QCOMPARE(MessageBox::shown()[0].text, c.text);
@@ -180,7 +185,7 @@ void TestExchangeCommands::evaluationChecksWithItsOwnMessages()
     // A name that is no file ends silently.
     MessageBox::clearShown();
     t_->openAnswers.push_back(out_->filePath(QStringLiteral("none.csv")));
-    t_->window->ExtDataProcessingClick();
+    t_->window->Exchange().ExtDataProcessingClick();
     QCOMPARE(MessageBox::shown().size(), 0);
 }
 
@@ -196,7 +201,7 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     t_->openAnswers.push_back(input);
     t_->dialogs->saveAnswers.queue.push_back(output);
     t_->dialogs->desktopOpens = true;
-    t_->window->ExtDataProcessingClick();
+    t_->window->Exchange().ExtDataProcessingClick();
     QCOMPARE(MessageBox::shown().size(), 0);
     QCOMPARE(t_->dialogs->saveCalls.size(), 1);
     QCOMPARE(QFileInfo(t_->dialogs->saveCalls[0][1]).fileName(), QStringLiteral("mereni.xlsx"));
@@ -216,7 +221,7 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     const QString flagged = out_->filePath(QStringLiteral("priznaky.csv"));
     t_->openAnswers.push_back(input);
     t_->dialogs->saveAnswers.queue.push_back(flagged);
-    t_->window->ExtDataProcessingClick();
+    t_->window->Exchange().ExtDataProcessingClick();
     QCOMPARE(MessageBox::shown().size(), 0);
     const QList<QByteArray> lines = readAll(flagged).split('\n');
     QVERIFY(lines.value(0).contains(
@@ -236,7 +241,6 @@ void TestExchangeCommands::evaluationMessageIsNotUnderTheProgress()
         "1;a;1;1.1.2010;x.1.2015\r\n");
     file.close();
     t_->openAnswers.push_back(input);
-    MessageBox::setAutoAnswer(MessageBox::NoButton);
     QString text;
     bool progressSeen = true;
     bool boxOnTop = false;
@@ -252,8 +256,10 @@ void TestExchangeCommands::evaluationMessageIsNotUnderTheProgress()
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
                                      : box->buttons().first()->click();
     });
-    t_->window->ExtDataProcessingClick();
-    MessageBox::setAutoAnswer(MessageBox::Ok);
+    {
+        RealMessageBoxes real;
+        t_->window->Exchange().ExtDataProcessingClick();
+    }
     QCOMPARE(text, QStringLiteral("Chybné datum na řádce 5"));
     QVERIFY(!progressSeen);
     QVERIFY(boxOnTop);
@@ -285,9 +291,12 @@ void TestExchangeCommands::evaluationOpensDataBesideTheLastInput()
     file.close();
     t_->openAnswers.push_back(input);
     t_->dialogs->saveAnswers.queue.push_back(out_->filePath(QStringLiteral("vysledky.csv")));
-    t_->window->ExtDataProcessingClick();
-    t_->window->ExtDataProcessingClick();  // cancelled in the open dialog
+    ExpectBox();  // no program opens the table
+    t_->window->Exchange().ExtDataProcessingClick();
+    t_->window->Exchange().ExtDataProcessingClick();  // cancelled in the open dialog
     qApp->removeEventFilter(&watch);
+    QCOMPARE(ShownTexts().size(), 1);
+    QVERIFY2(ShownTexts()[0].contains(QStringLiteral("vysledky.csv")), qPrintable(ShownTexts()[0]));
 
     QCOMPARE(t_->openDialogCalls.size(), 2);
     const QString filter = QStringLiteral("Data (*.csv *.txt);;Všechny soubory (*)");
@@ -331,7 +340,8 @@ void TestExchangeCommands::savedTableOpensOnlyWithARegisteredProgram()
         desktop.urls.clear();
         t_->openAnswers.push_back(input);
         t_->dialogs->saveAnswers.queue.push_back(output);
-        t_->window->ExtDataProcessingClick();
+        if (registered.isEmpty()) ExpectBox();
+        t_->window->Exchange().ExtDataProcessingClick();
         QVERIFY(QFile::exists(output));
         if (registered.isEmpty()) {
             QCOMPARE(desktop.urls, QList<QUrl>());

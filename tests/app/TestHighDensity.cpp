@@ -44,7 +44,8 @@ private slots:
         ApplyTestLocale();
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
     }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void everyPageIsBuiltTwiceTheSizeWithTheSameLayout();
     void viewerShowsTheLargerPage_data();

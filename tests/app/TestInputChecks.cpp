@@ -95,7 +95,8 @@ class TestInputChecks : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void personDates_data();
     void personDates();
@@ -132,6 +133,7 @@ void TestInputChecks::personDates()
     QVERIFY(d.Open());
     auto* edit = d.form->findChild<QLineEdit*>(field);
     QVERIFY(edit);
+    if (!message.isEmpty()) ExpectBox();
     TypeAndLeave(edit, typed);
     if (message.isEmpty()) {
         QCOMPARE(ShownTexts(), QStringList());
@@ -147,7 +149,9 @@ void TestInputChecks::personDates()
     EditOf(d.form.get(), "LabeledEdit2")->setText(QStringLiteral("Malá"));
     if (edit != EditOf(d.form.get(), "Edit1"))
         EditOf(d.form.get(), "Edit1")->setText(QStringLiteral("2.2.2015"));
+    ExpectBox();
     d.Confirm();
+    QCOMPARE(ShownTexts(), QStringList(2, message));
     QVERIFY(d.form->isVisible());
     QCOMPARE(Focus(), edit);
 }
@@ -162,6 +166,7 @@ void TestInputChecks::emptyBirthDateMayBeLeft()
     QCOMPARE(ShownTexts(), QStringList());
     QCOMPARE(Focus(), EditOf(d.form.get(), "Edit2"));
     EditOf(d.form.get(), "LabeledEdit2")->setText(QStringLiteral("Malá"));
+    ExpectBox();
     d.Confirm();
     QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Datum musí být vyplněno!")});
     QVERIFY(d.form->isVisible());
@@ -199,6 +204,7 @@ void TestInputChecks::confirmingKeepsTheDialogOnAFaultyField()
     TypeText(edit, typed);
     QTest::mouseClick(EditOf(d.form.get(), "UE1"), Qt::LeftButton);  // leaves the field towards another one
     MessageBox::clearShown();
+    ExpectBox();
     d.Confirm();
     const QStringList shown = ShownTexts();
     QVERIFY2(shown.size() == 1 && shown.front().contains(part), qPrintable(shown.join(" | ")));
@@ -232,6 +238,7 @@ void TestInputChecks::measurementDates()
     QFETCH(QString, message);
     MeasurementDialog d;
     QVERIFY(d.Open());
+    if (!message.isEmpty()) ExpectBox();
     QTest::keyClicks(Focus(), typed);
     QTest::keyClick(Focus(), Qt::Key_Tab);
     if (message.isEmpty()) {
@@ -242,7 +249,9 @@ void TestInputChecks::measurementDates()
     QCOMPARE(ShownTexts(), QStringList{message});
     QCOMPARE(d.beeps, 1);
     QCOMPARE(Focus(), EditOf(d.form.get(), "LabeledEdit1"));
+    ExpectBox();  // the date is checked again on confirming
     QTest::mouseClick(ButtonOf(d.form.get(), "BitBtn1"), Qt::LeftButton);
+    QCOMPARE(ShownTexts(), QStringList(2, message));
     QVERIFY(d.form->isVisible());
 }
 
@@ -253,6 +262,7 @@ void TestInputChecks::ageGivingAFutureDateIsRefused()
     QTest::keyClick(Focus(), Qt::Key_Tab);
     QCOMPARE(Focus(), EditOf(d.form.get(), "LabeledEdit8"));
     QTest::keyClicks(Focus(), QStringLiteral("90"));
+    ExpectBox();
     QTest::keyClick(Focus(), Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList{DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření"))});
     QCOMPARE(Focus(), EditOf(d.form.get(), "LabeledEdit8"));
@@ -299,6 +309,7 @@ void TestInputChecks::staleAgeIsCleared()
     MeasurementDialog d;
     QVERIFY(d.Open());
     QTest::keyClicks(Focus(), QStringLiteral("1.1.2006"));  // before the birth: refused
+    ExpectBox();
     QTest::keyClick(Focus(), Qt::Key_Tab);
     QCOMPARE(Focus(), EditOf(d.form.get(), "LabeledEdit1"));
     QCOMPARE(EditOf(d.form.get(), "LabeledEdit8")->text(),

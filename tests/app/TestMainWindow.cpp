@@ -21,7 +21,8 @@ class TestMainWindow : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void menuEntries_data();
     void menuEntries();
@@ -200,13 +201,13 @@ void TestMainWindow::chartButtonsAllowAllUp()
     QCOMPARE(window.SB()[10]->text(), QStringLiteral("Obvod břicha"));
 
     QTest::mouseClick(window.SB()[0], Qt::LeftButton);
-    QCOMPARE(window.DownChartButton(), 0);
+    QCOMPARE(window.Chart().DownChartButton(), 0);
     QTest::mouseClick(window.SB()[7], Qt::LeftButton);
-    QCOMPARE(window.DownChartButton(), 7);
+    QCOMPARE(window.Chart().DownChartButton(), 7);
     QVERIFY(!window.SB()[0]->isChecked());
     QVERIFY(window.BitBtn1()->isEnabled());
     QTest::mouseClick(window.SB()[7], Qt::LeftButton);  // the down button releases
-    QCOMPARE(window.DownChartButton(), -1);
+    QCOMPARE(window.Chart().DownChartButton(), -1);
     QVERIFY(!window.BitBtn1()->isEnabled());
 }
 
@@ -223,9 +224,9 @@ void TestMainWindow::enterAndSpacePressAFocusedButton()
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         window.SB()[2]->setFocus();
         QTest::keyClick(window.SB()[2], key);
-        QCOMPARE(window.DownChartButton(), 2);
+        QCOMPARE(window.Chart().DownChartButton(), 2);
         QTest::keyClick(window.SB()[2], Qt::Key_Space);
-        QCOMPARE(window.DownChartButton(), -1);
+        QCOMPARE(window.Chart().DownChartButton(), -1);
     }
     // A check box keeps Space alone.
     window.CheckBox1()->setFocus();
@@ -250,13 +251,13 @@ void TestMainWindow::emptyFolderShowsHowToBegin()
             for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) != face;
         return count;
     };
-    QVERIFY(window.EmptyChartHint().contains(QStringLiteral("F2")));
-    QVERIFY(window.EmptyChartHint().contains(QStringLiteral("Databáze → Nový záznam")));
+    QVERIFY(window.Chart().EmptyChartHint().contains(QStringLiteral("F2")));
+    QVERIFY(window.Chart().EmptyChartHint().contains(QStringLiteral("Databáze → Nový záznam")));
     QVERIFY(textPixels() > 100);
 
     WritePersons(dir.path(), {QStringLiteral("Malá")});
     window.ReloadData();
-    QCOMPARE(window.EmptyChartHint(), QString());
+    QCOMPARE(window.Chart().EmptyChartHint(), QString());
     QCOMPARE(textPixels(), 0);
 }
 
@@ -308,7 +309,7 @@ void TestMainWindow::startupWithNormFile()
         QVERIFY2(t.Action(name)->isEnabled(), name);
     const QString tip = t.Action("PrinterSetup")->toolTip();
     QVERIFY2(tip == QStringLiteral("Bez tiskárny: tisk do souboru PDF") ||
-                 tip == QStringLiteral("Tiskárna: ") + t.window->PrinterName(),
+                 tip == QStringLiteral("Tiskárna: ") + t.window->Printing().PrinterName(),
              qPrintable(tip));
 }
 
@@ -352,6 +353,7 @@ void TestMainWindow::shortNormFileIsReportedAndTheChildrenStay()
     norms.close();
     WritePersons(dir.path(), {QStringLiteral("Nováková"), QStringLiteral("Dvořáková")});
     WindowUnderTest t(dir.path());
+    ExpectBox();
     QVERIFY(t.Start());
     // Reported, after the data were loaded: the children are there, the charts are not.
     QCOMPARE(MessageBox::shown().size(), 1);
@@ -387,6 +389,7 @@ void TestMainWindow::breastfedTablesFollowThePassPhrase()
                                 dir.filePath(BreastfedFileName(sex, kind))));
     if (!settings.isEmpty()) WriteSettings(dir.path(), settings);
     WindowUnderTest t(dir.path());
+    if (!loaded) ExpectBox();
     QVERIFY(t.Start());
     if (loaded) {
         QVERIFY(MessageBox::shown().isEmpty());
@@ -439,8 +442,22 @@ void TestMainWindow::returnToPreviousDataFollowsBackups()
         QFile file(dir.filePath(backup));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    // Without "peda.tvl" beside its backup the start asks whether to go back to it; declined, it
+    // says the file is missing.
+    const bool personsMissing = backup == QLatin1String("peda.~tvl");
+    if (personsMissing) {
+        ExpectBox(MessageBox::No);
+        ExpectBox();
+    }
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
+    QCOMPARE(MessageBox::shown().size(), personsMissing ? 2 : 0);
+    if (personsMissing) {
+        QCOMPARE(MessageBox::shown()[0].caption, QStringLiteral("Potvrzení"));
+        const QString warning = MessageBox::shown()[1].text;
+        QVERIFY2(warning.startsWith(QStringLiteral("Soubor „peda.tvl“ s daty dětí chybí.")),
+                 qPrintable(warning));
+    }
     QCOMPARE(t.Action("ReturnToPreviousData")->isEnabled(), enabled);
 }
 
@@ -449,9 +466,9 @@ void TestMainWindow::splashClickRevealsExternalData()
     QTemporaryDir dir;
     QVERIFY(CopyStagedNorms(dir.path()));
     WindowUnderTest t(dir.path());
-    t.window->SetSplashInterval(60000);
+    t.window->Lifecycle().SetSplashInterval(60000);
     QVERIFY(t.Start());
-    TAboutForm* about = t.window->AboutForm();
+    TAboutForm* about = t.window->Help().AboutForm();
     QVERIFY(about->IsSplash());
     QVERIFY(Control<QTimer>(&*about, QStringLiteral("Timer1"))->isActive());
     QVERIFY(!ButtonOf(&*about, "BitBtn1")->isVisible());
@@ -472,9 +489,9 @@ void TestMainWindow::aboutFromMenuDoesNotReveal()
     QTemporaryDir dir;
     QVERIFY(CopyStagedNorms(dir.path()));
     WindowUnderTest t(dir.path());
-    t.window->SetSplashInterval(60000);
+    t.window->Lifecycle().SetSplashInterval(60000);
     QVERIFY(t.Start());
-    TAboutForm* about = t.window->AboutForm();
+    TAboutForm* about = t.window->Help().AboutForm();
     bool closeButtonShown = false;
     bool timerStopped = false;
     QTimer::singleShot(0, about, [&] {

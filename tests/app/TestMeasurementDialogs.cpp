@@ -235,8 +235,8 @@ struct ProgramFolder {
 // Once the splash is gone, the main window is the active one again.
 void AwaitSplashEnd(TTavlin_Main& window)
 {
-    QVERIFY(QTest::qWaitFor([&] { return !window.AboutForm() || !window.AboutForm()->isVisible(); },
-                            kPatienceMs));
+    const TAboutForm* about = window.Help().AboutForm();
+    QVERIFY(QTest::qWaitFor([&] { return !about || !about->isVisible(); }, kPatienceMs));
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window, kPatienceMs)) qWarning("main window not active");
 }
@@ -282,7 +282,7 @@ void ExpectConsistent(TTavlin_Main& window)
     input.Measurements = &fresh.Measurements();
     input.NormAvailability = window.Work().Norms().availability;
     input.PrinterAvailable = window.Work().PrinterAvailable();
-    input.DownButton = window.DownChartButton();
+    input.DownButton = window.Chart().DownChartButton();
     const ChartCommandState state = ComputeChartCommands(input);
     QCOMPARE(window.Action(QStringLiteral("NewMeasurement"))->isEnabled(), state.NewMeasurement);
     QCOMPARE(window.Action(QStringLiteral("EditMeasurement"))->isEnabled(), state.EditMeasurement);
@@ -302,7 +302,8 @@ private slots:
         ApplyTestLocale();
         ReadNormFile(norms_, StageFile(QStringLiteral("normy.bin")));
     }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void layoutAndCaptions();
     void ageGivesTheDate_data();
@@ -439,6 +440,7 @@ void TestMeasurementDialogs::emptyDateAndAgeWarnOnConfirming()
     Press(Qt::Key_Tab);  // both may be left empty on the way
     QCOMPARE(ShownTexts(), QStringList());
     QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit2"));
+    ExpectBox();
     QTest::mouseClick(ButtonOf(t.form.get(), "BitBtn1"), Qt::LeftButton);
     QVERIFY(t.form->isVisible());
     QCOMPARE(ShownTexts(), QStringList{kDateOrAge});
@@ -469,6 +471,7 @@ void TestMeasurementDialogs::dateChecks()
     FormUnderTest t;
     t.AddMeasurement(DayNumber(QDate(2012, 6, 10)));
     QVERIFY(t.Open(norms_, isNew));
+    for (qsizetype i = 0; i < messages.size(); ++i) ExpectBox();
     Type(typed);
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), messages);
@@ -523,6 +526,7 @@ void TestMeasurementDialogs::ctrlEnterConfirmsWithTheChecks()
         Type(QStringLiteral("1.6.2012"));
         Press(Qt::Key_Tab);
         Type(QStringLiteral("abc"));
+        ExpectBox();
         Press(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(ShownTexts(), QStringList{kBadValue});
         QVERIFY(t.form->isVisible());
@@ -541,6 +545,7 @@ void TestMeasurementDialogs::ctrlEnterConfirmsWithTheChecks()
         Press(Qt::Key_Tab);
         Press(Qt::Key_Tab);
         QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit2"));
+        ExpectBox();
         Press(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(ShownTexts(), QStringList{kDateOrAge});
         QVERIFY(t.form->isVisible());
@@ -600,7 +605,6 @@ void TestMeasurementDialogs::enterOnTheImplausibleValueKeepsItOut()
     QCOMPARE(Focus(), EditOf(&form, "LabeledEdit3"));
     Type(QStringLiteral("150"));  // kg at five years
 
-    MessageBox::setAutoAnswer(MessageBox::NoButton);
     QString boxText;
     ModalScripts scripts;
     scripts.Add([&](QWidget* w) {
@@ -612,9 +616,11 @@ void TestMeasurementDialogs::enterOnTheImplausibleValueKeepsItOut()
         if (!QTest::qWaitForWindowActive(box, 500)) QApplication::setActiveWindow(box);
         QTest::keyClick(box, Qt::Key_Return);
     });
-    scripts.Start();
-    Press(Qt::Key_Tab);
-    MessageBox::setAutoAnswer(MessageBox::Ok);
+    {
+        RealMessageBoxes real;
+        scripts.Start();
+        Press(Qt::Key_Tab);
+    }
     QVERIFY(scripts.AllRun());
     QCOMPARE(boxText, Implausible(QStringLiteral("150")));
     QCOMPARE(form.focusWidget(),
@@ -682,6 +688,7 @@ void TestMeasurementDialogs::plausibilitySkippedWithoutTheGraph()
     // The head graph is still there and still asks.
     EditOf(&form, "LabeledEdit4")->setFocus();
     Type(QStringLiteral("999"));
+    ExpectBox(MessageBox::No);
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("999"))});
 }
@@ -693,6 +700,7 @@ void TestMeasurementDialogs::invalidValueIsRefused()
     Type(QStringLiteral("1.1.2015"));
     Press(Qt::Key_Tab);
     Type(QStringLiteral("1x0"));
+    ExpectBox();
     Press(Qt::Key_Tab);
     QCOMPARE(ShownTexts(), QStringList{kBadValue});
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Chyba"));
@@ -706,10 +714,12 @@ void TestMeasurementDialogs::confirmRerunsPendingChecks()
         FormUnderTest t;
         QVERIFY(t.Open(norms_));
         Type(QStringLiteral("31.12.2009"));
+        ExpectBox();
         QTest::mouseClick(ButtonOf(t.form.get(), "BitBtn1"), Qt::LeftButton);
         QCOMPARE(ShownTexts(), QStringList{kBeforeBirth});
         QVERIFY(t.form->isVisible());
         QCOMPARE(Focus(), EditOf(t.form.get(), "LabeledEdit1"));
+        ExpectBox();
         QTest::mouseClick(ButtonOf(t.form.get(), "BitBtn1"), Qt::LeftButton);
         QCOMPARE(ShownTexts().size(), 2);
         QVERIFY(t.form->isVisible());
@@ -745,6 +755,7 @@ void TestMeasurementDialogs::confirmRerunsPendingChecks()
         FormUnderTest t;
         QVERIFY(t.Open(norms_));
         Type(QStringLiteral("abc"));
+        ExpectBox();
         ButtonOf(t.form.get(), "BitBtn1")->click();
         QCOMPARE(ShownTexts(), QStringList{kBadDate});
         QVERIFY(t.form->isVisible());
@@ -1050,6 +1061,7 @@ void TestMeasurementDialogs::measurementLimitReachesTheErrorReport()
     }
     const qint64 sizeBefore = QFileInfo(QDir(folder.Path()).filePath(QStringLiteral("meda.tvl"))).size();
     WindowUnderTest t(folder.Path());
+    ExpectBox();
     QVERIFY(t.Start());
     AwaitSplashEnd(*t.window);
     // The stored count stays 0 on purpose (it shows below that the record is not rewritten), so
@@ -1068,6 +1080,7 @@ void TestMeasurementDialogs::measurementLimitReachesTheErrorReport()
     ModalScripts scripts;
     scripts.Add(EnterMeasurement(QStringLiteral("1.1.2012"), QString()));
     scripts.Start();
+    ExpectBox();
     t.Action("NewMeasurement")->trigger();
     QVERIFY(scripts.AllRun());
 

@@ -76,10 +76,11 @@ private slots:
     void initTestCase() { ApplyTestLocale(); }
     void init()
     {
-        QuietMessageBoxes();
+        FailOnUnexpectedBoxes();
         FakeXdgMime::Register({QStringLiteral("application/pdf"), QStringLiteral("text/plain"),
                                QStringLiteral("x-scheme-handler/https")});
     }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void entriesShowTheirPages_data();
     void entriesShowTheirPages();
@@ -135,7 +136,7 @@ void TestMethodology::entriesShowTheirPages()
     QAction* action = t.window->Action(entry);
     QVERIFY(action->isEnabled());
 
-    TMeth_form* viewer = t.window->MethForm();
+    TMeth_form* viewer = t.window->Help().MethForm();
     ViewerState shown;
     QSize picture;
     QTimer::singleShot(0, viewer, [&] {
@@ -163,7 +164,7 @@ void TestMethodology::allPagesStepForwardAndBack()
     StagePages(dir.path());
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
-    TMeth_form* viewer = t.window->MethForm();
+    TMeth_form* viewer = t.window->Help().MethForm();
     QList<ViewerState> states;
     QTimer::singleShot(0, viewer, [&] {
         states << StateOf(viewer);
@@ -198,7 +199,7 @@ void TestMethodology::pageTurnsKeepTheWindowServed()
     StagePages(dir.path());
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
-    TMeth_form* viewer = t.window->MethForm();
+    TMeth_form* viewer = t.window->Help().MethForm();
     bool servedDuringTurn = false;
     int page = -1;
     QTimer::singleShot(0, viewer, [&] {
@@ -223,7 +224,7 @@ void TestMethodology::infoButtonShowsTheFourBreastfedPages()
     QVERIFY(t.Start());
     t.window->CheckBox2()->click();
     QVERIFY(t.window->InfoButton()->isVisible());
-    TMeth_form* viewer = t.window->MethForm();
+    TMeth_form* viewer = t.window->Help().MethForm();
     QStringList pages;
     QList<QImage> shown;
     QTimer::singleShot(0, viewer, [&] {
@@ -284,11 +285,12 @@ void TestMethodology::entriesFollowTheFilesPresent()
 
 void TestMethodology::missingPageIsNamedAndTheViewerStays()
 {
+    ExpectBoxes(1);
     QTemporaryDir dir;
     StagePages(dir.path(), {QStringLiteral("Hodnoceni_3.jpg")});
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
-    TMeth_form* viewer = t.window->MethForm();
+    TMeth_form* viewer = t.window->Help().MethForm();
     int before = -1, after = -1;
     QTimer::singleShot(0, viewer, [&] {
         for (int i = 0; i < 14; ++i) ButtonOf(&*viewer, "BitBtn2")->click();
@@ -323,6 +325,7 @@ void TestMethodology::damagedOrMissingFirstPageIsNamed_data()
 
 void TestMethodology::damagedOrMissingFirstPageIsNamed()
 {
+    ExpectBoxes(1);
     QFETCH(QString, entry);
     QFETCH(QString, page);
     QFETCH(QByteArray, bytes);
@@ -334,9 +337,9 @@ void TestMethodology::damagedOrMissingFirstPageIsNamed()
     if (!bytes.isEmpty()) QVERIFY(WriteBytes(dir.filePath(page), bytes));
     bool shown = false;
     bool looked = false;
-    QTimer::singleShot(0, t.window->MethForm(), [&] {
-        shown = t.window->MethForm()->isVisible();
-        t.window->MethForm()->reject();
+    QTimer::singleShot(0, t.window->Help().MethForm(), [&] {
+        shown = t.window->Help().MethForm()->isVisible();
+        t.window->Help().MethForm()->reject();
         looked = true;
     });
     t.window->Action(entry)->trigger();
@@ -377,7 +380,7 @@ void TestMethodology::helpOpensTheManualOfTheRevealedCommands()
     if (revealed) t.window->MsgShowExtData();
     OpenedUrls desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
-    t.window->Help_listClick();
+    t.window->Help().Help_listClick();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     if (opened.isEmpty()) {
         QVERIFY(desktop.urls.isEmpty());
@@ -393,7 +396,7 @@ void TestMethodology::aboutPictureAndLink()
     QVERIFY(CopyStagedNorms(dir.path()));
     WindowUnderTest t(dir.path());
     QVERIFY(t.Start());
-    TAboutForm* about = t.window->AboutForm();
+    TAboutForm* about = t.window->Help().AboutForm();
     QCOMPARE(Control<QLabel>(&*about, QStringLiteral("Image3"))->pixmap().size(), QSize(400, 400));
     // Defaults: the program's own name and its README beside the reference files.
     QCOMPARE(about->WebAddress(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("README.md"))).toString());
@@ -434,8 +437,9 @@ void TestMethodology::withoutAnApplicationTheUserLearnsWhere()
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
     FakeXdgMime::Register({QStringLiteral("text/plain")});  // no PDF viewer, no browser
     MessageBox::clearShown();
-    t.window->Help_listClick();
-    TAboutForm* about = t.window->AboutForm();
+    ExpectBoxes(2);
+    t.window->Help().Help_listClick();
+    TAboutForm* about = t.window->Help().AboutForm();
     about->openUrl(QStringLiteral("https://example.org/tavlin"));
     about->openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("README.md"))).toString());  // opens
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

@@ -61,8 +61,12 @@ class TestPersonDialogs : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
-    void cleanup() { CancelPendingSteps(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup()
+    {
+        CancelPendingSteps();
+        CheckExpectedBoxesCame();
+    }
 
     void layoutAndLimits();
     void newChildIsStoredTrimmedAndSelected_data();
@@ -213,6 +217,7 @@ void TestPersonDialogs::duplicateChildIsRefused()
     const QByteArray before = FileBytes(dir.path(), "peda.tvl");
     auto t = StartWindow(dir.path());
     QVERIFY(t);
+    if (!created) ExpectBox();
     Run(*t, "NewRecord", [&](QDialog* d) {
         FillChild(d, surname, firstName, birthDate);
         Confirm(d);
@@ -297,6 +302,7 @@ void TestPersonDialogs::eventTextWithoutDateIsDropped()
 
 void TestPersonDialogs::parentBmiOnExitAndOnReopening()
 {
+    ExpectBoxes(1);
     QTemporaryDir dir;
     auto t = StartWindow(dir.path());
     QVERIFY(t);
@@ -348,6 +354,7 @@ void TestPersonDialogs::parentBmiOnExitAndOnReopening()
 
 void TestPersonDialogs::stornoClosesSilentlyEscChecks()
 {
+    ExpectBoxes(2);
     QTemporaryDir dir;
     auto t = StartWindow(dir.path());
     QVERIFY(t);
@@ -379,6 +386,7 @@ void TestPersonDialogs::stornoClosesSilentlyEscChecks()
 
 void TestPersonDialogs::refusedDateKeepsTheDialogOpen()
 {
+    ExpectBoxes(3);
     QTemporaryDir dir;
     auto t = StartWindow(dir.path());
     QVERIFY(t);
@@ -483,6 +491,7 @@ void TestPersonDialogs::longNameShowsItsStart()
 
 void TestPersonDialogs::ctrlEnterConfirmsWithTheChecks()
 {
+    ExpectBoxes(2);
     QTemporaryDir dir;
     auto t = StartWindow(dir.path());
     QVERIFY(t);
@@ -541,6 +550,7 @@ void TestPersonDialogs::outOfRangeNumbersWriteNothing()
     auto t = StartWindow(dir.path());
     QVERIFY(t);
     const QByteArray before = FileBytes(dir.path(), "peda.tvl");
+    ExpectBox();
     Run(*t, "NewRecord", [&](QDialog* d) {
         FillChild(d, QStringLiteral("Malá"), QStringLiteral("Ema"), QStringLiteral("2.2.2015"));
         QLineEdit* edit = Edit(d, qPrintable(field));
@@ -595,6 +605,7 @@ void TestPersonDialogs::gestationalAgeIsCheckedStoredAndKept()
     auto t = StartWindow(dir.path());
     QVERIFY(t);
     QStringList focus;
+    ExpectBoxes(4);
     Run(*t, "NewRecord", [&](QDialog* d) {
         FillChild(d, QStringLiteral("Malá"), QStringLiteral("Ema"), QStringLiteral("2.2.2015"));
         for (const QString& typed : {QStringLiteral("21"), QStringLiteral("45"), QStringLiteral("3O")}) {

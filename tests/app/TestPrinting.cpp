@@ -92,7 +92,11 @@ class TestPrinting : public QObject {
 private slots:
     void initTestCase() { ApplyTestLocale(); }
     void init();
-    void cleanup() { w.reset(); }
+    void cleanup()
+    {
+        w.reset();
+        CheckExpectedBoxesCame();
+    }
 
     void totalDocumentationIsOnePdf();
     void cancelledSaveDialogPrintsNothing();
@@ -118,7 +122,7 @@ private:
 
 void TestPrinting::init()
 {
-    QuietMessageBoxes();
+    FailOnUnexpectedBoxes();
     folder = dir.filePath(QStringLiteral("f%1").arg(QRandomGenerator::global()->generate()));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(CopyStagedNorms(folder));
@@ -138,7 +142,7 @@ void TestPrinting::StartWithChild()
 void TestPrinting::totalDocumentationIsOnePdf()
 {
     StartWithChild();
-    if (!w->window->PrinterName().isEmpty()) QSKIP("a system printer is installed");
+    if (!w->window->Printing().PrinterName().isEmpty()) QSKIP("a system printer is installed");
     QVERIFY(w->Action("TotalDocumentation")->isEnabled());
     int enabledCharts = 0;
     for (QToolButton* button : w->window->SB()) enabledCharts += button->isEnabled() ? 1 : 0;
@@ -176,20 +180,20 @@ void TestPrinting::totalDocumentationIsOnePdf()
 void TestPrinting::cancelledSaveDialogPrintsNothing()
 {
     StartWithChild();
-    if (!w->window->PrinterName().isEmpty()) QSKIP("a system printer is installed");
+    if (!w->window->Printing().PrinterName().isEmpty()) QSKIP("a system printer is installed");
     saveAnswer.clear();
     w->dialogs->pdfAnswers.otherwise = saveAnswer;
     w->Action("DataTable")->trigger();
     QCOMPARE(w->dialogs->pdfPresets.size(), 1);
     QVERIFY(w->dialogs->opened.isEmpty());
-    QVERIFY(Control<QTextEdit>(&*w->window->TabDis(), QStringLiteral("RichEdit1"))->document()->isEmpty());
+    QVERIFY(Control<QTextEdit>(&*w->window->Printing().TabDis(), QStringLiteral("RichEdit1"))->document()->isEmpty());
     QCOMPARE(MessageBox::shown().size(), 0);
 }
 
 void TestPrinting::viewerShowsTheTableReadOnly()
 {
     StartWithChild();
-    TTabDis* view = w->window->TabDis();
+    TTabDis* view = w->window->Printing().TabDis();
     QCOMPARE(view->windowTitle(), QStringLiteral("Tabulka měření"));
     QCOMPARE(ButtonOf(&*view, "BitBtn1")->text(), QStringLiteral("&Zavřít"));
     QCOMPARE(ButtonOf(&*view, "BitBtn2")->text(), QStringLiteral("Tisknout"));
@@ -211,14 +215,14 @@ void TestPrinting::viewerShowsTheTableReadOnly()
     QVERIFY(checked);
     QVERIFY(!view->isVisible());
     QVERIFY(Control<QTextEdit>(&*view, QStringLiteral("RichEdit1"))->document()->isEmpty());
-    QCOMPARE(w->window->TabDis(), view);  // kept for the next time
+    QCOMPARE(w->window->Printing().TabDis(), view);  // kept for the next time
 }
 
 // The table opens without scrolling where the screen has the room, and never beyond the screen.
 void TestPrinting::viewerOpensLargeEnoughForTheTable()
 {
     StartWithChild();
-    TTabDis* view = w->window->TabDis();
+    TTabDis* view = w->window->Printing().TabDis();
     QSize size;
     int horizontal = -1, vertical = -1;
     QRect frame;
@@ -244,7 +248,7 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
 {
     StartWithChild();
     const QString printerName = QStringLiteral("Tiskarna 1");
-    w->window->SetDetectedPrinter(printerName);
+    w->window->Printing().SetDetectedPrinter(printerName);
     QList<PrinterChoice> jobs;  // every print command's printer
     w->dialogs->printerJobs = [&](const PrinterChoice& choice) -> std::unique_ptr<PrintJobs> {
         jobs << choice;
@@ -308,22 +312,22 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
              ini.constData());
     w = std::make_unique<WindowUnderTest>(folder);
     QVERIFY(w->Start());
-    w->window->SetDetectedPrinter(printerName);
+    w->window->Printing().SetDetectedPrinter(printerName);
     w->dialogs->printerSetup = [&](QPrinter& printer, bool pageOnly) {
         setups << (pageOnly ? QStringLiteral("page ") : QStringLiteral("printer ")) +
                       QPageSize::key(printer.pageLayout().pageSize().id());
         return false;
     };
-    QVERIFY(w->window->PrintsToPdf());
+    QVERIFY(w->window->Printing().PrintsToPdf());
     w->Action("PrintToPdf")->trigger();  // back to the printer
-    QVERIFY(!w->window->PrintsToPdf());
+    QVERIFY(!w->window->Printing().PrintsToPdf());
     w->Action("PrinterSetup")->trigger();
     QCOMPARE(setups.last(), QStringLiteral("printer A5"));
-    QCOMPARE(w->window->ChosenPrinter().copies, 1);
+    QCOMPARE(w->window->Printing().ChosenPrinter().copies, 1);
 
     // Without any printer every print is a PDF, and the switch shows it.
-    w->window->SetDetectedPrinter(QString());
-    QVERIFY(w->window->PrintsToPdf());
+    w->window->Printing().SetDetectedPrinter(QString());
+    QVERIFY(w->window->Printing().PrintsToPdf());
     emit w->window->menuBar()->findChild<QMenu*>(QStringLiteral("Print"))->aboutToShow();
     QVERIFY(w->Action("PrintToPdf")->isChecked() && !w->Action("PrintToPdf")->isEnabled());
 }
@@ -331,7 +335,7 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
 void TestPrinting::previewShowsThePagesBeforePrinting()
 {
     StartWithChild();
-    if (!w->window->PrinterName().isEmpty()) QSKIP("a system printer is installed");
+    if (!w->window->Printing().PrinterName().isEmpty()) QSKIP("a system printer is installed");
     QAction* preview = w->Action("PrintPreview");
     QVERIFY(preview->isCheckable() && !preview->isChecked());
     preview->trigger();
@@ -383,7 +387,7 @@ void TestPrinting::previewShowsThePagesBeforePrinting()
 void TestPrinting::growthReportFromTheMenu()
 {
     StartWithChild();
-    if (!w->window->PrinterName().isEmpty()) QSKIP("a system printer is installed");
+    if (!w->window->Printing().PrinterName().isEmpty()) QSKIP("a system printer is installed");
     // Right after the summary table in "Tisk", with the print check entries below the set-up.
     const QList<QAction*> entries =
         w->window->menuBar()->findChild<QMenu*>(QStringLiteral("Print"))->actions();

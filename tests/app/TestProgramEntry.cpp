@@ -34,7 +34,8 @@ class TestProgramEntry : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void secondStartBringsTheFirstToFront();
     void crashedCopyLeavesNoBlock();
@@ -132,6 +133,7 @@ void TestProgramEntry::failedCommandsAreReported_data()
 
 void TestProgramEntry::failedCommandsAreReported()
 {
+    ExpectBox();
     QFETCH(int, kind);
     QFETCH(QString, text);
     const bool ok = RunCommand([&] {
@@ -149,6 +151,7 @@ void TestProgramEntry::failedCommandsAreReported()
 
 void TestProgramEntry::exceptionFromAnEventHandlerIsReported()
 {
+    ExpectBox();
     FailingWidget widget;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);  // goes through the application's notify()

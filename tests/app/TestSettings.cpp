@@ -28,7 +28,8 @@ class TestSettings : public QObject {
 
 private slots:
     void initTestCase() { ApplyTestLocale(); }
-    void init() { QuietMessageBoxes(); }
+    void init() { FailOnUnexpectedBoxes(); }
+    void cleanup() { CheckExpectedBoxesCame(); }
 
     void readsValuesAndDefaults_data();
     void readsValuesAndDefaults();
@@ -255,6 +256,7 @@ void TestSettings::checkBoxesAndBackupFolderRoundTrip()
 
 void TestSettings::unwritableSettingsAreReported()
 {
+    ExpectBox();
     QTemporaryDir dir;
     QVERIFY(CopyStagedNorms(dir.path()));
     WindowUnderTest t(dir.path());
@@ -276,7 +278,7 @@ void TestSettings::correctedAgeIsOnUntilTurnedOff()
         // Never touched: on, and the settings file keeps its old lines.
         WindowUnderTest t(dir.path());
         QVERIFY(t.Start());
-        QVERIFY(t.window->CorrectAge());
+        QVERIFY(t.window->Chart().CorrectAge());
         t.window->close();
     }
     QVERIFY(SettingsBytes(dir.path()).startsWith(before + "[Backup]"));
@@ -286,14 +288,14 @@ void TestSettings::correctedAgeIsOnUntilTurnedOff()
         QAction* entry = t.window->Action(QStringLiteral("CorrectedAge"));
         QVERIFY(entry && entry->isCheckable() && entry->isChecked());
         entry->trigger();
-        QVERIFY(!t.window->CorrectAge());
+        QVERIFY(!t.window->Chart().CorrectAge());
         t.window->close();
     }
     QVERIFY(SettingsBytes(dir.path()).startsWith(before + "Corrected age=0\r\n"));
     {
         WindowUnderTest t(dir.path());
         QVERIFY(t.Start());
-        QVERIFY(!t.window->CorrectAge());
+        QVERIFY(!t.window->Chart().CorrectAge());
         t.window->Action(QStringLiteral("CorrectedAge"))->trigger();
         t.window->close();
     }

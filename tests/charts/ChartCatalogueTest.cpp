@@ -161,6 +161,26 @@ TEST(ComputeChartCommands, ReferenceItemsFollowTheNormFileNotTheChild)
     in.NormAvailability = {0x80, 0x00};
     EXPECT_TRUE(ComputeChartCommands(in).ReferenceItem("RGB10"));
     EXPECT_FALSE(ComputeChartCommands(in).ReferenceItem("RGB12"));
+
+    // By chart kind: the item of that kind in the sex's menu.
+    const struct {
+        int sex;
+        int kind;
+        const char* item;
+    } kinds[] = {{0, HeightTo18, "RGB1"}, {0, WeightForHeightOver100, "RGB_7"},
+                 {0, HeadTo18, "RGB_9"},  {0, Hip, "RGB12"},
+                 {1, HeightTo18, "RGG1"}, {1, WeightTo2, "RGG4"},
+                 {1, HeadTo3, "RGG8"},    {1, Arm, "RGG10"}};
+    for (const std::array<std::uint8_t, 2> availability :
+         {std::array<std::uint8_t, 2>{0x00, 0x02}, {0x80, 0x00}, {0xff, 0x10}}) {
+        in.NormAvailability = availability;
+        const ChartCommandState state = ComputeChartCommands(in);
+        for (const auto& k : kinds)
+            EXPECT_EQ(state.ReferenceChart(k.sex, k.kind), state.ReferenceItem(QString::fromLatin1(k.item)))
+                << k.item;
+    }
+    EXPECT_FALSE(none.ReferenceChart(2, HeightTo18));
+    EXPECT_FALSE(none.ReferenceChart(0, kChartKindCount));
 }
 
 TEST(ComputeChartCommands, ChartButtonsNeedAPointInTheWindowAndTheGraph)

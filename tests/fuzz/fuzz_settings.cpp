@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "workspace/IniFile.h"
 #include "norms/Errors.h"
+#include "workspace/Settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -18,10 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzz::WriteScratch(QStringLiteral("tavlin.ini"), fuzz::Bytes(data, size));
     IniFile settings(path);
     settings.Load();
-    (void)BreastfedPassPhrase(settings);
+    Settings read = Settings::Read(settings);
+    (void)read.BreastfedPassPhrase();
     (void)settings.ReadBool(kSettingsBasic, kSettingsLines, true);
     (void)settings.ReadInteger(QStringLiteral("Window sizes"), QStringLiteral("Left"), -1);
     (void)settings.ReadString(QStringLiteral("Backup"), QStringLiteral("Folder"), {});
+    read.chart.breastfedCurves = true;
+    read.width = 800;
+    read.normalSize = true;
+    read.Write(settings);
     settings.WriteBool(kSettingsBasic, kSettingsInfants, true);
     settings.WriteInteger(QStringLiteral("Window sizes"), QStringLiteral("Width"), 800);
     const QString text = settings.ToText();
@@ -36,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again.ReadBool(kSettingsBasic, kSettingsInfants, false) ||
         again.ReadInteger(QStringLiteral("Window sizes"), QStringLiteral("Width"), 0) != 800)
         fuzz::Broken("written settings read back");
+    if (!(Settings::Read(again) == read)) fuzz::Broken("a settings value written reads back as it was");
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "norms/DerivedMeasures.h"
 #include "norms/Errors.h"
@@ -87,6 +89,31 @@ TEST_F(WhoScoring, AgeInWholeDaysAndWhereWhoEnds)
     EXPECT_TRUE(after.Covered);
     // Head circumference stays with its Dutch reference.
     EXPECT_EQ(ScoreOf(*norms, 0, HeadForAge, 45, 1.0).Table, ScoredBy::Norm);
+}
+
+// The parameters of "normy.bin" come from the lookup given (the batch's indexed one); WHO's
+// points never ask it.
+TEST_F(WhoScoring, TheParameterLookupServesOnlyNormyBin)
+{
+    struct Asked {
+        int sex;
+        int graph;
+        double x;
+    };
+    std::vector<Asked> asked;
+    const auto fixed = [&asked](int sex, int graph, double x) {
+        asked.push_back({sex, graph, x});
+        return LmsParameters{1, 40, 0.05f};
+    };
+    const Score who = ScoreOf(*norms, fixed, 1, WeightForAge, 6, 100 / kDaysPerYear);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(who.Z, ScoreOf(*norms, 1, WeightForAge, 6, 100 / kDaysPerYear).Z);
+
+    const Score head = ScoreOf(*norms, fixed, 0, HeadForAge, 42, 1.5);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ((std::tuple{asked[0].sex, asked[0].graph, asked[0].x}), (std::tuple{0, int(HeadForAge), 1.5}));
+    EXPECT_EQ(head.Table, ScoredBy::Norm);
+    EXPECT_NEAR(head.Z, (42.0 / 40 - 1) / double(0.05f), 1e-9);
 }
 
 TEST_F(WhoScoring, WeightForLengthOrHeightByAgeAndTheCoveredRanges)

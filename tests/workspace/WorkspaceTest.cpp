@@ -15,11 +15,13 @@
 #include "records/History.h"
 #include "records/Journal.h"
 #include "support/TestSupport.h"
+#include "workspace/InputChecks.h"
 #include "workspace/StartupCheck.h"
 #include "workspace/Workspace.h"
 
 using namespace tavlin;
 using tavlin::test::ReadFile;
+using tavlin::test::StagedFile;
 using tavlin::test::WriteFile;
 
 namespace {
@@ -59,17 +61,19 @@ protected:
     QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
     QByteArray Bytes(const char* name) const { return ReadFile(Path(name)); }
 
-    // Two children, Nováková Eva (selected, three measurements) and Dvořák Jan (one).
+    // Two children, Nováková Eva (selected, three measurements) and Dvořák Jan (one). The values
+    // are stored as confirmed: with the references loaded some are far outside them.
     void TwoChildren()
     {
+        const Questions yes{.confirmed = true};
         ASSERT_TRUE(
             work_.CreateChild(Person(QStringLiteral("Dvořák"), QStringLiteral("Jan"), Day(2012, 5, 1))));
-        work_.AddMeasurement(Measurement(Day(2013, 5, 1), 75));
+        work_.AddMeasurement(Measurement(Day(2013, 5, 1), 75), yes);
         ASSERT_TRUE(
             work_.CreateChild(Person(QStringLiteral("Nováková"), QStringLiteral("Eva"), Day(2010, 1, 1))));
         for (const auto& [date, height] : {std::pair{Day(2011, 1, 1), 75.0f}, {Day(2012, 1, 1), 86.0f}})
-            work_.AddMeasurement(Measurement(date, height));
-        work_.AddMeasurement(Measurement(Day(2010, 7, 1), 67));  // recorded out of order
+            work_.AddMeasurement(Measurement(date, height), yes);
+        work_.AddMeasurement(Measurement(Day(2010, 7, 1), 67), yes);  // recorded out of order
     }
 
     // The workspace holds what a fresh reading of the files gives.
@@ -251,7 +255,10 @@ TEST_F(WorkspaceTest, CorrectingAMeasurementWritesItInPlaceAndSortsAgain)
 TEST_F(WorkspaceTest, DeletingMeasurementsGoesByRecordNotByDate)
 {
     TwoChildren();
-    work_.AddMeasurement(Measurement(Day(2011, 1, 1), 76));  // a second record on that date
+    // A second record on that date: a new one may not be made within a day of another, a
+    // correction may be moved there.
+    work_.AddMeasurement(Measurement(Day(2011, 1, 3), 76));
+    work_.CorrectMeasurement(2, Measurement(Day(2011, 1, 1), 76));
     const QByteArray before = Bytes("meda.tvl");
     ASSERT_EQ(Dates(),
               (std::vector<double>{Day(2010, 7, 1), Day(2011, 1, 1), Day(2011, 1, 1), Day(2012, 1, 1)}));
@@ -280,6 +287,71 @@ TEST_F(WorkspaceTest, MeasurementCommandsNeedASelectedChild)
     EXPECT_THROW(work_.DeleteMeasurements({0}), TavlinError);
     EXPECT_THROW(work_.EditChild(Person(QStringLiteral("X"), QStringLiteral("Y"), 1)), TavlinError);
     EXPECT_EQ(Bytes("meda.tvl"), before);
+}
+
+// The commands apply the dialogs' rules themselves: what they refuse leaves the files and the
+// workspace as they were.
+TEST_F(WorkspaceTest, RefusedRecordsChangeNothing)
+{
+    TwoChildren();
+    const QByteArray persons = Bytes("peda.tvl");
+    const QByteArray measurements = Bytes("meda.tvl");
+    PersonRecord blank = Person(QStringLiteral(" "), QStringLiteral("Ema"), Day(2015, 2, 3));
+    PersonRecord unborn = work_.SelectedChild();
+    unborn.BirthDate = TodayDayNumber() + 1;
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        QString message;
+    } cases[] = {
+        {"a measurement before birth", [&] { work_.AddMeasurement(Measurement(Day(2009, 12, 31), 50)); },
+         QStringLiteral("Chybné datum měření!")},
+        {"a measurement without a date", [&] { work_.AddMeasurement(Measurement(0, 50)); },
+         QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!")},
+        {"a second measurement a day later", [&] { work_.AddMeasurement(Measurement(Day(2011, 1, 2), 76)); },
+         QStringLiteral("Měření se stejným datem již existuje!")},
+        {"a corrected value below zero",
+         [&] { work_.CorrectMeasurement(0, Measurement(Day(2010, 7, 1), -67)); }, NonPositiveValueMessage()},
+        {"a child without a surname", [&] { work_.CreateChild(blank); },
+         QStringLiteral("Příjmení musí být vyplněno!")},
+        {"a birth date to come", [&] { work_.EditChild(unborn); },
+         QStringLiteral("Datum narození nesmí být pozdější než dnešní datum!")},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.command();
+            ADD_FAILURE() << c.name << ": stored";
+        } catch (const RecordRefused& e) {
+            EXPECT_EQ(e.message(), c.message) << c.name;
+        }
+        EXPECT_EQ(Bytes("peda.tvl"), persons) << c.name;
+        EXPECT_EQ(Bytes("meda.tvl"), measurements) << c.name;
+        EXPECT_EQ(work_.SelectedChild().DisplayName(), QStringLiteral("Nováková Eva")) << c.name;
+    }
+    ExpectMatchesFiles();
+}
+
+// A value far outside the reference is stored only with the caller's yes.
+TEST_F(WorkspaceTest, AnImplausibleValueNeedsAYes)
+{
+    const QString normFile = StagedFile(QString::fromLatin1(kNormFileName));
+    if (normFile.isEmpty()) GTEST_SKIP() << "no staged normy.bin";
+    TwoChildren();
+    work_.SetReferenceFolder(QFileInfo(normFile).path());
+    work_.LoadNormTables({});
+    const QByteArray measurements = Bytes("meda.tvl");
+    const MeasurementRecord giant = Measurement(Day(2013, 1, 1), 300);
+    EXPECT_THROW(work_.AddMeasurement(giant), ConfirmationNeeded);
+    EXPECT_THROW(work_.CorrectMeasurement(0, giant), ConfirmationNeeded);
+    EXPECT_EQ(Bytes("meda.tvl"), measurements);
+    work_.AddMeasurement(giant, {.confirmed = true});
+    EXPECT_EQ(work_.Measurements().back().Record.Value(MeasureHeight), 300.0f);
+    // Stored once with a yes, the value is not asked about again when another one is corrected.
+    MeasurementRecord lighter = giant;
+    lighter.SetValue(MeasureWeight, 13);
+    work_.CorrectMeasurement(3, lighter);
+    EXPECT_EQ(work_.Measurements().back().Record.Value(MeasureWeight), 13.0f);
+    ExpectMatchesFiles();
 }
 
 TEST_F(WorkspaceTest, AFailedCountUpdateTakesTheNewMeasurementBack)

@@ -1,27 +1,19 @@
-// Menu and button handlers of the main window that have no file of their own: backup, restore
-// and the return to the previous data files, methodology, printing and help.
-#include <QAction>
-#include <QCheckBox>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QLocale>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
-#include <QStatusBar>
-#include <QToolButton>
-#include <QUrl>
+// Backup, restore and the return to the previous data files: the folder dialogs and the
+// questions that name what would be replaced.
+#include "app/DataFileController.h"
 
-#include "app/AboutForm.h"
-#include "app/DesktopOpen.h"
-#include "app/ErrorReport.h"
-#include "app/MainWindow.h"
+#include <QDir>
+#include <QLocale>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include "app/ChartView.h"
+#include "app/DialogService.h"
 #include "app/MessageBox.h"
-#include "app/Methodic.h"
+#include "app/WorkspaceView.h"
 #include "records/DataFiles.h"
 #include "records/History.h"
+#include "workspace/Workspace.h"
 
 namespace tavlin {
 
@@ -42,19 +34,25 @@ QString DescribePair(const PairSummary& pair)
 
 }  // namespace
 
-// --- Databáze ---
+DataFileController::DataFileController(Workspace& work, WorkspaceView& view,
+                                       const std::unique_ptr<DialogService>& dialogs, ChartView& chart,
+                                       QMainWindow* window)
+    : workspace_(work), view_(view), dialogs_(dialogs), chart_(chart), window_(window)
+{
+}
 
-void TTavlin_Main::DataBackupClick()
+void DataFileController::DataBackupClick()
 {
     const QString folder = dialogs_->ChooseFolder(QStringLiteral("Určení adresáře pro zálohu dat"),
                                                   workspace_.BackupFolder(), true, {});
     if (folder.isEmpty()) return;
     workspace_.BackupTo(folder);
-    statusBar()->showMessage(QStringLiteral("Data zálohována do ") + QDir::toNativeSeparators(folder));
+    window_->statusBar()->showMessage(QStringLiteral("Data zálohována do ") +
+                                      QDir::toNativeSeparators(folder));
     dialogs_->Beep();
 }
 
-void TTavlin_Main::DataRestorationClick()
+void DataFileController::DataRestorationClick()
 {
     QString folder;
     for (;;) {
@@ -64,19 +62,19 @@ void TTavlin_Main::DataRestorationClick()
                                         {HistoryFolder(workspace_.ProgramFolder())});
         if (folder.isEmpty()) return;
         if (Workspace::CanRestoreFrom(folder)) break;
-        if (MessageBox::error(this, QStringLiteral("Soubory dat nebyly nalezeny!"),
+        if (MessageBox::error(window_, QStringLiteral("Soubory dat nebyly nalezeny!"),
                               MessageBox::Retry | MessageBox::Cancel) != MessageBox::Retry)
             return;
     }
     RestoreSource source;
     QString current;
-    Apply([&] {
+    view_.Apply([&] {
         source = InspectRestoreSource(folder);
         current = DescribePair(SummarizePair(workspace_.ProgramFolder(), false));
     });
     if (!source.unreadable.isEmpty()) {
         MessageBox::error(
-            this,
+            window_,
             QStringLiteral("Datové soubory ve složce %1 nelze načíst, obnova se neprovede:\n").arg(folder) +
                 source.unreadable.join(QLatin1Char('\n')));
         return;
@@ -91,80 +89,26 @@ void TTavlin_Main::DataRestorationClick()
         if (source.findings.size() > kShown)
             question += QStringLiteral("\n… a dalších %1").arg(source.findings.size() - kShown);
     }
-    if (MessageBox::question(this, question, MessageBox::Yes | MessageBox::No) != MessageBox::Yes) return;
-    Apply([&] { workspace_.RestoreFrom(folder); });
-    ClearChart();
+    if (MessageBox::question(window_, question, MessageBox::Yes | MessageBox::No) != MessageBox::Yes) return;
+    view_.Apply([&] { workspace_.RestoreFrom(folder); });
+    chart_.Clear();
     dialogs_->Beep();
 }
 
-void TTavlin_Main::ReturnToPreviousDataClick()
+void DataFileController::ReturnToPreviousDataClick()
 {
     int swapped = 0;
     QString question;
-    Apply([&] {
+    view_.Apply([&] {
         question = QStringLiteral("Vrátit se k předchozím datovým souborům?\n\nNyní: %1\nPředchozí: %2")
                        .arg(DescribePair(SummarizePair(workspace_.ProgramFolder(), false)),
                             DescribePair(SummarizePair(workspace_.ProgramFolder(), true)));
     });
-    if (MessageBox::question(this, question) != MessageBox::Yes) return;
-    ClearChart();
-    Apply([&] { swapped = workspace_.ReturnToPreviousFiles(); });
+    if (MessageBox::question(window_, question) != MessageBox::Yes) return;
+    chart_.Clear();
+    view_.Apply([&] { swapped = workspace_.ReturnToPreviousFiles(); });
     // One beep for every file that changed places with its backup.
     for (int i = 0; i < swapped; ++i) dialogs_->Beep();
-}
-
-void TTavlin_Main::EndofProgramClick()
-{
-    close();
-}
-
-// --- Metodika ---
-
-void TTavlin_Main::Met_HeightClick(QAction* sender)
-{
-    if (!sender) return;
-    const QDir folder(workspace_.ReferenceFolder());
-    QStringList pages;
-    for (const QString& page : MethodologyPagesFor(sender->property("tag").toInt(),
-                                                   sender->objectName() == QLatin1String("Met_all")))
-        pages << folder.filePath(page);
-    methForm_->SetPages(pages);
-    methForm_->ShowModal();
-}
-
-void TTavlin_Main::InfoButtonClick()
-{
-    Met_HeightClick(Action(QStringLiteral("Met_kojene")));
-}
-
-// --- Tisk ---
-
-// The printer set-up and the print commands are in PrintCommands.cpp.
-
-// --- Nápověda ---
-
-void TTavlin_Main::Help_listClick()
-{
-    const QDir folder(workspace_.ReferenceFolder());
-    QString manual;
-    if (Action(QStringLiteral("ExtDataProcessing"))->isVisible() &&
-        folder.exists(QStringLiteral("Program Tavlin1.pdf")))
-        manual = folder.filePath(QStringLiteral("Program Tavlin1.pdf"));
-    else if (folder.exists(QStringLiteral("Program Tavlin.pdf")))
-        manual = folder.filePath(QStringLiteral("Program Tavlin.pdf"));
-    if (!manual.isEmpty()) OpenSavedFile(this, manual, QStringLiteral("Návod je v souboru"));
-}
-
-void TTavlin_Main::AboutApplicationClick()
-{
-    aboutForm_->ShowModalAbout();
-}
-
-// --- Controls ---
-
-void TTavlin_Main::SpeedButton4Click()
-{
-    close();
 }
 
 }  // namespace tavlin

@@ -1,6 +1,8 @@
 // The print commands of the main window and the summary table viewer: every command opens one
 // set of print jobs (the system printer, or one PDF file asked for in a save dialog), and the
 // commands it calls print into the same set.
+#include "app/PrintController.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -16,14 +18,18 @@
 #include <QUrl>
 #include <exception>
 
+#include "app/ChartView.h"
 #include "app/DesktopOpen.h"
-#include "app/MainWindow.h"
+#include "app/DialogService.h"
 #include "app/TabDis.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/TextConvert.h"
 #include "reports/DataTable.h"
 #include "reports/GrowthReport.h"
 #include "reports/ReportCommands.h"
+#include "workspace/IniFile.h"
+#include "workspace/Settings.h"
+#include "workspace/Workspace.h"
 
 namespace tavlin {
 
@@ -50,51 +56,35 @@ QString PageSizeKey(const QPrinter& printer)
 
 }  // namespace
 
-void TTavlin_Main::InitReports()
+PrintController::PrintController(const Workspace& work, const std::unique_ptr<DialogService>& dialogs,
+                                 IniFile& settings, const ChartView& chart, QWidget* window,
+                                 const PrintEntries& entries)
+    : workspace_(work),
+      dialogs_(dialogs),
+      settings_(settings),
+      chart_(chart),
+      window_(window),
+      entries_(entries)
 {
-    // The two check entries of "Tisk" below "Nastavení tiskárny"; their state is kept in the
-    // settings and shown whenever the menu opens.
-    if (QMenu* print = menuBar()->findChild<QMenu*>(QStringLiteral("Print"))) {
-        QAction* setup = Action(QStringLiteral("PrinterSetup"));
-        const QList<QAction*> entries = print->actions();
-        const qsizetype at = entries.indexOf(setup);
-        QAction* before = at >= 0 && at + 1 < entries.size() ? entries[at + 1] : nullptr;
-        const auto add = [&](const char* name, const char* caption, void (TTavlin_Main::*slot)()) {
-            QAction* entry = AddEntry(print, name, caption, slot);
-            entry->setCheckable(true);
-            print->removeAction(entry);
-            print->insertAction(before, entry);
-        };
-        add("PrintToPdf", "Tisk do souboru PDF", &TTavlin_Main::PrintToPdfClick);
-        add("PrintPreview", "Náhled před tiskem", &TTavlin_Main::PrintPreviewClick);
-        // The report follows the summary table.
-        QAction* report =
-            AddEntry(print, "GrowthReport", "Zpráva o růstu", &TTavlin_Main::GrowthReportClick, {}, false);
-        const QList<QAction*> now = print->actions();
-        const qsizetype table = now.indexOf(Action(QStringLiteral("DataTable")));
-        print->removeAction(report);
-        print->insertAction(table >= 0 && table + 1 < now.size() ? now[table + 1] : nullptr, report);
-        connect(print, &QMenu::aboutToShow, this, [this] { SyncPrintEntries(); });
-    }
-    tabDis_ = new TTabDis(this);
+    tabDis_ = new TTabDis(window);
     tabDis_->onPrint = [this] {
         RunPrintCommand(CurrentReportSubject(),
                         [this](PrintJobs& jobs) { PrintSummaryDocument(jobs, tabDis_->Document()); });
     };
 }
 
-QString TTavlin_Main::CurrentReportSubject() const
+QString PrintController::CurrentReportSubject() const
 {
     return workspace_.ChildSelected() ? ChildPdfSubject(workspace_.SelectedChild()) : QString();
 }
 
-ChartInput TTavlin_Main::PrintInput() const
+ChartInput PrintController::PrintInput() const
 {
     return MakeChartInput(workspace_.Norms(), workspace_.Breastfed(), workspace_.Database(),
-                          CurrentChartSettings(), true);
+                          chart_.Settings(), true);
 }
 
-PrinterChoice TTavlin_Main::ChosenPrinter() const
+PrinterChoice PrintController::ChosenPrinter() const
 {
     PrinterChoice choice;
     // The printer chosen in "Nastavení tiskárny" while it exists, else the one found at start.
@@ -107,21 +97,31 @@ PrinterChoice TTavlin_Main::ChosenPrinter() const
     return choice;
 }
 
-bool TTavlin_Main::PrintsToPdf() const
+bool PrintController::PrintsToPdf() const
 {
     return printerName_.isEmpty() || settings_.ReadBool(kSettingsBasic, kPrintToPdf, false);
 }
 
-void TTavlin_Main::SyncPrintEntries()
+void PrintController::ShowChoice()
 {
-    QAction* pdf = Action(QStringLiteral("PrintToPdf"));
-    pdf->setChecked(PrintsToPdf());
-    pdf->setEnabled(!printerName_.isEmpty());  // without a printer every print is a PDF
-    Action(QStringLiteral("PrintPreview"))
-        ->setChecked(settings_.ReadBool(kSettingsBasic, kPrintPreview, false));
+    entries_.toPdf->setChecked(PrintsToPdf());
+    entries_.toPdf->setEnabled(!printerName_.isEmpty());  // without a printer every print is a PDF
+    entries_.preview->setChecked(settings_.ReadBool(kSettingsBasic, kPrintPreview, false));
 }
 
-void TTavlin_Main::GrowthReportClick()
+void PrintController::DetectPrinter()
+{
+    QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull()) {
+        const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+        if (!printers.isEmpty()) printer = printers.first();
+    }
+    printerName_ = printer.isNull() ? QString() : printer.printerName();
+    entries_.setup->setToolTip(printerName_.isEmpty() ? QStringLiteral("Bez tiskárny: tisk do souboru PDF")
+                                                      : QStringLiteral("Tiskárna: ") + printerName_);
+}
+
+void PrintController::GrowthReportClick()
 {
     if (!workspace_.ChildSelected() || workspace_.Measurements().empty()) return;
     RunPrintCommand(
@@ -130,20 +130,20 @@ void TTavlin_Main::GrowthReportClick()
 }
 
 // Each click turns the setting over, whatever the entry showed (the menu shows the settings).
-void TTavlin_Main::PrintToPdfClick()
+void PrintController::PrintToPdfClick()
 {
     if (!printerName_.isEmpty()) settings_.WriteBool(kSettingsBasic, kPrintToPdf, !PrintsToPdf());
-    SyncPrintEntries();
+    ShowChoice();
 }
 
-void TTavlin_Main::PrintPreviewClick()
+void PrintController::PrintPreviewClick()
 {
     settings_.WriteBool(kSettingsBasic, kPrintPreview,
                         !settings_.ReadBool(kSettingsBasic, kPrintPreview, false));
-    SyncPrintEntries();
+    ShowChoice();
 }
 
-void TTavlin_Main::PrinterSetupClick()
+void PrintController::PrinterSetupClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     if (PrintsToPdf()) {
@@ -166,11 +166,10 @@ void TTavlin_Main::PrinterSetupClick()
     if (!key.isEmpty()) settings_.WriteString(kSettingsBasic, kPaperSize, key);
     printerCopies_ = std::max(1, printer.copyCount());
     if (!printer.printerName().isEmpty())
-        Action(QStringLiteral("PrinterSetup"))
-            ->setToolTip(QStringLiteral("Tiskárna: ") + printer.printerName());
+        entries_.setup->setToolTip(QStringLiteral("Tiskárna: ") + printer.printerName());
 }
 
-bool TTavlin_Main::RunPrintCommand(const QString& subject, const std::function<void(PrintJobs&)>& body)
+bool PrintController::RunPrintCommand(const QString& subject, const std::function<void(PrintJobs&)>& body)
 {
     // A command inside another one ("Všechny grafy a tabulka") prints into the same jobs.
     if (activePrintJobs_) {
@@ -235,13 +234,13 @@ bool TTavlin_Main::RunPrintCommand(const QString& subject, const std::function<v
     }
     jobs.Finish();
     if (jobs.PageCount() > 0)
-        OpenSavedFile(*dialogs_, this, path, QStringLiteral("Dokument byl uložen do souboru"));
+        OpenSavedFile(*dialogs_, window_, path, QStringLiteral("Dokument byl uložen do souboru"));
     return true;
 }
 
 // --- Tisk ---
 
-void TTavlin_Main::TotalDocumentationClick()
+void PrintController::TotalDocumentationClick()
 {
     RunPrintCommand(CurrentReportSubject(), [this](PrintJobs&) {
         ChG0Click();
@@ -249,11 +248,11 @@ void TTavlin_Main::TotalDocumentationClick()
     });
 }
 
-void TTavlin_Main::DataTableClick()
+void PrintController::DataTableClick()
 {
     if (!workspace_.ChildSelected()) return;
     tabDis_->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
-                                         workspace_.Norms(), CorrectAge()));
+                                         workspace_.Norms(), chart_.CorrectAge()));
     tabDis_->SetPrintEnabled(workspace_.PrinterAvailable());
     struct Cleared {
         TTabDis* view;
@@ -262,7 +261,7 @@ void TTavlin_Main::DataTableClick()
     tabDis_->BitBtn2Click();
 }
 
-void TTavlin_Main::ChG0Click()
+void PrintController::ChG0Click()
 {
     if (!workspace_.ChildSelected()) return;
     const std::array<bool, kChartKindCount> available = workspace_.AvailableChartKinds();
@@ -271,7 +270,7 @@ void TTavlin_Main::ChG0Click()
     });
 }
 
-void TTavlin_Main::ChG1Click(int kind)
+void PrintController::ChG1Click(int kind)
 {
     if (!workspace_.ChildSelected() || !workspace_.ChartKindAvailable(kind)) return;
     RunPrintCommand(CurrentReportSubject(), [this, kind](PrintJobs& jobs) {
@@ -279,13 +278,13 @@ void TTavlin_Main::ChG1Click(int kind)
     });
 }
 
-void TTavlin_Main::RGB0Click(int sex)
+void PrintController::RGB0Click(int sex)
 {
     RunPrintCommand(ReferencePdfSubject(sex),
                     [this, sex](PrintJobs& jobs) { PrintReferenceCharts(jobs, PrintInput(), sex); });
 }
 
-void TTavlin_Main::RGB1Click(int sex, int kind)
+void PrintController::RGB1Click(int sex, int kind)
 {
     if (kind < 0 || kind >= kChartKindCount) return;
     RunPrintCommand(ReferencePdfSubject(sex), [this, sex, kind](PrintJobs& jobs) {
@@ -295,20 +294,20 @@ void TTavlin_Main::RGB1Click(int sex, int kind)
 
 // --- Controls ---
 
-void TTavlin_Main::SpeedButton5Click()
+void PrintController::SpeedButton5Click()
 {
     if (!workspace_.ChildSelected()) return;
     tabDis_->LoadDocument(BuildDataTable(workspace_.SelectedChild(), workspace_.Measurements(),
-                                         workspace_.Norms(), CorrectAge()));
+                                         workspace_.Norms(), chart_.CorrectAge()));
     tabDis_->SetPrintEnabled(workspace_.PrinterAvailable());
     tabDis_->FitToDocument();
     tabDis_->exec();
     tabDis_->Clear();
 }
 
-void TTavlin_Main::BitBtn1Click()
+void PrintController::BitBtn1Click()
 {
-    const int kind = DownChartButton();
+    const int kind = chart_.DownChartButton();
     if (kind < 0 || !workspace_.ChildSelected()) return;
     RunPrintCommand(CurrentReportSubject(), [this, kind](PrintJobs& jobs) {
         PrintChildChart(jobs, PrintInput(), kind, DayNumber(QDate::currentDate()));

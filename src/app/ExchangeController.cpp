@@ -1,5 +1,8 @@
 // "Export dat" and "Zpracování externích dat": the options dialog, the file dialogs, a progress
 // dialog for long evaluations, and opening the saved workbook with the desktop's program.
+#include "app/ExchangeController.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDesktopServices>
@@ -11,12 +14,16 @@
 #include <QUrl>
 #include <optional>
 
+#include "app/ChartView.h"
 #include "app/DesktopOpen.h"
+#include "app/DialogService.h"
 #include "app/ErrorReport.h"
 #include "app/ExpForm.h"
-#include "app/MainWindow.h"
 #include "app/MessageBox.h"
+#include "app/WorkspaceView.h"
 #include "exchange/ExchangeJobs.h"
+#include "workspace/IniFile.h"
+#include "workspace/Workspace.h"
 
 namespace tavlin {
 
@@ -65,61 +72,72 @@ private:
 
 }  // namespace
 
-TExp_form* TTavlin_Main::ExpForm()
+ExchangeController::ExchangeController(Workspace& work, WorkspaceView& view,
+                                       const std::unique_ptr<DialogService>& dialogs, IniFile& settings,
+                                       const ChartView& chart, QWidget* window, EvaluationEntries entries)
+    : workspace_(work),
+      view_(view),
+      dialogs_(dialogs),
+      settings_(settings),
+      chart_(chart),
+      window_(window),
+      entries_(entries)
 {
-    if (!expForm_) expForm_ = new TExp_form(this);
+}
+
+TExp_form* ExchangeController::ExpForm()
+{
+    if (!expForm_) expForm_ = new TExp_form(window_);
     return expForm_;
 }
 
-// Asks where to save, starting in the folder used last; "" when the user cancels.
-static QString AskSavePath(TTavlin_Main& window, const QString& name, const QString& filter, QString& folder)
+QString ExchangeController::AskSavePath(const QString& name, const QString& filter, QString& folder)
 {
     const QString preset = QDir(folder).filePath(name);
-    const QString path = window.Dialogs().SaveFile(QStringLiteral("Uložit jako"), preset, filter);
+    const QString path = dialogs_->SaveFile(QStringLiteral("Uložit jako"), preset, filter);
     if (!path.isEmpty()) folder = QFileInfo(path).absolutePath();
     return path;
 }
 
-static void OpenSaved(TTavlin_Main& window, const QString& path)
+void ExchangeController::OpenSaved(const QString& path)
 {
-    OpenSavedFile(window.Dialogs(), &window, path, QStringLiteral("Data byla uložena do souboru"));
+    OpenSavedFile(*dialogs_, window_, path, QStringLiteral("Data byla uložena do souboru"));
 }
 
-void TTavlin_Main::ExportdatClick()
+void ExchangeController::ExportdatClick()
 {
     if (ExpForm()->exec() != QDialog::Accepted) return;
     QString folder = settings_.ReadString(kExchangeSection, kExchangeFolder, QDir::homePath());
     RunCommand([&] {
         // The measurements of the selected child are read again even when the export fails.
         struct Reload {
-            TTavlin_Main& window;
+            Workspace& work;
+            WorkspaceView& view;
             ~Reload()
             {
-                if (window.Work().ChildSelected())
-                    RunCommand([this] {
-                        window.Apply(
-                            [this] { window.Work().SelectChild(window.Work().SelectedChildPosition()); });
-                    });
+                if (work.ChildSelected())
+                    RunCommand(
+                        [this] { view.Apply([this] { work.SelectChild(work.SelectedChildPosition()); }); });
             }
-        } reload{*this};
+        } reload{workspace_, view_};
         ExportOptions options = expForm_->Options();
-        options.correctAge = CorrectAge();
-        const DatabaseExport plan(ProgramFolder(), workspace_.PersonList(), options);
+        options.correctAge = chart_.CorrectAge();
+        const DatabaseExport plan(workspace_.ProgramFolder(), workspace_.PersonList(), options);
         if (plan.Empty()) {
-            MessageBox::information(this, QString::fromUtf8(kEmptyExportMessage));
+            MessageBox::information(window_, QString::fromUtf8(kEmptyExportMessage));
             return;
         }
         const QString name =
             QStringLiteral("Tavlin export %1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate));
-        const QString path = AskSavePath(*this, name, kWorkbookFilter, folder);
+        const QString path = AskSavePath(name, kWorkbookFilter, folder);
         if (path.isEmpty()) return;
         settings_.WriteString(kExchangeSection, kExchangeFolder, folder);
         ExportToFile(plan, path, workspace_.Norms());
-        OpenSaved(*this, path);
+        OpenSaved(path);
     });
 }
 
-void TTavlin_Main::ExtDataProcessingClick()
+void ExchangeController::ExtDataProcessingClick()
 {
     QString folder = settings_.ReadString(kExchangeSection, kExchangeFolder, QDir::homePath());
     // The input usually comes from where the last one was, not from where the results go.
@@ -131,11 +149,11 @@ void TTavlin_Main::ExtDataProcessingClick()
         ExternalFileCheck check;
         std::optional<ExternalCheckError> refused;
         {
-            JobProgress progress(this, QStringLiteral("Kontrola souboru…"));
+            JobProgress progress(window_, QStringLiteral("Kontrola souboru…"));
             try {
                 check = CheckExternalFile(
                     input, [&](qint64 done, qint64 total) { return progress.Report(done, total); },
-                    Action(QStringLiteral("ExtDataVelocity"))->isChecked());
+                    entries_.velocity->isChecked());
             } catch (const ExternalCheckError& error) {
                 refused = error;
             } catch (const EvaluationCancelled&) {
@@ -144,29 +162,28 @@ void TTavlin_Main::ExtDataProcessingClick()
         }
         // The progress window is gone before any message: a message under it could not be answered.
         if (refused) {
-            MessageBox::captioned(this, refused->caption(), refused->message(), refused->warning());
+            MessageBox::captioned(window_, refused->caption(), refused->message(), refused->warning());
             return;
         }
         if (check.dataLines == 0) return;
-        const QString path = AskSavePath(*this, QFileInfo(input).completeBaseName() + QStringLiteral(".xlsx"),
-                                         kTableFilter, folder);
+        const QString path =
+            AskSavePath(QFileInfo(input).completeBaseName() + QStringLiteral(".xlsx"), kTableFilter, folder);
         if (path.isEmpty()) return;
         settings_.WriteString(kExchangeSection, kExchangeFolder, folder);
         {
-            JobProgress progress(this, QStringLiteral("Vyhodnocení měření…"));
+            JobProgress progress(window_, QStringLiteral("Vyhodnocení měření…"));
             try {
                 EvaluateCheckedToFile(
                     input, check, path, workspace_.Norms(),
                     [&](qint64 done, qint64 total) { return progress.Report(done, total); },
-                    Action(QStringLiteral("ExtDataFlags"))->isChecked(),
-                    Action(QStringLiteral("ExtDataSummary"))->isChecked() ? SummaryWith(path)
-                                                                          : SummaryOutput{},
-                    Action(QStringLiteral("ExtDataVelocity"))->isChecked());
+                    entries_.flags->isChecked(),
+                    entries_.summary->isChecked() ? SummaryWith(path) : SummaryOutput{},
+                    entries_.velocity->isChecked());
             } catch (const EvaluationCancelled&) {
                 return;
             }
         }
-        OpenSaved(*this, path);
+        OpenSaved(path);
     });
 }
 

@@ -1,0 +1,34 @@
+// Backup, restore and the return to the previous data files: the folder dialogs and the questions
+// that name what would be replaced; the workspace copies the files.
+#pragma once
+
+#include <memory>
+
+class QMainWindow;
+
+namespace tavlin {
+
+class ChartView;
+class DialogService;
+class Workspace;
+class WorkspaceView;
+
+class DataFileController {
+public:
+    // `window` parents the boxes and says in its status bar where a backup went.
+    DataFileController(Workspace& work, WorkspaceView& view, const std::unique_ptr<DialogService>& dialogs,
+                       ChartView& chart, QMainWindow* window);
+
+    void DataBackupClick();
+    void DataRestorationClick();
+    void ReturnToPreviousDataClick();
+
+private:
+    Workspace& workspace_;
+    WorkspaceView& view_;
+    const std::unique_ptr<DialogService>& dialogs_;
+    ChartView& chart_;
+    QMainWindow* window_;
+};
+
+}  // namespace tavlin

@@ -1,0 +1,98 @@
+// Recording, correcting and deleting the selected child's measurements: the dialogs ask, the
+// workspace acts.
+#include "app/MeasurementController.h"
+
+#include "app/ChartView.h"
+#include "app/DialogService.h"
+#include "app/MeasForm.h"
+#include "app/MessageBox.h"
+#include "app/SelectChild.h"
+#include "app/WorkspaceView.h"
+#include "workspace/Workspace.h"
+
+namespace tavlin {
+
+MeasurementController::MeasurementController(Workspace& work, WorkspaceView& view,
+                                             const std::unique_ptr<DialogService>& dialogs, ChartView& chart,
+                                             QWidget* window)
+    : workspace_(work), view_(view), dialogs_(dialogs), chart_(chart), window_(window)
+{
+}
+
+void MeasurementController::NewMeasurementClick(bool series)
+{
+    bool confirmed = false;
+    do {
+        {
+            TMeasForm form(window_, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(),
+                           [this] { dialogs_->Beep(); });
+            form.CorrectAge = chart_.CorrectAge();
+            form.SetChildName(workspace_.SelectedChild().DisplayName());
+            form.IsNew = true;
+            confirmed = form.exec() == QDialog::Accepted;
+            view_.Apply([&] {
+                // The dialog asked its questions field by field.
+                if (confirmed)
+                    workspace_.AddMeasurement(form.MeasurementFromForm(),
+                                              {.confirmed = true, .correctAge = chart_.CorrectAge()});
+            });
+        }
+        chart_.Update();
+    } while (confirmed && series);
+}
+
+void MeasurementController::EditMeasurementClick()
+{
+    std::vector<int> chosen;
+    const int k = ShowMeasurementList(false, chosen);
+    if (k < 0) return;
+    {
+        TMeasForm form(window_, workspace_.SelectedChild(), workspace_.Measurements(), workspace_.Norms(),
+                       [this] { dialogs_->Beep(); });
+        form.CorrectAge = chart_.CorrectAge();
+        form.SetChildName(workspace_.SelectedChild().DisplayName());
+        const MeasurementRecord& record = workspace_.Measurements()[size_t(k)].Record;
+        form.MeasurementToForm(record);
+        form.ShowAge(record.Date);
+        form.IsNew = false;
+        const bool confirmed = form.exec() == QDialog::Accepted;
+        view_.Apply([&] {
+            if (confirmed)
+                workspace_.CorrectMeasurement(k, form.MeasurementFromForm(),
+                                              {.confirmed = true, .correctAge = chart_.CorrectAge()});
+        });
+    }
+    chart_.Update();
+}
+
+void MeasurementController::DeleteMeasurementClick()
+{
+    std::vector<int> chosen;
+    ShowMeasurementList(true, chosen);
+    if (chosen.empty()) return;
+    // As for children: nothing goes without a question that says what goes; Enter keeps it.
+    if (MessageBox::question(window_,
+                             QStringLiteral("Smazat %1 měření dítěte %2?")
+                                 .arg(chosen.size())
+                                 .arg(workspace_.SelectedChild().DisplayName().trimmed()),
+                             MessageBox::Yes | MessageBox::No, MessageBox::No) != MessageBox::Yes)
+        return;
+    view_.Apply([&] { workspace_.DeleteMeasurements(chosen); });
+    chart_.Update();
+}
+
+int MeasurementController::ShowMeasurementList(bool multiple, std::vector<int>& chosen)
+{
+    chosen.clear();
+    if (workspace_.Measurements().empty()) return -1;
+    TMeasList list(window_);
+    list.FillMeasurementList(workspace_.Measurements(), workspace_.SelectedChild().BirthDate);
+    list.SetMultiSelect(multiple);
+    if (list.exec() != QDialog::Accepted) return -1;
+    const std::vector<int> rows = list.SelectedRows();
+    if (rows.empty()) return -1;
+    chosen = rows;
+    return rows.front();
+}
+
+}  // namespace tavlin

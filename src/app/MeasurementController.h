@@ -1,0 +1,40 @@
+// Recording, correcting and deleting the selected child's measurements: the dialogs ask, the
+// workspace acts.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace tavlin {
+
+class ChartView;
+class DialogService;
+class Workspace;
+class WorkspaceView;
+
+class MeasurementController {
+public:
+    // `window` parents the dialogs and the boxes.
+    MeasurementController(Workspace& work, WorkspaceView& view, const std::unique_ptr<DialogService>& dialogs,
+                          ChartView& chart, QWidget* window);
+
+    // "Nové měření", or "Série nových měření": one form after another until one is cancelled.
+    void NewMeasurementClick(bool series);
+    void EditMeasurementClick();
+    void DeleteMeasurementClick();
+
+    // The measurement list of the selected child: the index of the first chosen row, or -1;
+    // `chosen` receives every chosen row (indices into Measurements), ascending.
+    int ShowMeasurementList(bool multiple, std::vector<int>& chosen);
+
+private:
+    Workspace& workspace_;
+    WorkspaceView& view_;
+    const std::unique_ptr<DialogService>& dialogs_;
+    ChartView& chart_;
+    QWidget* window_;
+};
+
+}  // namespace tavlin

@@ -1,0 +1,34 @@
+// Choosing, creating, editing and deleting children: the dialogs ask, the workspace acts.
+#pragma once
+
+#include <memory>
+
+class QWidget;
+
+namespace tavlin {
+
+class ChartView;
+class DialogService;
+class Workspace;
+class WorkspaceView;
+
+class PersonController {
+public:
+    // `window` parents the dialogs and the boxes.
+    PersonController(Workspace& work, WorkspaceView& view, const std::unique_ptr<DialogService>& dialogs,
+                     ChartView& chart, QWidget* window);
+
+    void ChildSelectClick();
+    void NewRecordClick();
+    void EditRecordClick();
+    void DeletePersRecordClick();
+
+private:
+    Workspace& workspace_;
+    WorkspaceView& view_;
+    const std::unique_ptr<DialogService>& dialogs_;
+    ChartView& chart_;
+    QWidget* window_;
+};
+
+}  // namespace tavlin

@@ -399,10 +399,10 @@ DatedMeasurement Measured(FieldReader& convert, const std::array<std::string_vie
     return {measuredDay, value(6), value(5), value(7)};
 }
 
-// The lines of the children out of date order, read ahead when the survey found any.
-void ReadLinesAhead(const QString& path, FieldReader& convert, VelocityColumns& children)
+// Calls `use(fields, birth, measured)` for every data line whose two dates convert.
+template <typename Use>
+void ForEachDatedLine(const QString& path, FieldReader& convert, Use use)
 {
-    if (!children.NeedsLinesAhead()) return;
     std::string_view line;
     std::array<std::string_view, kFieldCount> fields;
     LineReader reader(path);
@@ -410,13 +410,21 @@ void ReadLinesAhead(const QString& path, FieldReader& convert, VelocityColumns& 
     while (reader.Next(line)) {
         fields.fill({});
         CutFields(line, fields);
-        int sex = 0;
         double birth = 0;
         double measured = 0;
-        if (convert.Integer(fields[2], sex) && convert.Date(fields[3], birth) &&
-            convert.Date(fields[4], measured) && children.WantsLine(fields[0], sex, birth))
-            children.AddLineAhead(fields[0], sex, birth, Measured(convert, fields, measured));
+        if (convert.Date(fields[3], birth) && convert.Date(fields[4], measured)) use(fields, birth, measured);
     }
+}
+
+// The lines of the children out of date order, read ahead when the survey found any.
+void ReadLinesAhead(const QString& path, FieldReader& convert, VelocityColumns& children)
+{
+    if (!children.NeedsLinesAhead()) return;
+    ForEachDatedLine(path, convert, [&](const auto& fields, double birth, double measured) {
+        int sex = 0;
+        if (convert.Integer(fields[2], sex) && children.WantsLine(fields[0], sex, birth))
+            children.AddLineAhead(fields[0], sex, birth, Measured(convert, fields, measured));
+    });
 }
 
 // The survey of one checked line.
@@ -525,7 +533,8 @@ public:
         }
         if (increments_)
             for (int i = 0; i < kVelocityColumnCount; ++i)
-                row_.Text(check_.columns + flagged_ + 1 + i, kVelocityColumnNames[static_cast<std::size_t>(i)]);
+                row_.Text(check_.columns + flagged_ + 1 + i,
+                          kVelocityColumnNames[static_cast<std::size_t>(i)]);
         return row_.Cells();
     }
 
@@ -858,18 +867,9 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
     if (velocity && !increments) {
         increments = std::make_shared<VelocityColumns>();
         FieldReader convert(path, check.encoding);
-        LineReader survey(path);
-        std::string_view line;
-        std::array<std::string_view, kFieldCount> fields;
-        survey.Next(line);  // the header
-        while (survey.Next(line)) {
-            fields.fill({});
-            CutFields(line, fields);
-            double birth = 0;
-            double measured = 0;
-            if (convert.Date(fields[3], birth) && convert.Date(fields[4], measured))
-                SurveyLine(convert, fields, birth, measured, *increments);
-        }
+        ForEachDatedLine(path, convert, [&](const auto& fields, double birth, double measured) {
+            SurveyLine(convert, fields, birth, measured, *increments);
+        });
         ReadLinesAhead(path, convert, *increments);
     }
     if (increments) {

@@ -6,6 +6,7 @@ set(TAVLIN_UNITY_ALONE
     src/exchange/ExternalData.cpp src/exchange/XlsxWorkbook.cpp src/exchange/TextInput.cpp
     src/reports/DataTable.cpp src/reports/GrowthReport.cpp
     src/cli/ReportCommand.cpp
+    src/norms/VelocityNorms.cpp
     tools/norms_tool_who.cpp tools/tavlin_manual_main.cpp tools/tavlin_db_main.cpp)
 foreach(file ${TAVLIN_UNITY_ALONE})
     get_filename_component(dir ${CMAKE_SOURCE_DIR}/${file} DIRECTORY)

@@ -18,6 +18,9 @@ wait_until() {
 window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
 }
+window_manager_up_or_gone() {
+    window_manager_running || ! kill -0 "$1" 2>/dev/null
+}
 
 start_x_display() {
     local number=$1 screen=$2 work=$3
@@ -34,7 +37,13 @@ start_x_display() {
     fi
     wait_until 60 xdotool getdisplaygeometry >/dev/null 2>&1 || true
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    wait_until 60 window_manager_running || true
+    # An openbox that ends before it has announced itself is started again (its words kept in
+    # the work folder for a look afterwards).
+    local attempt
+    for attempt in 1 2 3; do
+        openbox >>"$work/openbox.log" 2>&1 &
+        pids+=($!)
+        wait_until 60 window_manager_up_or_gone "$!" || true
+        window_manager_running && break
+    done
 }

@@ -287,8 +287,10 @@ struct DesignValues {
     std::string_view stratum;
 };
 
-DesignValues ReadDesign(std::string_view line, const SurveyColumns& design, FieldReader& convert,
-                        qint64 fileLine)
+// The design's columns come after the eleventh field: where CutFields has cut that one, the
+// reading starts behind it.
+DesignValues ReadDesign(std::string_view line, const std::array<std::string_view, kFieldCount>& fields,
+                        const SurveyColumns& design, FieldReader& convert, qint64 fileLine)
 {
     DesignValues values;
     if (!design.Any()) return values;
@@ -299,6 +301,10 @@ DesignValues ReadDesign(std::string_view line, const SurveyColumns& design, Fiel
     };
     int field = 0;
     std::size_t start = 0;
+    if (const std::string_view last = fields[kFieldCount - 1]; last.data() != nullptr) {
+        field = kFieldCount;
+        start = static_cast<std::size_t>(last.data() + last.size() - line.data()) + 1;
+    }
     while (field <= design.Last() && start <= line.size()) {
         const std::size_t end = std::min(line.find(';', start), line.size());
         const std::string_view text = TrimAscii(line.substr(start, end - start));
@@ -485,7 +491,7 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
         if (MeasuredBeforeBirth(birth, measured))
             throw ExternalCheckError(QStringLiteral("Chyba věku"),
                                      QStringLiteral("Špatný věk v řádce %1").arg(k + 1), true, k + 1);
-        ReadDesign(line, check.design, convert, k + 1);
+        ReadDesign(line, fields, check.design, convert, k + 1);
         if (check.children) SurveyLine(convert, fields, birth, measured, *check.children);
     }
     if (check.children) ReadLinesAhead(path, convert, *check.children);
@@ -667,7 +673,7 @@ std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine,
         row.Integer(columns + 1 + f, flag, 0, 0);
     }
     if (child) {
-        const DesignValues design = ReadDesign(line, check_.design, convert, fileLine);
+        const DesignValues design = ReadDesign(line, fields, check_.design, convert, fileLine);
         child->ageDays = AgeInDays(age);
         child->sex = sex;
         child->weight = design.weight;
@@ -699,13 +705,14 @@ struct Chunk {
     std::string bytes;
     std::vector<std::size_t> lineEnds;
     RowBatch rows;
-    std::vector<SurveyChild> children;
     std::exception_ptr error;
 };
 
-// Two threads take chunks of lines in turn, evaluate them, and write their rows (and add their
-// children) in the file's order, each while the other evaluates. Progress is reported, and the
-// cancellation asked, on the calling thread only.
+// Two threads take chunks of lines in turn, evaluate them, and write their rows in the file's
+// order, each while the other evaluates. Each thread gathers its chunk's children into a summary
+// of its own, merged into the whole in the file's order (a merge costs what the chunk's clusters
+// do, not its lines). Progress is reported, and the cancellation asked, on the calling thread
+// only.
 class ParallelEvaluation {
 public:
     ParallelEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
@@ -790,19 +797,18 @@ private:
         return stop_;
     }
 
-    void Evaluate(Chunk& chunk, LineEvaluator& evaluator)
+    void Evaluate(Chunk& chunk, LineEvaluator& evaluator, SurveySummary* part)
     {
         chunk.rows.Clear();
-        chunk.children.clear();
         try {
             std::size_t begin = 0;
             SurveyChild child;
             for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i) {
                 const std::string_view line(chunk.bytes.data() + begin, chunk.lineEnds[i] - begin);
                 begin = chunk.lineEnds[i];
-                chunk.rows.Add(evaluator.Row(line, chunk.firstLine + static_cast<qint64>(i),
-                                             summary_ ? &child : nullptr));
-                if (summary_) chunk.children.push_back(child);
+                chunk.rows.Add(
+                    evaluator.Row(line, chunk.firstLine + static_cast<qint64>(i), part ? &child : nullptr));
+                if (part) part->Add(child);
             }
         } catch (...) {
             if (!chunk.error) chunk.error = std::current_exception();
@@ -814,8 +820,10 @@ private:
         LineEvaluator evaluator(path_, check_, norms_, flags_);
         Chunk chunk;
         std::vector<Cell> cells;
+        std::optional<SurveySummary> part;
+        if (summary_) part.emplace(summary_->Design());
         while (Fill(chunk, evaluator)) {
-            Evaluate(chunk, evaluator);
+            Evaluate(chunk, evaluator, part ? &*part : nullptr);
             {
                 std::unique_lock lock(mutex_);
                 turn_.wait(lock, [&] { return stop_ || committed_ == chunk.sequence; });
@@ -824,8 +832,7 @@ private:
             // This thread's turn: the earlier chunks are written, so an error here is the first.
             if (chunk.error) std::rethrow_exception(chunk.error);
             chunk.rows.WriteTo(sink_, cells);
-            if (summary_)
-                for (const SurveyChild& c : chunk.children) summary_->Add(c);
+            if (part) summary_->Merge(*part);
             {
                 const std::lock_guard lock(mutex_);
                 ++committed_;
@@ -887,16 +894,24 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
     } else {
         qint64 k = 0;
         SurveyChild child;
+        // Gathered a chunk's lines at a time as on two threads, so that both give the same sums
+        // to the last bit.
+        std::optional<SurveySummary> part;
+        if (summary) part.emplace(summary->Design());
         while (reader.Next(line)) {
             ++k;
             if (k % kProgressEvery == 0 &&
                 !Report(progress, reader.Size() + reader.Position(), 2 * reader.Size()))
                 throw EvaluationCancelled();
             if (k > check.dataLines) throw evaluator.Changed();
-            sink.WriteRow(evaluator.Row(line, k + 1, summary ? &child : nullptr));
-            if (summary) summary->Add(child);
+            sink.WriteRow(evaluator.Row(line, k + 1, part ? &child : nullptr));
+            if (part) {
+                part->Add(child);
+                if (k % static_cast<qint64>(Chunk::kLines) == 0) summary->Merge(*part);
+            }
         }
         if (k != check.dataLines) throw evaluator.Changed();
+        if (part) summary->Merge(*part);
     }
     Report(progress, 2 * reader.Size(), 2 * reader.Size());
 }

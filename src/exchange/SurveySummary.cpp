@@ -9,7 +9,9 @@
 #include "exchange/SurveySummary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
@@ -207,11 +209,13 @@ SurveyColumns FindSurveyColumns(std::string_view header, int firstField)
 }
 
 struct SurveySummary::Stratum {
+    std::string name;
     // With a cluster column, each cluster's sums (kSums of them); without one, the moments of the
-    // children, each a cluster of its own.
+    // children, each a cluster of its own, and the groups (bits) whose moments are not merged yet.
     std::vector<double> clusterSums;
     std::vector<Moment> moments;
     long long clusters = 0;
+    unsigned unmerged = 0;
 };
 
 // Not by cluster: the children counted and the sums behind each SD.
@@ -230,15 +234,33 @@ SurveySummary::~SurveySummary() = default;
 SurveySummary::SurveySummary(SurveySummary&&) noexcept = default;
 SurveySummary& SurveySummary::operator=(SurveySummary&&) noexcept = default;
 
-SurveySummary::Stratum& SurveySummary::StratumOf(std::string_view name)
+std::size_t SurveySummary::StratumOf(std::string_view name)
 {
     auto it = strataByName_.find(std::string(name));
     if (it == strataByName_.end()) {
         it = strataByName_.emplace(std::string(name), strata_.size()).first;
         strata_.push_back(std::make_unique<Stratum>());
+        strata_.back()->name = name;
         if (design_.cluster < 0) strata_.back()->moments.resize(kSums);
     }
-    return *strata_[it->second];
+    return it->second;
+}
+
+SurveySummary::ClusterEntry& SurveySummary::ClusterOf(const std::string& key, std::string_view stratum)
+{
+    auto it = clusters_.find(key);
+    if (it == clusters_.end()) {
+        Cluster cluster;
+        cluster.stratum = StratumOf(stratum);
+        if (design_.cluster >= 0) {
+            Stratum& s = *strata_[cluster.stratum];
+            cluster.offset = s.clusterSums.size();
+            s.clusterSums.resize(cluster.offset + kClusterSums, 0.0);
+            ++s.clusters;
+        }
+        it = clusters_.emplace(key, cluster).first;
+    }
+    return *it;
 }
 
 void SurveySummary::Add(const SurveyChild& child)
@@ -273,32 +295,82 @@ void SurveySummary::Add(const SurveyChild& child)
     key_.assign(child.stratum);
     key_ += '\0';
     if (design_.cluster >= 0) key_ += child.cluster;
-    if (!lastStratum_ || key_ != lastKey_) {
-        auto it = clusters_.find(key_);
-        if (it == clusters_.end()) {
-            Stratum& stratum = StratumOf(child.stratum);
-            const std::size_t h = strataByName_.at(std::string(child.stratum));
-            std::size_t offset = 0;
-            if (design_.cluster >= 0) {
-                offset = stratum.clusterSums.size();
-                stratum.clusterSums.resize(offset + kClusterSums, 0.0);
-                ++stratum.clusters;
-            }
-            it = clusters_.emplace(key_, std::pair{h, offset}).first;
-        }
-        Stratum& stratum = *strata_[it->second.first];
-        lastStratum_ = &stratum;
-        lastSums_ = design_.cluster >= 0 ? stratum.clusterSums.data() + it->second.second : nullptr;
+    if (!lastCluster_ || key_ != lastKey_) {
+        lastCluster_ = &ClusterOf(key_, child.stratum);
         lastKey_ = key_;
     }
+    Cluster& cluster = lastCluster_->second;
+    Stratum& stratum = *strata_[cluster.stratum];
     if (design_.cluster < 0) {
         // Each child a cluster of its own.
-        ++lastStratum_->clusters;
-        for (const int g : groups) Fold(lastStratum_->moments.data() + g * kVars, y);
+        ++stratum.clusters;
+        if (stratum.unmerged == 0) unmergedStrata_.push_back(cluster.stratum);
+        for (const int g : groups) {
+            Fold(stratum.moments.data() + g * kVars, y);
+            stratum.unmerged |= 1u << g;
+        }
         return;
     }
-    double* sums = lastSums_ + (groups[3] - kFirstFineGroup) * kVars;
+    const int fine = groups[3] - kFirstFineGroup;
+    if (cluster.unmerged == 0) unmergedClusters_.push_back(lastCluster_);
+    cluster.unmerged |= 1u << fine;
+    double* sums = stratum.clusterSums.data() + cluster.offset + fine * kVars;
     for (int v = 0; v < kVars; ++v) sums[v] += y[v];
+}
+
+void SurveySummary::Merge(SurveySummary& part)
+{
+    older_ += std::exchange(part.older_, 0);
+    olderWeight_ += std::exchange(part.olderWeight_, 0.0);
+    for (std::size_t g = 0; g < kGroups; ++g)
+        for (std::size_t i = 0; i <= kSurveyIndexCount; ++i) {
+            Moments::Sums& to = totals_->groups[g][i];
+            Moments::Sums& from = part.totals_->groups[g][i];
+            to.n += from.n;
+            to.w += from.w;
+            to.wz += from.wz;
+            to.wzz += from.wzz;
+            from = {};
+        }
+    // The part's sums move over and are zeroed where it has any, group by group.
+    for (ClusterEntry* entry : part.unmergedClusters_) {
+        const std::string& key = entry->first;
+        Cluster& from = entry->second;
+        ClusterEntry& mine = ClusterOf(key, std::string_view(key).substr(0, key.find('\0')));
+        Cluster& to = mine.second;
+        if (to.unmerged == 0) unmergedClusters_.push_back(&mine);
+        to.unmerged |= from.unmerged;
+        double* source = part.strata_[from.stratum]->clusterSums.data() + from.offset;
+        double* target = strata_[to.stratum]->clusterSums.data() + to.offset;
+        for (unsigned bits = std::exchange(from.unmerged, 0u); bits != 0; bits &= bits - 1) {
+            const int f = std::countr_zero(bits) * kVars;
+            for (int v = f; v < f + kVars; ++v) {
+                target[v] += source[v];
+                source[v] = 0;
+            }
+        }
+    }
+    part.unmergedClusters_.clear();
+    for (const std::size_t h : part.unmergedStrata_) {
+        Stratum& from = *part.strata_[h];
+        const std::size_t mine = StratumOf(from.name);
+        Stratum& to = *strata_[mine];
+        if (to.unmerged == 0) unmergedStrata_.push_back(mine);
+        to.unmerged |= from.unmerged;
+        to.clusters += std::exchange(from.clusters, 0);
+        for (unsigned bits = std::exchange(from.unmerged, 0u); bits != 0; bits &= bits - 1) {
+            const std::size_t g = static_cast<std::size_t>(std::countr_zero(bits) * kVars);
+            for (std::size_t v = g; v < g + kVars; ++v) {
+                Moment& target = to.moments[v];
+                Moment& source = from.moments[v];
+                target.y += source.y;
+                target.yy += source.yy;
+                target.yn += source.yn;
+                source = {};
+            }
+        }
+    }
+    part.unmergedStrata_.clear();
 }
 
 long long SurveySummary::Clusters() const

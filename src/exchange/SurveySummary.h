@@ -83,6 +83,10 @@ public:
 
     const SurveyColumns& Design() const { return design_; }
     void Add(const SurveyChild& child);
+    // Adds what `part` (of the same design) gathered since its last merge, and empties it for the
+    // next lines. Its clusters stay known to it, so a part that has met them allocates nothing
+    // more. Work in proportion to the clusters and groups the part met, not to its lines.
+    void Merge(SurveySummary& part);
 
     // The table: every group, index and limit, in the order of the output.
     std::vector<SurveyRow> Rows() const;
@@ -98,7 +102,16 @@ public:
 private:
     struct Stratum;
     struct Moments;
-    Stratum& StratumOf(std::string_view name);
+    // A cluster's stratum, the offset of its sums there, and the groups (bits of its age groups
+    // within each sex) with sums not merged yet.
+    struct Cluster {
+        std::size_t stratum = 0;
+        std::size_t offset = 0;
+        unsigned unmerged = 0;
+    };
+    using ClusterEntry = std::pair<const std::string, Cluster>;
+    std::size_t StratumOf(std::string_view name);
+    ClusterEntry& ClusterOf(const std::string& key, std::string_view stratum);
 
     SurveyColumns design_;
     std::vector<std::unique_ptr<Stratum>> strata_;
@@ -107,13 +120,16 @@ private:
     long long older_ = 0;
     double olderWeight_ = 0;
     // Each cluster by its stratum, '\0' and its name (each stratum alone where every child is a
-    // cluster): the stratum's index and the offset of the cluster's sums.
-    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> clusters_;
+    // cluster).
+    std::unordered_map<std::string, Cluster> clusters_;
+    // Sums not merged yet, in the order they were first met: clusters, or strata where every
+    // child is a cluster.
+    std::vector<ClusterEntry*> unmergedClusters_;
+    std::vector<std::size_t> unmergedStrata_;
     std::string key_;
     // The last child's: files usually keep a cluster's children together.
     std::string lastKey_;
-    Stratum* lastStratum_ = nullptr;
-    double* lastSums_ = nullptr;
+    ClusterEntry* lastCluster_ = nullptr;
 };
 
 // Student's t quantile: the t below which a share `p` of the distribution with `df` degrees of

@@ -125,6 +125,53 @@ TEST(SurveySummary, SimpleSampleWithoutDesign)
                                 {"chlapci", "> +2", 0, 0, kNone, kNone, kNone, kNone}});
 }
 
+// Parts of the children gathered apart (as each evaluating thread does) and merged in order give
+// the summary of all of them: for each kind of design, with clusters met in several parts, a part
+// reused after each merge, parts of uneven sizes and children over 59 months.
+TEST(SurveySummary, PartsMergeIntoTheWhole)
+{
+    const char* const strata[] = {"v1", "v2", "v3"};
+    const char* const clusters[] = {"k0", "k1", "k2", "k3", "k4", "k5", "k6"};
+    const struct {
+        const char* name;
+        SurveyColumns design;
+    } designs[] = {{"none", {}},
+                   {"strata", {.weight = 11, .stratum = 13}},
+                   {"clusters", {.weight = 11, .cluster = 12, .stratum = 13}}};
+    for (const auto& d : designs) {
+        SCOPED_TRACE(d.name);
+        SurveySummary whole(d.design), merged(d.design), part(d.design);
+        for (int i = 0; i < 400; ++i) {
+            SurveyChild c = Child(i * 7 % 2000, i % 2, d.design.weight < 0 ? 1 : 1 + i % 3 * 0.5,
+                                  d.design.stratum < 0 ? "" : strata[i % 3],
+                                  d.design.cluster < 0 ? "" : clusters[i * i % 7], -3.5 + i % 71 / 10.0);
+            c.z[SurveyWeightForHeight] = i % 5 == 0 ? kNone : 2.5 - i % 53 / 10.0;
+            whole.Add(c);
+            part.Add(c);
+            if (i % 37 == 36 || i % 101 == 0) merged.Merge(part);
+        }
+        merged.Merge(part);
+        EXPECT_EQ(merged.Clusters(), whole.Clusters());
+        EXPECT_EQ(merged.Strata(), whole.Strata());
+        EXPECT_EQ(merged.Older(), whole.Older());
+        EXPECT_DOUBLE_EQ(merged.OlderWeight(), whole.OlderWeight());
+        const std::vector<SurveyRow> a = whole.Rows(), b = merged.Rows();
+        ASSERT_EQ(a.size(), b.size());
+        const auto near = [](double x, double y) {
+            return (std::isnan(x) && std::isnan(y)) || std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+        };
+        for (std::size_t r = 0; r < a.size(); ++r) {
+            SCOPED_TRACE(a[r].group + " " + a[r].indicator + " " + a[r].limit);
+            EXPECT_EQ(b[r].n, a[r].n);
+            EXPECT_TRUE(near(a[r].weighted, b[r].weighted) && near(a[r].estimate, b[r].estimate) &&
+                        near(a[r].se, b[r].se) && near(a[r].lower, b[r].lower) &&
+                        near(a[r].upper, b[r].upper))
+                << b[r].estimate << " " << b[r].se << " against " << a[r].estimate << " " << a[r].se;
+        }
+        EXPECT_GT(a[0].n, 0);
+    }
+}
+
 TEST(SurveySummary, StudentQuantiles)
 {
     const struct {
@@ -196,6 +243,11 @@ TEST_F(SurveyEvaluation, MissingOrBadDesignValueStopsWithTheLine)
         {QStringLiteral("2;B;1;1.1.2020;1.6.2021;80;10;;;;;1,5;k1"),
          "Chybí vrstva (sloupec „vrstva“) na řádce 3"},
         {QStringLiteral("2;B;1;1.1.2020;1.6.2021;80;10"), "Chybí váha (sloupec „vaha“) na řádce 3"},
+        // The line ends at or right after its eleventh field.
+        {QStringLiteral("2;B;1;1.1.2020;1.6.2021;80;10;;;;;"), "Chybná váha (sloupec „vaha“) na řádce 3"},
+        {QStringLiteral("2;B;1;1.1.2020;1.6.2021;80;10;;;;"), "Chybí váha (sloupec „vaha“) na řádce 3"},
+        {QStringLiteral("2;B;1;1.1.2020;1.6.2021;80;10;;;;;1,5;k1;"),
+         "Chybí vrstva (sloupec „vrstva“) na řádce 3"},
     };
     for (const auto& c : cases) {
         const QString path =

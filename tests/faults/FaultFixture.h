@@ -7,6 +7,7 @@
 #include <QString>
 #include <initializer_list>
 
+#include "records/History.h"
 #include "records/Records.h"
 
 namespace tavlin::faults {
@@ -86,6 +87,20 @@ inline bool WriteSeed(const QString& root)
            WriteBytes(dir.filePath("src/peda.tvl"), Persons({Child(QStringLiteral("Xaver"), 1)})) &&
            WriteBytes(dir.filePath("src/meda.tvl"),
                       Measurements({Measurement(QStringLiteral("Xaver"), 40500, 95)}));
+}
+
+// `count` dated copies of the program folder's older pair (its automatic backups) in its history.
+inline bool FillHistory(const QString& programFolder, int count)
+{
+    const QDir prog(programFolder);
+    for (int i = 0; i < count; ++i) {
+        const QString entry = HistoryFolder(prog.path()) +
+                              QStringLiteral("/2000-01-01 00.00.%1.000").arg(i, 2, 10, QLatin1Char('0'));
+        if (!QDir().mkpath(entry) || !QFile::copy(prog.filePath("peda.~tvl"), entry + "/peda.tvl") ||
+            !QFile::copy(prog.filePath("meda.~tvl"), entry + "/meda.tvl"))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace tavlin::faults

@@ -9,6 +9,10 @@
 //   - success was reported exactly when the new state landed, an error exactly when the old state
 //     stayed; a report that the change will be finished or undone at the next start allows both;
 //   - the recovery never sets aside a journal the program wrote itself.
+// Every call of every operation fails and is killed in turn, so the time grows with the list: by
+// default the operations that repeat the file calls of another here (deleting several at once,
+// restoring from the history, which the seed holds no full history to prune, and the deletion of
+// a measurement before an edit) are left to FAULT_ALL_OPERATIONS=1.
 // Prints the table of runs and faults found; exits 1 when any column is not 0.
 //   fault_suite DRIVER SHIM [RANDOM_STEPS [OPERATION]]
 #include "tests/faults/FaultSuite.h"
@@ -29,6 +33,11 @@ int main(int argc, char** argv)
     Suite suite(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     Suite::Row errors, kills, killedRecoveries, persistent, random;
     if (argc > 4) suite.only_ = QString::fromLocal8Bit(argv[4]);
+    if (qEnvironmentVariableIntValue("FAULT_ALL_OPERATIONS") != 1)
+        suite.operations_.removeIf([](const QString& op) {
+            return op == "delete-children" || op == "delete-measurements" || op == "restore-history" ||
+                   op == "delete-measurement+edit-child";
+        });
     const auto operations = suite.Operations();
     suite.Exhaustive(operations, errors, kills, killedRecoveries);
     suite.Persistent(operations, persistent);

@@ -57,9 +57,40 @@ inline Pair DataPair(const QString& folder, const QString& person = QStringLiter
     return {Read(dir.filePath(person)), Read(dir.filePath(measurement)).value_or(QByteArray())};
 }
 
-const QStringList kOperations = {
-    "add-child",          "edit-child", "delete-child", "add-measurement", "correct-measurement",
-    "delete-measurement", "backup",     "restore",      "return",          "settings"};
+// An operation of several steps ("a+b") runs them in one process, one after the other.
+const QStringList kOperations = {"add-child",
+                                 "edit-child",
+                                 "delete-child",
+                                 "delete-children",
+                                 "add-measurement",
+                                 "correct-measurement",
+                                 "delete-measurement",
+                                 "delete-measurements",
+                                 "delete-child+edit-child",
+                                 "delete-measurement+edit-child",
+                                 "backup",
+                                 "restore",
+                                 "restore-history",
+                                 "return",
+                                 "settings"};
+
+// The operations that replace both data files and keep the pair before them in the history.
+const QStringList kDestructive = {"delete-child",
+                                  "delete-children",
+                                  "delete-measurement",
+                                  "delete-measurements",
+                                  "delete-child+edit-child",
+                                  "delete-measurement+edit-child",
+                                  "restore",
+                                  "restore-history",
+                                  "return"};
+
+// Whether `s` is the state before, after, or after a leading step of an operation.
+inline bool WholeState(const Snapshot& s, const Snapshot& before, const Snapshot& after,
+                       const std::vector<Snapshot>& between)
+{
+    return s == before || s == after || std::find(between.begin(), between.end(), s) != between.end();
+}
 
 enum class Outcome { Success, Error, Pending, Killed, Other };
 
@@ -174,13 +205,35 @@ public:
         long runs = 0, mixed = 0, lost = 0, falseSuccess = 0, falseError = 0, pending = 0;
     };
 
-    // An operation and the states before and after it, from a run without faults.
+    // An operation and the states before and after it, from a run without faults; for one of
+    // several steps also the states after its leading steps, each of which may be what an
+    // interrupted run leaves.
     struct Operation {
         QString name, other;
         Snapshot before, after;
         Pair oldPair, newPair;
         Run clean;
+        std::vector<Snapshot> between = {};
+
+        bool Whole(const Snapshot& s) const { return WholeState(s, before, after, between); }
     };
+
+    // The states after each leading step of an operation of several steps, each from a fresh seed.
+    std::vector<Snapshot> StatesBetween(const QString& op,
+                                        const std::function<void(const QString& root)>& prepare)
+    {
+        std::vector<Snapshot> states;
+        const QStringList steps = op.split(QLatin1Char('+'));
+        for (qsizetype n = 1; n < steps.size(); ++n) {
+            const QString root = Fresh();
+            prepare(root);
+            const QString leading = steps.mid(0, n).join(QLatin1Char('+'));
+            if (Drive(root, leading, OtherOf(leading), 0, "kill").outcome != Outcome::Success)
+                Complain(op + QStringLiteral(": the step %1 does not work alone").arg(leading));
+            states.push_back(Take(root));
+        }
+        return states;
+    }
 
     // The folder (or, after '#', the text) an operation's run is given.
     static QString OtherOf(const QString& op)
@@ -191,7 +244,7 @@ public:
     std::vector<Operation> Operations()
     {
         std::vector<Operation> found;
-        for (const QString& op : kOperations) {
+        for (const QString& op : operations_) {
             if (!only_.isEmpty() && op != only_) continue;
             Operation o;
             o.name = op;
@@ -202,6 +255,7 @@ public:
             o.clean = Drive(root, op, o.other, 0, "kill");
             o.after = Take(root);
             o.newPair = DataPair(QDir(root).filePath("prog"));
+            o.between = StatesBetween(op, [](const QString&) {});
             if (o.clean.outcome != Outcome::Success || o.before == o.after) {
                 Complain(QStringLiteral("%1: the operation does not work without faults: %2")
                              .arg(op, o.clean.message));
@@ -236,7 +290,7 @@ public:
             ++row.mixed;
             return;
         }
-        const bool whole = recovered && (later == o.before || later == o.after) && Consistent(root);
+        const bool whole = recovered && o.Whole(later) && Consistent(root);
         const std::lock_guard<std::mutex> hold(rowLock_);
         if (!whole) {
             ++row.mixed;
@@ -248,7 +302,8 @@ public:
             ++row.falseSuccess;
             Complain(where + QStringLiteral(": success reported, but the change did not land"));
         }
-        if (run.outcome == Outcome::Error && !(right == o.before && later == o.before)) {
+        // A later step's error leaves what the steps before it made.
+        if (run.outcome == Outcome::Error && !(right == later && later != o.after && o.Whole(later))) {
             ++row.falseError;
             Complain(where + QStringLiteral(": error reported, but the files changed: ") + run.message);
         }
@@ -356,8 +411,7 @@ public:
         const QString root = Fresh();
         const QString prog = QDir(root).filePath("prog");
         QRandomGenerator random(9);
-        const QStringList& ops = kOperations;
-        const QStringList destructive = {"delete-child", "delete-measurement", "restore", "return"};
+        const QStringList& ops = operations_;
         const char* const faults[] = {"", "ENOSPC", "EIO", "EACCES", "kill"};
         std::vector<Pair> before;  // the data pair before each destructive operation
         for (int step = 0; step < steps; ++step) {
@@ -381,9 +435,11 @@ public:
             }
             // A destructive operation that landed, reported or not (a restore of the pair the
             // folder holds already lands without changing it, and still makes a history copy).
-            if (destructive.contains(op) && (DataPair(prog) != current || run.outcome == Outcome::Success))
+            if (kDestructive.contains(op) && (DataPair(prog) != current || run.outcome == Outcome::Success))
                 before.push_back(current);
-            if (run.outcome == Outcome::Error && (right != current || DataPair(prog) != current)) {
+            // Only an operation of one step changes nothing when it reports an error.
+            if (run.outcome == Outcome::Error && !op.contains(QLatin1Char('+')) &&
+                (right != current || DataPair(prog) != current)) {
                 ++row.falseError;
                 Complain(where + QStringLiteral(": error reported, but the files changed"));
             }
@@ -401,6 +457,7 @@ public:
     int complaints_ = 0;
     std::mutex lock_, rowLock_;
     QString only_;  // one operation only, when looking into a fault
+    QStringList operations_ = kOperations;
     QTemporaryDir work_;
 
 private:

@@ -320,6 +320,7 @@ struct Counts {
 struct Command {
     QString name, other;
     faults::Snapshot before, after;
+    std::vector<faults::Snapshot> between;  // after each leading step of an operation of several
     faults::Pair oldPair, newPair;
     Trace trace;
     long fileSyncs = 0, folderSyncs = 0;
@@ -355,20 +356,6 @@ bool HistoryWhole(const QString& root)
     return true;
 }
 
-// A full history of the older pair, so that every command that adds a copy prunes the oldest.
-bool FillHistory(const QString& root)
-{
-    const QDir prog(QDir(root).filePath("prog"));
-    for (int i = 0; i < kHistoryKept; ++i) {
-        const QString entry = HistoryFolder(prog.path()) +
-                              QStringLiteral("/2000-01-01 00.00.%1.000").arg(i, 2, 10, QLatin1Char('0'));
-        if (!QDir().mkpath(entry) || !QFile::copy(prog.filePath("peda.~tvl"), entry + "/peda.tvl") ||
-            !QFile::copy(prog.filePath("meda.~tvl"), entry + "/meda.tvl"))
-            return false;
-    }
-    return true;
-}
-
 class PowerLoss {
 public:
     explicit PowerLoss(Suite& suite) : suite_(suite) {}
@@ -376,7 +363,9 @@ public:
     bool Record(Command& c)
     {
         const QString root = suite_.Fresh();
-        if (!FillHistory(root)) suite_.Complain(QStringLiteral("cannot fill the history"));
+        // A full history, so that every command that adds a copy also prunes the oldest.
+        if (!faults::FillHistory(QDir(root).filePath("prog"), kHistoryKept))
+            suite_.Complain(QStringLiteral("cannot fill the history"));
         c.trace.start = Tree::Scan(root);
         c.before = faults::Take(root);
         c.oldPair = faults::DataPair(QDir(root).filePath("prog"));
@@ -394,6 +383,10 @@ public:
             c.fileSyncs += op.kind == Op::SyncFile;
             c.folderSyncs += op.kind == Op::SyncFolder;
         }
+        c.between = suite_.StatesBetween(c.name, [&](const QString& at) {
+            if (!faults::FillHistory(QDir(at).filePath("prog"), kHistoryKept))
+                suite_.Complain(QStringLiteral("cannot fill the history"));
+        });
         return true;
     }
 
@@ -414,8 +407,8 @@ public:
         const faults::Run run = suite_.Drive(root, "start", "store", 0, "kill", {}, false, log);
         const faults::Snapshot later = faults::Take(root);
         const bool whole = run.outcome == faults::Outcome::Success &&
-                           (later == c.before || later == c.after) && Suite::Consistent(root) &&
-                           HistoryWhole(root);
+                           faults::WholeState(later, c.before, c.after, c.between) &&
+                           Suite::Consistent(root) && HistoryWhole(root);
         // Gone: both pairs, or the pair a copy held that the start deleted.
         const bool oldAfter = Anywhere(root, c.oldPair), newAfter = Anywhere(root, c.newPair);
         const bool lost =

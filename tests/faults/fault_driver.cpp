@@ -5,7 +5,11 @@
 // "recover" runs only the recovery the start performs (with the backup folder as OTHER_FOLDER);
 // "start" runs the whole look at the data the window's start performs and prints its warning.
 // The state the window would hold already (the person list, the selected child) is loaded first;
-// only the operation itself runs with faults.
+// only the operation itself runs with faults. An operation of several steps ("delete-child+edit-child")
+// runs them one after the other on the same workspace, as a user gives one command after another;
+// a step that fails ends it.
+// "restore-history" restores the oldest copy in the history; where there is none, one of the
+// automatic backups is put there first, outside the faults.
 //   fault_driver OPERATION PROGRAM_FOLDER [OTHER_FOLDER | NUMBER]
 #include <dlfcn.h>
 
@@ -18,6 +22,7 @@
 #include "norms/Errors.h"
 #include "records/ChildDatabase.h"
 #include "records/FileTransaction.h"
+#include "records/History.h"
 #include "tests/faults/FaultFixture.h"
 #include "workspace/IniFile.h"
 #include "workspace/StartupCheck.h"
@@ -55,10 +60,19 @@ int main(int argc, char** argv)
             if (!found.Empty()) std::printf("%s\n", qPrintable(StartupWarning(found, folder)));
             return 0;
         }
+        const QStringList steps = op.split(QLatin1Char('+'));
+        if (steps.contains("restore-history") && HistoryEntries(folder).isEmpty() &&
+            !faults::FillHistory(folder, 1))
+            return 2;
+        const QString oldestCopy = HistoryFolder(folder) + QLatin1Char('/') + HistoryEntries(folder).value(0);
         Workspace workspace(folder);
         workspace.Reload();
-        const bool selects = op == "edit-child" || op.endsWith("measurement");
-        if (selects) workspace.SelectChild(op == "edit-child" || op == "add-measurement" ? 1 : 0);
+        // The child the first step that works on the selected child needs.
+        for (const QString& step : steps)
+            if (step == "edit-child" || step.endsWith("measurement") || step.endsWith("measurements")) {
+                workspace.SelectChild(step == "edit-child" || step == "add-measurement" ? 1 : 0);
+                break;
+            }
         const std::map<QString, std::function<void()>> operations = {
             {"add-child", [&] { workspace.CreateChild(faults::NewChild(other.toInt())); }},
             {"edit-child",
@@ -69,6 +83,10 @@ int main(int argc, char** argv)
                  workspace.EditChild(child);
              }},
             {"delete-child", [&] { workspace.DeleteChildren({0}); }},
+            {"delete-children",
+             [&] {
+                 workspace.DeleteChildren({0, 2});
+             }},
             {"add-measurement", [&] { workspace.AddMeasurement(faults::NewMeasurement({})); }},
             {"correct-measurement",
              [&] {
@@ -78,8 +96,13 @@ int main(int argc, char** argv)
                  workspace.CorrectMeasurement(int(workspace.Measurements().size()) - 1, record);
              }},
             {"delete-measurement", [&] { workspace.DeleteMeasurements({0}); }},
+            {"delete-measurements",
+             [&] {
+                 workspace.DeleteMeasurements({0, 1});
+             }},
             {"backup", [&] { workspace.BackupTo(other); }},
             {"restore", [&] { workspace.RestoreFrom(other); }},
+            {"restore-history", [&] { workspace.RestoreFrom(oldestCopy); }},
             {"return", [&] { workspace.ReturnToPreviousFiles(); }},
             {"settings",
              [&] {
@@ -89,12 +112,16 @@ int main(int argc, char** argv)
                  settings.Save();
              }},
         };
-        const auto found = operations.find(op);
-        if (found == operations.end()) return 2;
+        for (const QString& step : steps)
+            if (!operations.count(step)) return 2;
         BeginFaults();
-        found->second();
-    } catch (const ChangeSavedError&) {
-        return 0;  // the window says that the change is saved
+        for (const QString& step : steps) {
+            try {
+                operations.at(step)();
+            } catch (const ChangeSavedError&) {
+                // The window says that the change is saved, and the user goes on.
+            }
+        }
     } catch (const safefile::ChangePendingError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 4;  // the change will be finished or undone by the next recovery

@@ -13,10 +13,10 @@
 #include <cmath>
 #include <utility>
 
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

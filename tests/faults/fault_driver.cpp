@@ -19,7 +19,7 @@
 #include <functional>
 #include <map>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/ChildDatabase.h"
 #include "records/FileTransaction.h"
 #include "records/History.h"

@@ -76,7 +76,9 @@ struct Settings {
 private:
     void MarkChosen(const void* member);
 
-    std::vector<int> chosen_;  // the keys chosen, by their place in the list of keys
+    // The keys chosen, by their place in the list of keys; two values are equal only with the same
+    // keys chosen.
+    std::vector<int> chosen_;
 };
 
 // Read(file) of the settings file at `path`: nothing to read gives the defaults.

@@ -31,8 +31,8 @@
 #include "app/WindowLifecycle.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkspaceDisplay.h"
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

@@ -7,8 +7,8 @@
 #include <QToolButton>
 
 #include "app/ChartView.h"
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
-#include "norms/TextConvert.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {

@@ -10,6 +10,7 @@
 #include "app/ChartView.h"
 #include "app/DialogService.h"
 #include "app/MessageBox.h"
+#include "app/WindowContext.h"
 #include "app/WorkspaceView.h"
 #include "records/DataFiles.h"
 #include "records/History.h"
@@ -34,10 +35,12 @@ QString DescribePair(const PairSummary& pair)
 
 }  // namespace
 
-DataFileController::DataFileController(Workspace& work, WorkspaceView& view,
-                                       const std::unique_ptr<DialogService>& dialogs, ChartView& chart,
-                                       QMainWindow* window)
-    : workspace_(work), view_(view), dialogs_(dialogs), chart_(chart), window_(window)
+DataFileController::DataFileController(const WindowContext& context)
+    : workspace_(context.workspace),
+      view_(context.view),
+      dialogs_(context.dialogs),
+      chart_(context.chart),
+      window_(context.window)
 {
 }
 

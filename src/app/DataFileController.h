@@ -12,12 +12,12 @@ class ChartView;
 class DialogService;
 class Workspace;
 class WorkspaceView;
+struct WindowContext;
 
 class DataFileController {
 public:
-    // `window` parents the boxes and says in its status bar where a backup went.
-    DataFileController(Workspace& work, WorkspaceView& view, const std::unique_ptr<DialogService>& dialogs,
-                       ChartView& chart, QMainWindow* window);
+    // The window's status bar says where a backup went.
+    explicit DataFileController(const WindowContext& context);
 
     void DataBackupClick();
     void DataRestorationClick();

@@ -20,20 +20,18 @@
 #include "app/ErrorReport.h"
 #include "app/ExpForm.h"
 #include "app/MessageBox.h"
+#include "app/WindowContext.h"
 #include "app/WorkspaceView.h"
 #include "exchange/ExchangeJobs.h"
-#include "workspace/IniFile.h"
+#include "workspace/Settings.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {
 
 namespace {
 
-const QString kExchangeSection = QStringLiteral("Exchange");
-const QString kExchangeFolder = QStringLiteral("Folder");
 const QString kWorkbookFilter = QStringLiteral("Sešit (*.xlsx)");
 const QString kTableFilter = QStringLiteral("Sešit (*.xlsx);;Text CSV (*.csv)");
-const QString kInputFolder = QStringLiteral("Input folder");
 const QString kInputFilter = QStringLiteral("Data (*.csv *.txt);;Všechny soubory (*)");
 
 // A window width that leaves the title whole: its text in the title bar's font, plus room for
@@ -72,15 +70,13 @@ private:
 
 }  // namespace
 
-ExchangeController::ExchangeController(Workspace& work, WorkspaceView& view,
-                                       const std::unique_ptr<DialogService>& dialogs, IniFile& settings,
-                                       const ChartView& chart, QWidget* window, EvaluationEntries entries)
-    : workspace_(work),
-      view_(view),
-      dialogs_(dialogs),
-      settings_(settings),
-      chart_(chart),
-      window_(window),
+ExchangeController::ExchangeController(const WindowContext& context, EvaluationEntries entries)
+    : workspace_(context.workspace),
+      view_(context.view),
+      dialogs_(context.dialogs),
+      settings_(context.settings),
+      chart_(context.chart),
+      window_(context.window),
       entries_(entries)
 {
 }
@@ -104,10 +100,16 @@ void ExchangeController::OpenSaved(const QString& path)
     OpenSavedFile(*dialogs_, window_, path, QStringLiteral("Data byla uložena do souboru"));
 }
 
+void ExchangeController::ShowEvaluationEntries()
+{
+    for (QAction* entry : {entries_.processing, entries_.flags, entries_.velocity, entries_.summary})
+        entry->setVisible(true);
+}
+
 void ExchangeController::ExportdatClick()
 {
     if (ExpForm()->exec() != QDialog::Accepted) return;
-    QString folder = settings_.ReadString(kExchangeSection, kExchangeFolder, QDir::homePath());
+    QString folder = settings_.exchangeFolder;
     RunCommand([&] {
         // The measurements of the selected child are read again even when the export fails.
         struct Reload {
@@ -131,7 +133,7 @@ void ExchangeController::ExportdatClick()
             QStringLiteral("Tavlin export %1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate));
         const QString path = AskSavePath(name, kWorkbookFilter, folder);
         if (path.isEmpty()) return;
-        settings_.WriteString(kExchangeSection, kExchangeFolder, folder);
+        settings_.Choose(&Settings::exchangeFolder, folder);
         ExportToFile(plan, path, workspace_.Norms());
         OpenSaved(path);
     });
@@ -139,12 +141,11 @@ void ExchangeController::ExportdatClick()
 
 void ExchangeController::ExtDataProcessingClick()
 {
-    QString folder = settings_.ReadString(kExchangeSection, kExchangeFolder, QDir::homePath());
+    QString folder = settings_.exchangeFolder;
     // The input usually comes from where the last one was, not from where the results go.
-    const QString inputFolder = settings_.ReadString(kExchangeSection, kInputFolder, folder);
-    const QString input = dialogs_->OpenFile(QString(), inputFolder, QString(), kInputFilter);
+    const QString input = dialogs_->OpenFile(QString(), settings_.InputFolder(), QString(), kInputFilter);
     if (input.isEmpty() || !QFileInfo(input).isFile()) return;
-    settings_.WriteString(kExchangeSection, kInputFolder, QFileInfo(input).absolutePath());
+    settings_.Choose(&Settings::inputFolder, QFileInfo(input).absolutePath());
     RunCommand([&] {
         ExternalFileCheck check;
         std::optional<ExternalCheckError> refused;
@@ -169,7 +170,7 @@ void ExchangeController::ExtDataProcessingClick()
         const QString path =
             AskSavePath(QFileInfo(input).completeBaseName() + QStringLiteral(".xlsx"), kTableFilter, folder);
         if (path.isEmpty()) return;
-        settings_.WriteString(kExchangeSection, kExchangeFolder, folder);
+        settings_.Choose(&Settings::exchangeFolder, folder);
         {
             JobProgress progress(window_, QStringLiteral("Vyhodnocení měření…"));
             try {

@@ -12,24 +12,28 @@ namespace tavlin {
 
 class ChartView;
 class DialogService;
-class IniFile;
 class TExp_form;
 class Workspace;
 class WorkspaceView;
+struct Settings;
+struct WindowContext;
 
 class ExchangeController {
 public:
-    // The evaluation's check entries: "Příznaky", "Přírůstky" and "Souhrn populace".
+    // "Zpracování externích dat" and its check entries: "Příznaky", "Přírůstky" and "Souhrn populace".
     struct EvaluationEntries {
+        QAction* processing = nullptr;
         QAction* flags = nullptr;
         QAction* velocity = nullptr;
         QAction* summary = nullptr;
     };
-    ExchangeController(Workspace& work, WorkspaceView& view, const std::unique_ptr<DialogService>& dialogs,
-                       IniFile& settings, const ChartView& chart, QWidget* window, EvaluationEntries entries);
+    ExchangeController(const WindowContext& context, EvaluationEntries entries);
 
     // The export options dialog, created once so that its choices last for the run.
     TExp_form* ExpForm();
+
+    // Shows the evaluation and its options (hidden until a click on the splash).
+    void ShowEvaluationEntries();
 
     void ExportdatClick();
     void ExtDataProcessingClick();
@@ -42,7 +46,7 @@ private:
     Workspace& workspace_;
     WorkspaceView& view_;
     const std::unique_ptr<DialogService>& dialogs_;
-    IniFile& settings_;
+    Settings& settings_;
     const ChartView& chart_;
     QWidget* window_;
     EvaluationEntries entries_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <array>
 
 class QAction;
 class QWidget;
@@ -12,6 +13,29 @@ namespace tavlin {
 class TAboutForm;
 class TMeth_form;
 class Workspace;
+
+// An entry of "Metodika" after "Vše": its component name, its caption and the tag of its pages.
+struct MethodologyEntry {
+    const char* name;
+    const char* caption;
+    int tag;
+};
+inline constexpr std::array<MethodologyEntry, 14> kMethodologyEntries{{
+    {"Met_Height", "&Výška", 1},
+    {"Met_Length", "&Délka", 3},
+    {"Met_Weight", "&Hmotnost", 4},
+    {"Met_Head", "Obvod &hlavy", 5},
+    {"Met_Brachium", "Obvod &paže", 6},
+    {"Met_Abdomen", "Obvod &břicha", 7},
+    {"Met_Hip", "Obvod bo&ků", 8},
+    {"Met_BMI", "BMI, Hmotnost/TV", 9},
+    {"Met_ageheight", "Výškový věk", 10},
+    {"Met_Zscore", "Z skóre", 11},
+    {"Met_PercGraf", "Konstrukce perc. grafů", 12},
+    {"Met_Interpretation", "Hodnocení růstu", 13},
+    {"Met_kojene", "Růst kojených dětí ", 22},
+    {"Met_tiraz", "Tiráž metodiky", 0},
+}};
 
 // The entries whose files must be there.
 struct HelpEntries {

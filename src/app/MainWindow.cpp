@@ -1,6 +1,5 @@
-// Construction of the main window: controls at their designed places, the menu bar connected to
-// the controllers, the placement that lets the right-hand column follow the right edge, and what
-// the window shows after each change of the workspace.
+// Construction of the main window: controls at their designed places (the right-hand column
+// follows the right edge), the menu bar, and every command connected to its controller.
 #include "app/MainWindow.h"
 
 #include <QAbstractButton>
@@ -28,37 +27,16 @@
 #include "app/PaintBox.h"
 #include "app/PersonController.h"
 #include "app/PrintController.h"
+#include "app/WindowContext.h"
 #include "app/WindowLifecycle.h"
 #include "app/WindowPlacement.h"
+#include "app/WorkspaceDisplay.h"
 #include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
 
 namespace tavlin {
 
 namespace {
-
-struct MethodologyEntry {
-    const char* name;
-    const char* caption;
-    int tag;
-};
-
-const MethodologyEntry kMethodologyEntries[] = {
-    {"Met_Height", "&Výška", 1},
-    {"Met_Length", "&Délka", 3},
-    {"Met_Weight", "&Hmotnost", 4},
-    {"Met_Head", "Obvod &hlavy", 5},
-    {"Met_Brachium", "Obvod &paže", 6},
-    {"Met_Abdomen", "Obvod &břicha", 7},
-    {"Met_Hip", "Obvod bo&ků", 8},
-    {"Met_BMI", "BMI, Hmotnost/TV", 9},
-    {"Met_ageheight", "Výškový věk", 10},
-    {"Met_Zscore", "Z skóre", 11},
-    {"Met_PercGraf", "Konstrukce perc. grafů", 12},
-    {"Met_Interpretation", "Hodnocení růstu", 13},
-    {"Met_kojene", "Růst kojených dětí ", 22},
-    {"Met_tiraz", "Tiráž metodiky", 0},
-};
 
 QString Padded(const char* caption, int blanks)
 {
@@ -68,7 +46,7 @@ QString Padded(const char* caption, int blanks)
 }  // namespace
 
 TTavlin_Main::TTavlin_Main(const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), workspace_(programFolder), settings_(SettingsFilePath(workspace_.ProgramFolder()))
+    : QMainWindow(parent), workspace_(programFolder), layout_(QSize(kClientWidth, kClientHeight))
 {
     setObjectName(QStringLiteral("Tavlin_Main"));
     setWindowTitle(QStringLiteral("Posuzování růstu dětí"));
@@ -104,6 +82,11 @@ bool TTavlin_Main::StartupLoaded() const
     return lifecycle_->StartupLoaded();
 }
 
+QString TTavlin_Main::SettingsPath() const
+{
+    return lifecycle_->SettingsPath();
+}
+
 void TTavlin_Main::CreateControllers()
 {
     ChartControls chart;
@@ -115,6 +98,14 @@ void TTavlin_Main::CreateControllers()
     chart.infants = ui_.CheckBox2;
     chart.correctedAge = Action(QStringLiteral("CorrectedAge"));
     chart_ = std::make_unique<ChartView>(workspace_, chart, this);
+    display_ = std::make_unique<WorkspaceDisplay>(
+        workspace_, *chart_,
+        WorkspaceDisplay::Controls{ui_.LabeledEdit1,
+                                   ui_.PaintBox1,
+                                   ui_.SpeedButton5,
+                                   {ui_.ChildGraph, ui_.RefGraphBoys, ui_.RefGraphGirls}},
+        actions_);
+    const WindowContext context{workspace_, *display_, dialogs_, settings_, *chart_, this};
 
     HelpEntries help;
     for (QAction* action : actions_)
@@ -122,24 +113,22 @@ void TTavlin_Main::CreateControllers()
     help.manual = Action(QStringLiteral("Help_list"));
     help.extData = Action(QStringLiteral("ExtDataProcessing"));
     help_ = std::make_unique<HelpController>(workspace_, this, help);
-    help_->AboutForm()->onShowExtData = [this] { MsgShowExtData(); };
+    help_->AboutForm()->onShowExtData = [this] { exchange_->ShowEvaluationEntries(); };
 
     PrintEntries print;
     print.setup = Action(QStringLiteral("PrinterSetup"));
     print.toPdf = Action(QStringLiteral("PrintToPdf"));
     print.preview = Action(QStringLiteral("PrintPreview"));
-    printing_ = std::make_unique<PrintController>(workspace_, dialogs_, settings_, *chart_, this, print);
+    printing_ = std::make_unique<PrintController>(context, print);
 
     exchange_ = std::make_unique<ExchangeController>(
-        workspace_, *this, dialogs_, settings_, *chart_, this,
-        ExchangeController::EvaluationEntries{Action(QStringLiteral("ExtDataFlags")),
-                                              Action(QStringLiteral("ExtDataVelocity")),
-                                              Action(QStringLiteral("ExtDataSummary"))});
-    persons_ = std::make_unique<PersonController>(workspace_, *this, dialogs_, *chart_, this);
-    measurements_ = std::make_unique<MeasurementController>(workspace_, *this, dialogs_, *chart_, this);
-    dataFiles_ = std::make_unique<DataFileController>(workspace_, *this, dialogs_, *chart_, this);
-    lifecycle_ = std::make_unique<WindowLifecycle>(this, workspace_, *this, dialogs_, settings_, *chart_,
-                                                   *printing_, help_->AboutForm());
+        context, ExchangeController::EvaluationEntries{
+                     Action(QStringLiteral("ExtDataProcessing")), Action(QStringLiteral("ExtDataFlags")),
+                     Action(QStringLiteral("ExtDataVelocity")), Action(QStringLiteral("ExtDataSummary"))});
+    persons_ = std::make_unique<PersonController>(context);
+    measurements_ = std::make_unique<MeasurementController>(context);
+    dataFiles_ = std::make_unique<DataFileController>(context);
+    lifecycle_ = std::make_unique<WindowLifecycle>(context, *printing_, help_->AboutForm());
 }
 
 void TTavlin_Main::CreateControls()
@@ -150,14 +139,9 @@ void TTavlin_Main::CreateControls()
     client->installEventFilter(this);
     setCentralWidget(client);
 
-    auto place = [this](QWidget* w, QRect r, bool right, bool bottom, bool stretch = false) {
-        w->setGeometry(r);
-        placements_.push_back(Placement{w, r, right, bottom, stretch});
-    };
-
     ui_.PaintBox1 = new TPaintBox(client);
     ui_.PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    place(ui_.PaintBox1, QRect(2, 4, 566, 488), true, true, true);
+    layout_.Place(ui_.PaintBox1, QRect(2, 4, 566, 488), true, true, true);
 
     ui_.SpeedButton4 = new QToolButton(client);
     ui_.SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
@@ -165,19 +149,19 @@ void TTavlin_Main::CreateControls()
     // Its icon comes after the first paint (showEvent): the icon theme's lookup is the costliest
     // single step of the start.
     ui_.SpeedButton4->setToolTip(QStringLiteral("Konec programu"));
-    place(ui_.SpeedButton4, QRect(651, 4, 25, 25), true, false);
+    layout_.Place(ui_.SpeedButton4, QRect(651, 4, 25, 25), true, false);
     connect(ui_.SpeedButton4, &QToolButton::clicked, this, [this] { RunCommand([this] { close(); }); });
 
     ui_.LabeledEdit1Label = new QLabel(QStringLiteral("Vybrané dítě"), client);
     ui_.LabeledEdit1Label->setObjectName(QStringLiteral("LabeledEdit1Label"));
-    place(ui_.LabeledEdit1Label, QRect(575, 24, 105, 15), true, false);
+    layout_.Place(ui_.LabeledEdit1Label, QRect(575, 24, 105, 15), true, false);
     ui_.LabeledEdit1 = new QLineEdit(client);
     ui_.LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
     ui_.LabeledEdit1->setReadOnly(true);
     ui_.LabeledEdit1->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
     ShowTextFromStart(ui_.LabeledEdit1);
     ui_.LabeledEdit1->installEventFilter(this);
-    place(ui_.LabeledEdit1, QRect(575, 40, 105, 21), true, false);
+    layout_.Place(ui_.LabeledEdit1, QRect(575, 40, 105, 21), true, false);
 
     for (int k = 0; k < kChartButtonCount; ++k) {
         auto* button = new QToolButton(client);
@@ -185,7 +169,7 @@ void TTavlin_Main::CreateControls()
         button->setText(QString::fromUtf8(ChartButtonCaptions[k]));
         button->setCheckable(true);
         button->setEnabled(false);
-        place(button, QRect(575, 72 + 24 * k, 105, 22), true, false);
+        layout_.Place(button, QRect(575, 72 + 24 * k, 105, 22), true, false);
         ui_.SB[size_t(k)] = button;
         // One group, at most one down, and the down one can be released: Qt's exclusive
         // groups forbid the release, so the group is kept here.
@@ -202,7 +186,7 @@ void TTavlin_Main::CreateControls()
     ui_.SpeedButton5->setText(QStringLiteral("Tabulka dat"));
     ui_.SpeedButton5->setToolTip(QStringLiteral("Zobrazí tabulku naměřených a vypočtených dat"));
     ui_.SpeedButton5->setEnabled(false);
-    place(ui_.SpeedButton5, QRect(575, 366, 105, 25), true, false);
+    layout_.Place(ui_.SpeedButton5, QRect(575, 366, 105, 25), true, false);
     connect(ui_.SpeedButton5, &QToolButton::clicked, this,
             [this] { RunCommand([this] { printing_->SpeedButton5Click(); }); });
 
@@ -210,27 +194,27 @@ void TTavlin_Main::CreateControls()
     ui_.BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     ui_.BitBtn1->setToolTip(QStringLiteral("Vytiskne se zobrazený graf"));
     ui_.BitBtn1->setEnabled(false);
-    place(ui_.BitBtn1, QRect(575, 396, 105, 25), true, false);
+    layout_.Place(ui_.BitBtn1, QRect(575, 396, 105, 25), true, false);
     connect(ui_.BitBtn1, &QPushButton::clicked, this,
             [this] { RunCommand([this] { printing_->BitBtn1Click(); }); });
 
     ui_.InfoButton = new QPushButton(QStringLiteral("Info - kojené"), client);
     ui_.InfoButton->setObjectName(QStringLiteral("InfoButton"));
     ui_.InfoButton->setVisible(false);
-    place(ui_.InfoButton, QRect(575, 429, 105, 25), true, true);
+    layout_.Place(ui_.InfoButton, QRect(575, 429, 105, 25), true, true);
     connect(ui_.InfoButton, &QPushButton::clicked, this,
             [this] { RunCommand([this] { help_->InfoButtonClick(); }); });
 
     ui_.CheckBox1 = new QCheckBox(QStringLiteral("Spojnice bodů"), client);
     ui_.CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    place(ui_.CheckBox1, QRect(570, 458, 97, 17), true, true);
+    layout_.Place(ui_.CheckBox1, QRect(570, 458, 97, 17), true, true);
     connect(ui_.CheckBox1, &QCheckBox::clicked, this,
             [this] { RunCommand([this] { chart_->LinesClick(); }); });
 
     ui_.CheckBox2 = new QCheckBox(QStringLiteral("Růst kojených"), client);
     ui_.CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     ui_.CheckBox2->setToolTip(QStringLiteral("Vysvětlení v metodice"));
-    place(ui_.CheckBox2, QRect(570, 477, 106, 15), true, true);
+    layout_.Place(ui_.CheckBox2, QRect(570, 477, 106, 15), true, true);
     connect(ui_.CheckBox2, &QCheckBox::clicked, this,
             [this] { RunCommand([this] { chart_->InfantsClick(); }); });
 
@@ -408,26 +392,10 @@ QAction* TTavlin_Main::Action(const QString& name) const
     return nullptr;
 }
 
-void TTavlin_Main::LayoutClient(const QSize& size)
-{
-    const int dx = size.width() - kClientWidth;
-    const int dy = size.height() - kClientHeight;
-    for (const Placement& p : placements_) {
-        QRect r = p.designed;
-        if (p.stretch)
-            r.setSize(QSize(r.width() + dx, r.height() + dy));
-        else {
-            if (p.right) r.moveLeft(r.left() + dx);
-            if (p.bottom) r.moveTop(r.top() + dy);
-        }
-        p.widget->setGeometry(r);
-    }
-}
-
 bool TTavlin_Main::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
-        LayoutClient(static_cast<QResizeEvent*>(event)->size());
+        layout_.Resize(static_cast<QResizeEvent*>(event)->size());
     else if (watched == ui_.LabeledEdit1 && event->type() == QEvent::MouseButtonRelease)
         RunCommand([this] { LabeledEdit1Click(); });
     else if (event->type() == QEvent::KeyPress) {
@@ -458,25 +426,14 @@ void TTavlin_Main::showEvent(QShowEvent* event)
     if (!lifecycle_->FirstShow()) return;
     RunCommand([this] {
         lifecycle_->FormShow();
-        EnableStartCommands();
+        display_->EnableStartCommands();
+        // Methodology and help by the files present.
+        help_->EnableMethodology();
     });
     RunAfterFirstPaint(
         this, [this] { ui_.SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton)); });
     // The start-up load runs once the window has painted.
     RunAfterFirstPaint(this, [this] { lifecycle_->MsgStartupLoad(); });
-}
-
-void TTavlin_Main::EnableStartCommands()
-{
-    for (QMenu* menu : {ui_.ChildGraph, ui_.RefGraphBoys, ui_.RefGraphGirls})
-        menu->menuAction()->setEnabled(workspace_.PrinterAvailable());
-    // Methodology and help by the files present.
-    help_->EnableMethodology();
-    // The export writes the workbook itself and leaves opening it to the desktop, so it is offered
-    // whatever spreadsheet program exists.
-    Action(QStringLiteral("Exportdat"))->setEnabled(true);
-    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
-    Action(QStringLiteral("ExtDataProcessing"))->setEnabled(Action(QStringLiteral("Exportdat"))->isEnabled());
 }
 
 void TTavlin_Main::closeEvent(QCloseEvent* event)
@@ -496,82 +453,17 @@ void TTavlin_Main::BringToFront()
 
 void TTavlin_Main::MsgShowExtData()
 {
-    Action(QStringLiteral("ExtDataProcessing"))->setVisible(true);
-    Action(QStringLiteral("ExtDataFlags"))->setVisible(true);
-    Action(QStringLiteral("ExtDataVelocity"))->setVisible(true);
-    Action(QStringLiteral("ExtDataSummary"))->setVisible(true);
+    exchange_->ShowEvaluationEntries();
 }
 
 void TTavlin_Main::ReloadData()
 {
-    workspace_.Reload();
-    ShowWorkspace();
-    chart_->Clear();
-}
-
-void TTavlin_Main::Apply(const std::function<void()>& change)
-{
-    try {
-        change();
-    } catch (...) {
-        // Whatever the workspace holds after the failure is what the window must show.
-        ShowWorkspace();
-        throw;
-    }
-    ShowWorkspace();
-}
-
-void TTavlin_Main::ShowWorkspace()
-{
-    ui_.LabeledEdit1->setText(workspace_.ChildSelected() ? workspace_.SelectedChild().DisplayName()
-                                                         : QString());
-    // The start of a long name, also when the text stayed the same and a click moved the cursor.
-    ui_.LabeledEdit1->setCursorPosition(0);
-    Action(QStringLiteral("ReturnToPreviousData"))->setEnabled(workspace_.PreviousDataExists());
-    UpdateChartCommands();
-    ui_.PaintBox1->update();  // the empty area's hint comes and goes with the children
+    display_->ReloadData();
 }
 
 void TTavlin_Main::UpdateChartCommands()
 {
-    const int downButton = chart_->DownChartButton();
-    const ChartCommandState& state = workspace_.UpdateChartCommands(downButton);
-
-    // 1. Record commands
-    Action(QStringLiteral("ChildSelect"))->setEnabled(state.ChildSelect);
-    Action(QStringLiteral("EditRecord"))->setEnabled(state.EditRecord);
-    Action(QStringLiteral("DeletePersRecord"))->setEnabled(state.DeletePersRecord);
-    Action(QStringLiteral("NewMeasurement"))->setEnabled(state.NewMeasurement);
-    Action(QStringLiteral("NewMeasSeries"))->setEnabled(state.NewMeasSeries);
-    Action(QStringLiteral("EditMeasurement"))->setEnabled(state.EditMeasurement);
-    Action(QStringLiteral("DeleteMeasurement"))->setEnabled(state.DeleteMeasurement);
-    Action(QStringLiteral("Exportdat"))->setEnabled(state.Exportdat);
-
-    // 2. Chart buttons
-    chart_->ShowCommandState(state, downButton);
-
-    // 3. Data table
-    ui_.SpeedButton5->setEnabled(state.SpeedButton5);
-
-    // 4.-5. Reference charts by the graphs of the norm file; a child's print menus by its buttons.
-    for (QAction* action : actions_) {
-        const QString name = action->objectName();
-        if (name.contains(QLatin1String("RGB")) || name.contains(QLatin1String("RGG"))) {
-            action->setEnabled(state.ReferenceItem(name));
-        } else if (name.contains(QLatin1String("ChG"))) {
-            const int n = ComponentNumber(name);
-            action->setEnabled(n >= 0 && n < static_cast<int>(state.PrintItemEnabled.size()) &&
-                               state.PrintItemEnabled[n]);
-        }
-    }
-
-    // 6. Print commands of the whole documentation
-    Action(QStringLiteral("TotalDocumentation"))->setEnabled(state.TotalDocumentation);
-    Action(QStringLiteral("DataTable"))->setEnabled(state.DataTable);
-    Action(QStringLiteral("GrowthReport"))->setEnabled(state.DataTable);
-
-    // The chart still down shows the changed measurements at the next paint.
-    if (chart_->DownChartButton() >= 0) chart_->Update();
+    display_->UpdateChartCommands();
 }
 
 }  // namespace tavlin

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QRect>
 #include <QString>
 #include <array>
 #include <functional>
@@ -13,9 +12,8 @@
 
 #include "app/ChartView.h"
 #include "app/DialogService.h"
+#include "app/EdgeLayout.h"
 #include "app/PaintBox.h"
-#include "app/WorkspaceView.h"
-#include "workspace/IniFile.h"
 #include "workspace/Settings.h"
 #include "workspace/Workspace.h"
 
@@ -36,8 +34,9 @@ class MeasurementController;
 class PersonController;
 class PrintController;
 class WindowLifecycle;
+class WorkspaceDisplay;
 
-class TTavlin_Main : public QMainWindow, public WorkspaceView {
+class TTavlin_Main : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -62,7 +61,7 @@ public:
     // unless an installed copy keeps them apart from the user's data; set before showing.
     void SetReferenceFolder(const QString& folder) { workspace_.SetReferenceFolder(folder); }
     const QString& BackupFolder() const { return workspace_.BackupFolder(); }
-    QString SettingsPath() const { return settings_.Path(); }
+    QString SettingsPath() const;
     bool StartupLoaded() const;
 
     // --- The controllers of the commands ---
@@ -75,8 +74,8 @@ public:
     HelpController& Help() { return *help_; }
     WindowLifecycle& Lifecycle() { return *lifecycle_; }
 
-    void Apply(const std::function<void()>& change) override;
-    void ReloadData() override;
+    // Reads the data files again and shows them, with no chart.
+    void ReloadData();
     // Applies the workspace's chart command state to the menus and buttons.
     void UpdateChartCommands();
     // Shows "Zpracování externích dat" and its options (a click on the splash).
@@ -123,14 +122,6 @@ private:
         QMenu* RefGraphBoys = nullptr;
         QMenu* RefGraphGirls = nullptr;
     };
-    struct Placement {
-        QWidget* widget;
-        QRect designed;
-        bool right;    // follows the right edge
-        bool bottom;   // follows the bottom edge
-        bool stretch;  // follows both edges with its size
-    };
-
     void CreateControls();
     void CreateMenus();
     void CreateControllers();
@@ -141,23 +132,18 @@ private:
                            const std::function<void()>& command);
     // sex -1: the selected child's charts, else the reference charts of that sex.
     void AddPrintSubmenu(QMenu* submenu, const QString& prefix, int sex);
-    void LayoutClient(const QSize& size);
-    // The entries of the start: what the files present and the printer allow.
-    void EnableStartCommands();
-    // The selected child's name in "Vybrané dítě", and the return to the previous files enabled
-    // when there are any: run after every command that changes the workspace.
-    void ShowWorkspace();
     // A click on "Vybrané dítě" chooses a child.
     void LabeledEdit1Click();
 
     Workspace workspace_;
     std::unique_ptr<DialogService> dialogs_;
-    IniFile settings_;
+    Settings settings_;
     Controls ui_;
-    std::vector<Placement> placements_;
+    EdgeLayout layout_;
     std::vector<QAction*> actions_;
 
     std::unique_ptr<ChartView> chart_;
+    std::unique_ptr<WorkspaceDisplay> display_;
     std::unique_ptr<HelpController> help_;
     std::unique_ptr<PrintController> printing_;
     std::unique_ptr<ExchangeController> exchange_;

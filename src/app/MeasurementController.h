@@ -13,12 +13,11 @@ class ChartView;
 class DialogService;
 class Workspace;
 class WorkspaceView;
+struct WindowContext;
 
 class MeasurementController {
 public:
-    // `window` parents the dialogs and the boxes.
-    MeasurementController(Workspace& work, WorkspaceView& view, const std::unique_ptr<DialogService>& dialogs,
-                          ChartView& chart, QWidget* window);
+    explicit MeasurementController(const WindowContext& context);
 
     // "Nové měření", or "Série nových měření": one form after another until one is cancelled.
     void NewMeasurementClick(bool series);

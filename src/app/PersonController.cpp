@@ -8,15 +8,18 @@
 #include "app/MessageBox.h"
 #include "app/PersForm.h"
 #include "app/SelectChild.h"
+#include "app/WindowContext.h"
 #include "app/WorkspaceView.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {
 
-PersonController::PersonController(Workspace& work, WorkspaceView& view,
-                                   const std::unique_ptr<DialogService>& dialogs, ChartView& chart,
-                                   QWidget* window)
-    : workspace_(work), view_(view), dialogs_(dialogs), chart_(chart), window_(window)
+PersonController::PersonController(const WindowContext& context)
+    : workspace_(context.workspace),
+      view_(context.view),
+      dialogs_(context.dialogs),
+      chart_(context.chart),
+      window_(context.window)
 {
 }
 

@@ -11,12 +11,11 @@ class ChartView;
 class DialogService;
 class Workspace;
 class WorkspaceView;
+struct WindowContext;
 
 class PersonController {
 public:
-    // `window` parents the dialogs and the boxes.
-    PersonController(Workspace& work, WorkspaceView& view, const std::unique_ptr<DialogService>& dialogs,
-                     ChartView& chart, QWidget* window);
+    explicit PersonController(const WindowContext& context);
 
     void ChildSelectClick();
     void NewRecordClick();

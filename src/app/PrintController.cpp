@@ -22,12 +22,12 @@
 #include "app/DesktopOpen.h"
 #include "app/DialogService.h"
 #include "app/TabDis.h"
+#include "app/WindowContext.h"
 #include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
 #include "reports/DataTable.h"
 #include "reports/GrowthReport.h"
 #include "reports/ReportCommands.h"
-#include "workspace/IniFile.h"
 #include "workspace/Settings.h"
 #include "workspace/Workspace.h"
 
@@ -40,13 +40,6 @@ QString Text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-const QString kPdfFolder = QStringLiteral("PDF folder");
-const QString kPdfPageSize = QStringLiteral("PDF page size");
-const QString kPrinter = QStringLiteral("Printer");
-const QString kPaperSize = QStringLiteral("Paper size");
-const QString kPrintToPdf = QStringLiteral("Print to PDF");
-const QString kPrintPreview = QStringLiteral("Print preview");
-
 // The key of a printer's page size ("A4"); empty for a custom size.
 QString PageSizeKey(const QPrinter& printer)
 {
@@ -56,17 +49,15 @@ QString PageSizeKey(const QPrinter& printer)
 
 }  // namespace
 
-PrintController::PrintController(const Workspace& work, const std::unique_ptr<DialogService>& dialogs,
-                                 IniFile& settings, const ChartView& chart, QWidget* window,
-                                 const PrintEntries& entries)
-    : workspace_(work),
-      dialogs_(dialogs),
-      settings_(settings),
-      chart_(chart),
-      window_(window),
+PrintController::PrintController(const WindowContext& context, const PrintEntries& entries)
+    : workspace_(context.workspace),
+      dialogs_(context.dialogs),
+      settings_(context.settings),
+      chart_(context.chart),
+      window_(context.window),
       entries_(entries)
 {
-    tabDis_ = new TTabDis(window);
+    tabDis_ = new TTabDis(window_);
     tabDis_->onPrint = [this] {
         RunPrintCommand(CurrentReportSubject(),
                         [this](PrintJobs& jobs) { PrintSummaryDocument(jobs, tabDis_->Document()); });
@@ -88,25 +79,25 @@ PrinterChoice PrintController::ChosenPrinter() const
 {
     PrinterChoice choice;
     // The printer chosen in "Nastavení tiskárny" while it exists, else the one found at start.
-    const QString stored = settings_.ReadString(kSettingsBasic, kPrinter, QString());
+    const QString& stored = settings_.printer;
     choice.printerName =
         !stored.isEmpty() && QPrinterInfo::availablePrinterNames().contains(stored) ? stored : printerName_;
     if (choice.printerName.isEmpty()) return choice;
-    choice.pageSize = settings_.ReadString(kSettingsBasic, kPaperSize, QString());
+    choice.pageSize = settings_.paperSize;
     choice.copies = printerCopies_;
     return choice;
 }
 
 bool PrintController::PrintsToPdf() const
 {
-    return printerName_.isEmpty() || settings_.ReadBool(kSettingsBasic, kPrintToPdf, false);
+    return printerName_.isEmpty() || settings_.printToPdf;
 }
 
 void PrintController::ShowChoice()
 {
     entries_.toPdf->setChecked(PrintsToPdf());
     entries_.toPdf->setEnabled(!printerName_.isEmpty());  // without a printer every print is a PDF
-    entries_.preview->setChecked(settings_.ReadBool(kSettingsBasic, kPrintPreview, false));
+    entries_.preview->setChecked(settings_.printPreview);
 }
 
 void PrintController::DetectPrinter()
@@ -132,14 +123,13 @@ void PrintController::GrowthReportClick()
 // Each click turns the setting over, whatever the entry showed (the menu shows the settings).
 void PrintController::PrintToPdfClick()
 {
-    if (!printerName_.isEmpty()) settings_.WriteBool(kSettingsBasic, kPrintToPdf, !PrintsToPdf());
+    if (!printerName_.isEmpty()) settings_.Choose(&Settings::printToPdf, !PrintsToPdf());
     ShowChoice();
 }
 
 void PrintController::PrintPreviewClick()
 {
-    settings_.WriteBool(kSettingsBasic, kPrintPreview,
-                        !settings_.ReadBool(kSettingsBasic, kPrintPreview, false));
+    settings_.Choose(&Settings::printPreview, !settings_.printPreview);
     ShowChoice();
 }
 
@@ -150,20 +140,19 @@ void PrintController::PrinterSetupClick()
         // The page of the PDF files.
         printer.setOutputFormat(QPrinter::PdfFormat);
         QPageSize size(QPageSize::A4);
-        PageSizeFromName(settings_.ReadString(kSettingsBasic, kPdfPageSize, QStringLiteral("A4")), size);
+        PageSizeFromName(settings_.pdfPageSize, size);
         printer.setPageSize(size);
         if (!dialogs_->PrinterSetup(printer, true)) return;
         const QString key = PageSizeKey(printer);
-        if (!key.isEmpty()) settings_.WriteString(kSettingsBasic, kPdfPageSize, key);
+        if (!key.isEmpty()) settings_.Choose(&Settings::pdfPageSize, key);
         return;
     }
     ApplyPrinterChoice(printer, ChosenPrinter());
     if (!dialogs_->PrinterSetup(printer, false)) return;
     // A printer the system does not know keeps no name; the one chosen before stays then.
-    if (!printer.printerName().isEmpty())
-        settings_.WriteString(kSettingsBasic, kPrinter, printer.printerName());
+    if (!printer.printerName().isEmpty()) settings_.Choose(&Settings::printer, printer.printerName());
     const QString key = PageSizeKey(printer);
-    if (!key.isEmpty()) settings_.WriteString(kSettingsBasic, kPaperSize, key);
+    if (!key.isEmpty()) settings_.Choose(&Settings::paperSize, key);
     printerCopies_ = std::max(1, printer.copyCount());
     if (!printer.printerName().isEmpty())
         entries_.setup->setToolTip(QStringLiteral("Tiskárna: ") + printer.printerName());
@@ -182,9 +171,9 @@ bool PrintController::RunPrintCommand(const QString& subject, const std::functio
     };
     const bool toPdf = PrintsToPdf();
     QPageSize pageSize(QPageSize::A4);
-    PageSizeFromName(settings_.ReadString(kSettingsBasic, kPdfPageSize, QStringLiteral("A4")), pageSize);
+    PageSizeFromName(settings_.pdfPageSize, pageSize);
 
-    if (settings_.ReadBool(kSettingsBasic, kPrintPreview, false)) {
+    if (settings_.printPreview) {
         QPrinter preview(QPrinter::HighResolution);
         if (toPdf) {
             preview.setOutputFormat(QPrinter::PdfFormat);
@@ -219,12 +208,12 @@ bool PrintController::RunPrintCommand(const QString& subject, const std::functio
         return true;
     }
 
-    const QString folder = settings_.ReadString(kSettingsBasic, kPdfFolder, QDir::homePath());
-    const QString preset = QDir(folder).filePath(SuggestedPdfName(subject, QDate::currentDate()));
+    const QString preset =
+        QDir(settings_.pdfFolder).filePath(SuggestedPdfName(subject, QDate::currentDate()));
     QString path = dialogs_->SavePdf(QStringLiteral("Tisk do souboru PDF"), preset);
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
-    settings_.WriteString(kSettingsBasic, kPdfFolder, QFileInfo(path).absolutePath());
+    settings_.Choose(&Settings::pdfFolder, QFileInfo(path).absolutePath());
 
     PdfPrintJobs jobs(path, pageSize);
     {

@@ -15,12 +15,13 @@ namespace tavlin {
 
 class ChartView;
 class DialogService;
-class IniFile;
 class PrintJobs;
 class TTabDis;
 class Workspace;
 struct ChartInput;
 struct PrinterChoice;
+struct Settings;
+struct WindowContext;
 
 // The entries of "Tisk" that show the printer choice.
 struct PrintEntries {
@@ -31,9 +32,8 @@ struct PrintEntries {
 
 class PrintController {
 public:
-    // `dialogs` is the window's service, which tests replace; `window` parents the viewer.
-    PrintController(const Workspace& work, const std::unique_ptr<DialogService>& dialogs, IniFile& settings,
-                    const ChartView& chart, QWidget* window, const PrintEntries& entries);
+    // The window parents the viewer.
+    PrintController(const WindowContext& context, const PrintEntries& entries);
 
     // The summary table viewer, created once.
     TTabDis* TabDis() const { return tabDis_; }
@@ -80,7 +80,7 @@ private:
 
     const Workspace& workspace_;
     const std::unique_ptr<DialogService>& dialogs_;
-    IniFile& settings_;
+    Settings& settings_;
     const ChartView& chart_;
     QWidget* window_;
     PrintEntries entries_;

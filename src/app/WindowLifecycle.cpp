@@ -10,36 +10,27 @@
 #include "app/ErrorReport.h"
 #include "app/MessageBox.h"
 #include "app/PrintController.h"
+#include "app/WindowContext.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkspaceView.h"
 #include "base/Errors.h"
 #include "cli/Version.h"
-#include "workspace/IniFile.h"
 #include "workspace/Settings.h"
 #include "workspace/StartupCheck.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {
 
-namespace {
-
-const QString kBackup = QStringLiteral("Backup");
-const QString kWindowSizes = QStringLiteral("Window sizes");
-const QString kAbout = QStringLiteral("About");
-
-}  // namespace
-
-WindowLifecycle::WindowLifecycle(QMainWindow* window, Workspace& work, WorkspaceView& view,
-                                 const std::unique_ptr<DialogService>& dialogs, IniFile& settings,
-                                 ChartView& chart, PrintController& printing, TAboutForm* about)
-    : window_(window),
-      workspace_(work),
-      view_(view),
-      dialogs_(dialogs),
-      settings_(settings),
-      chart_(chart),
+WindowLifecycle::WindowLifecycle(const WindowContext& context, PrintController& printing, TAboutForm* about)
+    : window_(context.window),
+      workspace_(context.workspace),
+      view_(context.view),
+      dialogs_(context.dialogs),
+      settings_(context.settings),
+      chart_(context.chart),
       printing_(printing),
-      about_(about)
+      about_(about),
+      settingsFile_(SettingsFilePath(workspace_.ProgramFolder()))
 {
 }
 
@@ -53,24 +44,12 @@ bool WindowLifecycle::FirstShow()
 void WindowLifecycle::FormShow()
 {
     // 1. Settings
-    settings_.Load();
-    ChartSettings chart;
-    chart.joinPoints = settings_.ReadBool(kSettingsBasic, kSettingsLines, false);
-    chart.breastfedCurves = settings_.ReadBool(kSettingsBasic, kSettingsInfants, false);
-    chart.correctAge = settings_.ReadBool(kSettingsBasic, kSettingsCorrectedAge, true);
-    chart_.SetSettings(chart);
-    workspace_.SetBackupFolder(settings_.ReadString(kBackup, QStringLiteral("Folder"), QDir::homePath()));
-    normalSize_ = settings_.ReadBool(kWindowSizes, QStringLiteral("Normal size"), false);
-    storedWidth_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Width"), 0);
-    storedHeight_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Height"), 0);
-    storedLeft_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Left"), 0);
-    storedTop_ = settings_.ReadInteger(kWindowSizes, QStringLiteral("Top"), 0);
-    startChild_ = settings_.ReadString(kSettingsBasic, kSettingsSelectedChild, QString());
-    about_->SetPublisher(
-        settings_.ReadString(kAbout, QStringLiteral("Publisher"), QStringLiteral("Tavlin")),
-        TAboutForm::ResolveAddress(
-            settings_.ReadString(kAbout, QStringLiteral("Web address"), QStringLiteral("README.md")),
-            workspace_.ReferenceFolder()));
+    settingsFile_.Load();
+    settings_ = Settings::Read(settingsFile_);
+    chart_.SetSettings(settings_.chart);
+    workspace_.SetBackupFolder(settings_.backupFolder);
+    about_->SetPublisher(settings_.publisher,
+                         TAboutForm::ResolveAddress(settings_.webAddress, workspace_.ReferenceFolder()));
 
     // 2. Hover hints close when the application is deactivated.
     chart_.InstallHintHiding();
@@ -98,9 +77,9 @@ void WindowLifecycle::MsgStartupLoad()
     chart_.SetStartupLoaded(true);
 
     // 1.-2. Window bounds
-    if (storedWidth_ != 0 && storedHeight_ != 0)
-        PlaceWindow(window_, QPoint(storedLeft_, storedTop_), QSize(storedWidth_, storedHeight_));
-    if (!normalSize_) window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
+    if (settings_.width != 0 && settings_.height != 0)
+        PlaceWindow(window_, QPoint(settings_.left, settings_.top), QSize(settings_.width, settings_.height));
+    if (!settings_.normalSize) window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
 
     // 3. The program folder for the norm dialog and as the current directory
     normDialogFolder_ = workspace_.ReferenceFolder();
@@ -116,8 +95,7 @@ void WindowLifecycle::MsgStartupLoad()
         StartupFindings found = CheckAtStart(workspace_.ProgramFolder(), workspace_.BackupFolder());
         QString normError;
         try {
-            workspace_.LoadReferences([this] { return ChooseNormFile(); },
-                                      Settings::Read(settings_).BreastfedPassPhrase());
+            workspace_.LoadReferences([this] { return ChooseNormFile(); }, settings_.BreastfedPassPhrase());
         } catch (const TavlinError& e) {
             normError = e.message();
         }
@@ -140,9 +118,9 @@ void WindowLifecycle::MsgStartupLoad()
 
 void WindowLifecycle::SelectStartChild()
 {
-    if (startChild_.isEmpty()) return;
+    if (settings_.selectedChild.isEmpty()) return;
     for (const TPersIdent& person : workspace_.PersonList()) {
-        if (PersonIdToHex(person.Id) != startChild_) continue;
+        if (PersonIdToHex(person.Id) != settings_.selectedChild) continue;
         // A child that cannot be read is left unselected; the start goes on.
         RunCommand([&] { view_.Apply([&] { workspace_.SelectChild(person.Position); }); });
         return;
@@ -154,29 +132,21 @@ void WindowLifecycle::FormDestroy()
     if (destroyed_) return;
     destroyed_ = true;
     if (!shown_) return;  // the settings were never read, so there is nothing to keep
-    const ChartSettings& chart = chart_.Settings();
-    settings_.WriteBool(kSettingsBasic, kSettingsLines, chart.joinPoints);
-    settings_.WriteBool(kSettingsBasic, kSettingsInfants, chart.breastfedCurves);
-    // Written once it was turned off, so the settings of those who never touch it stay as they were.
-    if (!chart.correctAge || settings_.HasKey(kSettingsBasic, kSettingsCorrectedAge))
-        settings_.WriteBool(kSettingsBasic, kSettingsCorrectedAge, chart.correctAge);
-    settings_.WriteString(kBackup, QStringLiteral("Folder"), workspace_.BackupFolder());
-    // Kept only once there was a child to keep, so untouched settings files stay as they were.
-    const QString selected =
+    settings_.chart = chart_.Settings();
+    settings_.backupFolder = workspace_.BackupFolder();
+    settings_.selectedChild =
         workspace_.ChildSelected() ? PersonIdToHex(workspace_.SelectedChild().Id) : QString();
-    if (!selected.isEmpty() || settings_.HasKey(kSettingsBasic, kSettingsSelectedChild))
-        settings_.WriteString(kSettingsBasic, kSettingsSelectedChild, selected);
-    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
-        // The bounds of the last normal state stay as they were.
-        settings_.WriteBool(kWindowSizes, QStringLiteral("Normal size"), false);
-    } else {
-        settings_.WriteBool(kWindowSizes, QStringLiteral("Normal size"), true);
-        settings_.WriteInteger(kWindowSizes, QStringLiteral("Width"), window_->width());
-        settings_.WriteInteger(kWindowSizes, QStringLiteral("Height"), window_->height());
-        settings_.WriteInteger(kWindowSizes, QStringLiteral("Left"), window_->pos().x());
-        settings_.WriteInteger(kWindowSizes, QStringLiteral("Top"), window_->pos().y());
+    // A window that is not in its normal state keeps the bounds of the last normal one.
+    settings_.normalSize =
+        !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    if (settings_.normalSize) {
+        settings_.width = window_->width();
+        settings_.height = window_->height();
+        settings_.left = window_->pos().x();
+        settings_.top = window_->pos().y();
     }
-    settings_.Save();
+    settings_.Write(settingsFile_);
+    settingsFile_.Save();
     workspace_.ReleaseReferences();
 }
 

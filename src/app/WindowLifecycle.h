@@ -6,27 +6,30 @@
 #include <QString>
 #include <memory>
 
+#include "workspace/IniFile.h"
+
 class QMainWindow;
 
 namespace tavlin {
 
 class ChartView;
 class DialogService;
-class IniFile;
 class PrintController;
 class TAboutForm;
 class Workspace;
 class WorkspaceView;
+struct Settings;
+struct WindowContext;
 
 class WindowLifecycle {
 public:
-    WindowLifecycle(QMainWindow* window, Workspace& work, WorkspaceView& view,
-                    const std::unique_ptr<DialogService>& dialogs, IniFile& settings, ChartView& chart,
-                    PrintController& printing, TAboutForm* about);
+    WindowLifecycle(const WindowContext& context, PrintController& printing, TAboutForm* about);
 
+    // "tavlin.ini" in the program folder.
+    const QString& SettingsPath() const { return settingsFile_.Path(); }
     // True the first time only: the window is shown, its settings are to be read.
     bool FirstShow();
-    // Reads the settings into the window's parts.
+    // Reads the settings file and hands its values to the window's parts.
     void FormShow();
     // The start-up sequence, once.
     void MsgStartupLoad();
@@ -46,19 +49,15 @@ private:
     Workspace& workspace_;
     WorkspaceView& view_;
     const std::unique_ptr<DialogService>& dialogs_;
-    IniFile& settings_;
+    Settings& settings_;
     ChartView& chart_;
     PrintController& printing_;
     TAboutForm* about_;
 
-    bool normalSize_ = false;
-    int storedWidth_ = 0;
-    int storedHeight_ = 0;
-    int storedLeft_ = 0;
-    int storedTop_ = 0;
+    // Read at the first show and written back at the end, so that its unknown lines stay.
+    IniFile settingsFile_;
     QString versionText_;
     QString normDialogFolder_;
-    QString startChild_;  // PersonId (hex) of the child to select once the data are read
     int splashIntervalMs_ = 8000;
     bool shown_ = false;
     bool startupLoaded_ = false;

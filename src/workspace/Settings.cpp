@@ -2,6 +2,7 @@
 #include "workspace/Settings.h"
 
 #include <QDir>
+#include <algorithm>
 
 #include "norms/Breastfed.h"
 
@@ -9,6 +10,7 @@ namespace tavlin {
 
 namespace {
 
+const QString kBasic = QStringLiteral("Basic");
 const QString kBackup = QStringLiteral("Backup");
 const QString kWindowSizes = QStringLiteral("Window sizes");
 const QString kExchange = QStringLiteral("Exchange");
@@ -16,6 +18,7 @@ const QString kAbout = QStringLiteral("About");
 
 enum class Kept {
     WhenChanged,  // written when it differs from what the file says
+    OnceSet,      // written once it differs from its default, and from then on at every save
     Always,       // written at every save
     WhileNormal,  // the window's bounds: written while the window is in its normal state
 };
@@ -24,17 +27,17 @@ enum class Kept {
 template <typename F, typename... S>
 void ForEachKey(F&& f, S&... s)
 {
-    f(kSettingsBasic, kSettingsLines, Kept::Always, s.chart.joinPoints...);
-    f(kSettingsBasic, kSettingsInfants, Kept::Always, s.chart.breastfedCurves...);
-    f(kSettingsBasic, kSettingsCorrectedAge, Kept::WhenChanged, s.chart.correctAge...);
-    f(kSettingsBasic, kSettingsSelectedChild, Kept::WhenChanged, s.selectedChild...);
-    f(kSettingsBasic, QStringLiteral("Breastfed pass phrase"), Kept::WhenChanged, s.breastfedPassPhrase...);
-    f(kSettingsBasic, QStringLiteral("Printer"), Kept::WhenChanged, s.printer...);
-    f(kSettingsBasic, QStringLiteral("Paper size"), Kept::WhenChanged, s.paperSize...);
-    f(kSettingsBasic, QStringLiteral("Print to PDF"), Kept::WhenChanged, s.printToPdf...);
-    f(kSettingsBasic, QStringLiteral("Print preview"), Kept::WhenChanged, s.printPreview...);
-    f(kSettingsBasic, QStringLiteral("PDF page size"), Kept::WhenChanged, s.pdfPageSize...);
-    f(kSettingsBasic, QStringLiteral("PDF folder"), Kept::WhenChanged, s.pdfFolder...);
+    f(kBasic, QStringLiteral("Lines"), Kept::Always, s.chart.joinPoints...);
+    f(kBasic, QStringLiteral("Infants"), Kept::Always, s.chart.breastfedCurves...);
+    f(kBasic, QStringLiteral("Corrected age"), Kept::OnceSet, s.chart.correctAge...);
+    f(kBasic, QStringLiteral("Selected child"), Kept::OnceSet, s.selectedChild...);
+    f(kBasic, QStringLiteral("Breastfed pass phrase"), Kept::WhenChanged, s.breastfedPassPhrase...);
+    f(kBasic, QStringLiteral("Printer"), Kept::WhenChanged, s.printer...);
+    f(kBasic, QStringLiteral("Paper size"), Kept::WhenChanged, s.paperSize...);
+    f(kBasic, QStringLiteral("Print to PDF"), Kept::WhenChanged, s.printToPdf...);
+    f(kBasic, QStringLiteral("Print preview"), Kept::WhenChanged, s.printPreview...);
+    f(kBasic, QStringLiteral("PDF page size"), Kept::WhenChanged, s.pdfPageSize...);
+    f(kBasic, QStringLiteral("PDF folder"), Kept::WhenChanged, s.pdfFolder...);
     f(kBackup, QStringLiteral("Folder"), Kept::Always, s.backupFolder...);
     f(kWindowSizes, QStringLiteral("Normal size"), Kept::Always, s.normalSize...);
     f(kWindowSizes, QStringLiteral("Width"), Kept::WhileNormal, s.width...);
@@ -96,13 +99,51 @@ Settings Settings::Read(const IniFile& file)
 void Settings::Write(IniFile& file) const
 {
     const Settings stored = Read(file);
+    const Settings defaults;
+    for (const int chosen : chosen_) {
+        int index = 0;
+        ForEachKey(
+            [&](const QString& section, const QString& key, Kept, const auto& value) {
+                if (index++ == chosen) WriteValue(file, section, key, value);
+            },
+            *this);
+    }
     ForEachKey(
-        [&](const QString& section, const QString& key, Kept kept, const auto& value, const auto& before) {
-            const bool write = kept == Kept::Always || (kept == Kept::WhileNormal && normalSize) ||
-                               (kept == Kept::WhenChanged && value != before);
+        [&](const QString& section, const QString& key, Kept kept, const auto& value, const auto& before,
+            const auto& byDefault) {
+            bool write = false;
+            switch (kept) {
+                case Kept::WhenChanged:
+                    write = value != before;
+                    break;
+                case Kept::OnceSet:
+                    write = value != byDefault || file.HasKey(section, key);
+                    break;
+                case Kept::Always:
+                    write = true;
+                    break;
+                case Kept::WhileNormal:
+                    write = normalSize;
+                    break;
+            }
             if (write) WriteValue(file, section, key, value);
         },
-        *this, stored);
+        *this, stored, defaults);
+}
+
+void Settings::MarkChosen(const void* member)
+{
+    int index = 0;
+    int found = -1;
+    ForEachKey(
+        [&](const QString&, const QString&, Kept, const auto& value) {
+            if (static_cast<const void*>(&value) == member) found = index;
+            ++index;
+        },
+        *this);
+    Q_ASSERT(found >= 0);
+    if (found >= 0 && std::find(chosen_.begin(), chosen_.end(), found) == chosen_.end())
+        chosen_.push_back(found);
 }
 
 QString Settings::BreastfedPassPhrase() const

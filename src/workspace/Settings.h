@@ -4,18 +4,12 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "charts/ChartCatalogue.h"
 #include "workspace/IniFile.h"
 
 namespace tavlin {
-
-// The sections and the keys read in more than one place.
-inline const QString kSettingsBasic = QStringLiteral("Basic");
-inline const QString kSettingsLines = QStringLiteral("Lines");      // "Spojnice bodů"
-inline const QString kSettingsInfants = QStringLiteral("Infants");  // "Růst kojených"
-inline const QString kSettingsCorrectedAge = QStringLiteral("Corrected age");
-inline const QString kSettingsSelectedChild = QStringLiteral("Selected child");
 
 struct Settings {
     // --- [Basic] ---
@@ -59,7 +53,18 @@ struct Settings {
     // Puts the values into `file` (saved by the caller). A key the file lacks is added only when
     // its value says more than the default, so the settings of one who never changed anything
     // stay as they were; Lines, Infants, the backup folder and the window's state are always kept.
+    // Keys chosen in the window come first, in the order they were first chosen, each also when
+    // it ends where it began: the file gets them as when every choice was written at once.
     void Write(IniFile& file) const;
+
+    // Sets a value the user chose in the window (a printer, a switch, a folder); `member` is one
+    // of this value's own.
+    template <typename T>
+    void Choose(T Settings::*member, T value)
+    {
+        this->*member = std::move(value);
+        MarkChosen(&(this->*member));
+    }
 
     // The pass phrase that opens the breastfed tables.
     QString BreastfedPassPhrase() const;
@@ -67,6 +72,13 @@ struct Settings {
     const QString& InputFolder() const { return inputFolder.isEmpty() ? exchangeFolder : inputFolder; }
 
     friend bool operator==(const Settings&, const Settings&) = default;
+
+private:
+    void MarkChosen(const void* member);
+
+    // The keys chosen, by their place in the list of keys; two values are equal only with the same
+    // keys chosen.
+    std::vector<int> chosen_;
 };
 
 // Read(file) of the settings file at `path`: nothing to read gives the defaults.

@@ -45,6 +45,7 @@ private slots:
     void checkBoxesAndBackupFolderRoundTrip();
     void unwritableSettingsAreReported();
     void correctedAgeIsOnUntilTurnedOff();
+    void aChoiceTurnedBackKeepsItsKey();
 };
 
 void TestSettings::readsValuesAndDefaults_data()
@@ -300,6 +301,23 @@ void TestSettings::correctedAgeIsOnUntilTurnedOff()
         t.window->close();
     }
     QVERIFY(SettingsBytes(dir.path()).startsWith(before + "Corrected age=1\r\n"));
+}
+
+// A switch turned on and off again keeps its key, before the keys every save writes.
+void TestSettings::aChoiceTurnedBackKeepsItsKey()
+{
+    QTemporaryDir dir;
+    QVERIFY(CopyStagedNorms(dir.path()));
+    WriteSettings(dir.path(), "[Basic]\r\nLines=1\r\n");
+    {
+        WindowUnderTest t(dir.path());
+        QVERIFY(t.Start());
+        t.Action("PrintPreview")->trigger();
+        t.Action("PrintPreview")->trigger();
+        t.window->close();
+    }
+    QVERIFY(SettingsBytes(dir.path())
+                .startsWith("[Basic]\r\nLines=1\r\nPrint preview=0\r\nInfants=0\r\n[Backup]"));
 }
 
 QTEST_MAIN(TestSettings)

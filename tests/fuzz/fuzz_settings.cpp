@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.Load();
     Settings read = Settings::Read(settings);
     (void)read.BreastfedPassPhrase();
-    (void)settings.ReadBool(kSettingsBasic, kSettingsLines, true);
+    (void)settings.ReadBool(QStringLiteral("Basic"), QStringLiteral("Lines"), true);
     (void)settings.ReadInteger(QStringLiteral("Window sizes"), QStringLiteral("Left"), -1);
     (void)settings.ReadString(QStringLiteral("Backup"), QStringLiteral("Folder"), {});
     read.chart.breastfedCurves = true;
     read.width = 800;
     read.normalSize = true;
     read.Write(settings);
-    settings.WriteBool(kSettingsBasic, kSettingsInfants, true);
+    settings.WriteBool(QStringLiteral("Basic"), QStringLiteral("Infants"), true);
     settings.WriteInteger(QStringLiteral("Window sizes"), QStringLiteral("Width"), 800);
     const QString text = settings.ToText();
     try {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniFile again(path);
     again.Load();
     if (again.ToText() != text) fuzz::Broken("saved settings load back as they were");
-    if (!again.ReadBool(kSettingsBasic, kSettingsInfants, false) ||
+    if (!again.ReadBool(QStringLiteral("Basic"), QStringLiteral("Infants"), false) ||
         again.ReadInteger(QStringLiteral("Window sizes"), QStringLiteral("Width"), 0) != 800)
         fuzz::Broken("written settings read back");
     if (!(Settings::Read(again) == read)) fuzz::Broken("a settings value written reads back as it was");

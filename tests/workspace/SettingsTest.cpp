@@ -103,6 +103,27 @@ TEST(SettingsTest, ASaveChangesOnlyWhatChanged)
     EXPECT_EQ(Settings::Read(file), changed);
 }
 
+// A value chosen in the window is kept even when it ends where it began, and the keys first chosen
+// in a run come before those a save always writes, in the order they were chosen; a key set once
+// is written again at every save.
+TEST(SettingsTest, ChosenValuesKeepTheirKeysInTheOrderChosen)
+{
+    IniFile file = Parsed(QStringLiteral("[Basic]\r\nCorrected age=2\r\nSelected child=\r\n"));
+    Settings settings = Settings::Read(file);
+    settings.Choose(&Settings::exchangeFolder, QStringLiteral("/export"));
+    settings.Choose(&Settings::printToPdf, true);
+    settings.Choose(&Settings::exchangeFolder, QDir::homePath());  // back to the default
+    settings.Choose(&Settings::printToPdf, false);
+    settings.Choose(&Settings::pdfPageSize, QStringLiteral("A4"));
+    settings.Write(file);
+    const QString home = QDir::homePath();
+    EXPECT_EQ(file.ToText(),
+              QStringLiteral("[Basic]\r\nCorrected age=1\r\nSelected child=\r\nPrint to PDF=0\r\n"
+                             "PDF page size=A4\r\nLines=0\r\nInfants=0\r\n[Exchange]\r\nFolder=") +
+                  home + QStringLiteral("\r\n[Backup]\r\nFolder=") + home +
+                  QStringLiteral("\r\n[Window sizes]\r\nNormal size=0\r\n"));
+}
+
 TEST(SettingsTest, LoadedFromTheProgramFolder)
 {
     QTemporaryDir dir;

@@ -2,19 +2,24 @@
 // workspace acts.
 #include "app/MeasurementController.h"
 
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QStringList>
+
 #include "app/ChartView.h"
 #include "app/DialogService.h"
 #include "app/MeasForm.h"
 #include "app/MessageBox.h"
 #include "app/SelectChild.h"
 #include "app/WorkspaceView.h"
+#include "norms/TextConvert.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {
 
 MeasurementController::MeasurementController(Workspace& work, WorkspaceView& view,
                                              const std::unique_ptr<DialogService>& dialogs, ChartView& chart,
-                                             QWidget* window)
+                                             QMainWindow* window)
     : workspace_(work), view_(view), dialogs_(dialogs), chart_(chart), window_(window)
 {
 }
@@ -70,15 +75,20 @@ void MeasurementController::DeleteMeasurementClick()
     std::vector<int> chosen;
     ShowMeasurementList(true, chosen);
     if (chosen.empty()) return;
+    QStringList dates;
+    for (int index : chosen) dates << DateToText(workspace_.Measurements()[size_t(index)].Record.Date);
+    const QString dateList = dates.join(QStringLiteral(", "));
     // As for children: nothing goes without a question that says what goes; Enter keeps it.
     if (MessageBox::question(window_,
-                             QStringLiteral("Smazat %1 měření dítěte %2?")
+                             QStringLiteral("Smazat %1 měření dítěte %2 (%3)?")
                                  .arg(chosen.size())
-                                 .arg(workspace_.SelectedChild().DisplayName().trimmed()),
+                                 .arg(workspace_.SelectedChild().DisplayName().trimmed(), dateList),
                              MessageBox::Yes | MessageBox::No, MessageBox::No) != MessageBox::Yes)
         return;
     view_.Apply([&] { workspace_.DeleteMeasurements(chosen); });
     chart_.Update();
+    window_->statusBar()->showMessage(
+        QStringLiteral("Smazáno měření: %1 (%2)").arg(chosen.size()).arg(dateList));
 }
 
 int MeasurementController::ShowMeasurementList(bool multiple, std::vector<int>& chosen)

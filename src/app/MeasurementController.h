@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
+class QMainWindow;
 
 namespace tavlin {
 
@@ -16,9 +16,9 @@ class WorkspaceView;
 
 class MeasurementController {
 public:
-    // `window` parents the dialogs and the boxes.
+    // `window` parents the dialogs and the boxes and says in its status bar what was deleted.
     MeasurementController(Workspace& work, WorkspaceView& view, const std::unique_ptr<DialogService>& dialogs,
-                          ChartView& chart, QWidget* window);
+                          ChartView& chart, QMainWindow* window);
 
     // "Nové měření", or "Série nových měření": one form after another until one is cancelled.
     void NewMeasurementClick(bool series);
@@ -34,7 +34,7 @@ private:
     WorkspaceView& view_;
     const std::unique_ptr<DialogService>& dialogs_;
     ChartView& chart_;
-    QWidget* window_;
+    QMainWindow* window_;
 };
 
 }  // namespace tavlin

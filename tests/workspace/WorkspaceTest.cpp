@@ -529,7 +529,10 @@ TEST_F(WorkspaceTest, BackupRestoreAndReturnToThePreviousFiles)
     work_.DeleteChildren({0});
     const QByteArray afterDeletion = Bytes("peda.tvl");
     work_.RestoreFrom(store.path());
-    EXPECT_FALSE(work_.ChildSelected());
+    // The child worked with is in the backup too: she stays selected, with her measurements.
+    ASSERT_TRUE(work_.ChildSelected());
+    EXPECT_EQ(work_.SelectedChild().DisplayName(), QStringLiteral("Nováková Eva"));
+    EXPECT_EQ(work_.Measurements().size(), 3u);
     EXPECT_EQ(work_.PersonCount(), 2);
     EXPECT_EQ(Bytes("peda.~tvl"), afterDeletion);
 

@@ -9,29 +9,10 @@
 
 namespace tavlin {
 
-namespace {
-
-// Qt's folder dialog does nothing when a file is chosen; a file of the folder chooses its folder.
-class FolderOfFileDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-    void accept() override
-    {
-        const QStringList chosen = selectedFiles();
-        if (!chosen.isEmpty() && QFileInfo(chosen.constFirst()).isFile())
-            done(QDialog::Accepted);
-        else
-            QFileDialog::accept();
-    }
-};
-
-}  // namespace
-
 QFileDialog* CreateFolderDialog(QWidget* parent, const QString& title, const QString& start, bool allowCreate,
                                 const QStringList& places)
 {
-    auto* dialog = new FolderOfFileDialog(parent, title, start);
+    auto* dialog = new QFileDialog(parent, title, start);
     dialog->setFileMode(QFileDialog::Directory);
     // A folder to read from shows its files, so that the data files in it can be seen.
     dialog->setOption(QFileDialog::ShowDirsOnly, allowCreate);
@@ -55,8 +36,7 @@ QString ChooseFolder(QWidget* parent, const QString& title, const QString& start
 {
     std::unique_ptr<QFileDialog> dialog(CreateFolderDialog(parent, title, start, allowCreate, places));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
-    const QFileInfo chosen(dialog->selectedFiles().constFirst());
-    return chosen.isFile() ? chosen.absolutePath() : chosen.filePath();
+    return dialog->selectedFiles().constFirst();
 }
 
 }  // namespace tavlin

@@ -2,7 +2,6 @@
 // with the folder dialogs and the message boxes answered by the test.
 #include <QAction>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
@@ -304,27 +303,14 @@ void TestBackupRestore::restoreFolderDialogCannotCreateFolders()
     }
 }
 
-// The backup's files can be seen in the restore's dialog, and choosing one chooses its folder; the
-// backup's dialog shows folders only.
+// The backup's files can be seen in the restore's dialog; the backup's dialog shows folders only.
 void TestBackupRestore::restoreFolderDialogShowsTheFiles()
 {
-    const QString file = program_->filePath(QStringLiteral("peda.tvl"));
     for (const bool allowCreate : {true, false}) {
         std::unique_ptr<QFileDialog> dialog(
             CreateFolderDialog(nullptr, QStringLiteral("Složka"), program_->path(), allowCreate));
         QCOMPARE(dialog->testOption(QFileDialog::ShowDirsOnly), allowCreate);
     }
-    std::unique_ptr<QFileDialog> dialog(
-        CreateFolderDialog(nullptr, QStringLiteral("Složka"), program_->path(), false));
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), kPatienceMs));
-    // As a user picks it: its name in the dialog's name field.
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setText(QStringLiteral("peda.tvl"));
-    QCOMPARE(dialog->selectedFiles(), QStringList{file});
-    static_cast<QDialog*>(dialog.get())->accept();
-    QCOMPARE(dialog->result(), int(QDialog::Accepted));
 }
 
 void TestBackupRestore::restoreStartsInTheBackupFolder()

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <optional>
 
+#include "base/TextConvert.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
 #include "norms/Stat.h"
 #include "norms/TargetHeight.h"
-#include "norms/TextConvert.h"
 #include "records/ChildAge.h"
 
 namespace tavlin {

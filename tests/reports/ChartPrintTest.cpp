@@ -6,7 +6,7 @@
 
 #include "RecordingPrintJobs.h"
 #include "ReportTestData.h"
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 #include "reports/ChartPrint.h"
 
 namespace tavlin {

@@ -12,7 +12,7 @@
 #include "app/MessageBox.h"
 #include "app/SelectChild.h"
 #include "app/WorkspaceView.h"
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {

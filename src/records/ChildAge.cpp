@@ -4,9 +4,9 @@
 #include <QDate>
 #include <algorithm>
 
+#include "base/TextConvert.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

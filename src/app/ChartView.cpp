@@ -159,6 +159,13 @@ void ChartView::ReleaseAll()
     ui_.print->setEnabled(false);
 }
 
+void ChartView::Show(int kind)
+{
+    if (kind < 0 || kind >= kChartButtonCount || !ui_.buttons[kind]->isEnabled()) return;
+    for (int k = 0; k < kChartButtonCount; ++k) ui_.buttons[k]->setChecked(k == kind);
+    ChartButtonClick(ui_.buttons[kind]);
+}
+
 void ChartView::ShowCommandState(const ChartCommandState& state, int downButton)
 {
     // A chart that lost its last point goes away with its hover targets.
@@ -208,11 +215,17 @@ void ChartView::Paint(QPainter& painter)
 
 QString ChartView::EmptyChartHint() const
 {
-    // A first start shows a grey area and grey buttons: the one way on is named.
-    if (!startupLoaded_ || workspace_.PersonCount() > 0) return {};
-    return QStringLiteral(
-        "Zatím zde není žádné dítě.\nPrvní záznam založíte klávesou F2 nebo v nabídce "
-        "Databáze → Nový záznam osobních dat.");
+    // A grey area and grey buttons: the one way on is named.
+    if (!startupLoaded_) return {};
+    if (workspace_.PersonCount() == 0)
+        return QStringLiteral(
+            "Zatím zde není žádné dítě.\nPrvní záznam založíte klávesou F2 nebo v nabídce "
+            "Databáze → Nový záznam osobních dat.");
+    if (workspace_.ChildSelected() && workspace_.Measurements().empty())
+        return QStringLiteral(
+            "Dítě zatím nemá žádné měření.\nPrvní měření zadáte klávesami Ctrl+N nebo v nabídce "
+            "Měření → Nové měření.");
+    return {};
 }
 
 void ChartView::Clear()

@@ -64,6 +64,8 @@ public:
     void ChartButtonClick(QToolButton* button);
     // Every button up, the chart gone, nothing to print.
     void ReleaseAll();
+    // Puts the button of chart `kind` down and draws that chart (its button must be enabled).
+    void Show(int kind);
     // Enables the buttons by the workspace's command state; the button that was down goes up when
     // its chart lost its last point.
     void ShowCommandState(const ChartCommandState& state, int downButton);
@@ -72,7 +74,8 @@ public:
     void Update();
     // After the start-up load an empty database is named in the empty area.
     void SetStartupLoaded(bool loaded) { startupLoaded_ = loaded; }
-    // The line the empty chart area shows while there is no child at all ("" otherwise).
+    // The line the empty chart area shows while there is no child at all, or while the selected
+    // child has no measurement: the next step ("" otherwise).
     QString EmptyChartHint() const;
 
     void Paint(QPainter& painter);

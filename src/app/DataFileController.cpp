@@ -92,9 +92,14 @@ void DataFileController::DataRestorationClick()
         if (source.findings.size() > kShown)
             question += QStringLiteral("\n… a dalších %1").arg(source.findings.size() - kShown);
     }
-    if (MessageBox::question(window_, question, MessageBox::Yes | MessageBox::No) != MessageBox::Yes) return;
+    // The current data go: Enter keeps them.
+    if (MessageBox::question(window_, question, MessageBox::Yes | MessageBox::No, MessageBox::No) !=
+        MessageBox::Yes)
+        return;
     view_.Apply([&] { workspace_.RestoreFrom(folder); });
     chart_.Clear();
+    window_->statusBar()->showMessage(QStringLiteral("Data obnovena ze složky ") +
+                                      QDir::toNativeSeparators(folder));
     dialogs_->Beep();
 }
 

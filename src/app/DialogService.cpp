@@ -61,6 +61,7 @@ bool DesktopDialogs::PrinterSetup(QPrinter& printer, bool pageOnly)
     }
     QPrintDialog dialog(&printer, parent_);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    NameSetupConfirmation(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -89,6 +90,13 @@ bool DesktopDialogs::Preview(QPrinter& printer, const std::function<void(QPrinte
     dialog.resize(720, 900);
     preview->fitToWidth();
     return dialog.exec() == QDialog::Accepted;
+}
+
+void NameSetupConfirmation(QPrintDialog& dialog)
+{
+    // Qt's dialog confirms with "Tisk", but the set-up prints nothing: it only chooses.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
 }
 
 std::unique_ptr<PrintJobs> DesktopDialogs::PrinterJobs(const PrinterChoice& choice)

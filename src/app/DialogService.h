@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -64,6 +65,9 @@ public:
 private:
     QWidget* parent_;
 };
+
+// The printer set-up's confirm button says "OK": the set-up only chooses, it prints nothing.
+void NameSetupConfirmation(QPrintDialog& dialog);
 
 // Opens the saved file through the service; where nothing can open it, an information box says
 // where it was saved: "<what> „<path>“. Program, který by jej otevřel, není nastaven."

@@ -14,7 +14,8 @@ QFileDialog* CreateFolderDialog(QWidget* parent, const QString& title, const QSt
 {
     auto* dialog = new QFileDialog(parent, title, start);
     dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
+    // A folder to read from shows its files, so that the data files in it can be seen.
+    dialog->setOption(QFileDialog::ShowDirsOnly, allowCreate);
     if (!allowCreate) {
         // The desktop's own dialog cannot be told to leave the button out; Qt's can.
         dialog->setOption(QFileDialog::DontUseNativeDialog);

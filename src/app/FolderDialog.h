@@ -10,8 +10,9 @@ class QWidget;
 
 namespace tavlin {
 
-// A folder dialog starting at `start`; without `allowCreate` it shows no "new folder" button
-// and cannot create, rename or delete anything. `places` that exist join the side bar.
+// A folder dialog starting at `start`; without `allowCreate` it shows no "new folder" button,
+// cannot create, rename or delete anything, and shows the files in the folders. `places` that
+// exist join the side bar.
 QFileDialog* CreateFolderDialog(QWidget* parent, const QString& title, const QString& start, bool allowCreate,
                                 const QStringList& places = {});
 

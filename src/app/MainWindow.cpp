@@ -38,6 +38,19 @@ namespace tavlin {
 
 namespace {
 
+// The mnemonic of each chart kind in the print submenus, beside "&Všechny grafy".
+constexpr const char* kChartMnemonics[kChartKindCount] = {"š", "D", "H", "2", "B", "1",
+                                                          "n", "3", "l", "p", "ř", "o"};
+
+// The caption with '&' before the first occurrence of `letter`, in either case.
+QString WithMnemonic(const char* caption, const char* letter)
+{
+    QString text = QString::fromUtf8(caption);
+    const qsizetype at = text.indexOf(QString::fromUtf8(letter), 0, Qt::CaseInsensitive);
+    if (at >= 0) text.insert(at, QLatin1Char('&'));
+    return text;
+}
+
 QString Padded(const char* caption, int blanks)
 {
     return QString::fromUtf8(caption) + QString(blanks, u' ');
@@ -249,7 +262,7 @@ void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix, int se
     // The selected child's charts, or the reference charts of one sex.
     const bool reference = sex >= 0;
     QAction* all = AddEntry(
-        submenu, prefix + QLatin1Char('0'), "Všechny grafy",
+        submenu, prefix + QLatin1Char('0'), "&Všechny grafy",
         [this, sex, reference] { reference ? printing_->RGB0Click(sex) : printing_->ChG0Click(); },
         reference);
     if (reference) all->setProperty("tag", 0);
@@ -260,11 +273,12 @@ void TTavlin_Main::AddPrintSubmenu(QMenu* submenu, const QString& prefix, int se
         const ReferenceMenuItem& item = ReferenceMenuItems[size_t((reference ? sex : 0) * 13 + n)];
         const QString name = reference ? QString::fromLatin1(item.Name) : prefix + QString::number(n);
         QAction* entry = AddEntry(
-            submenu, name, ChartMenuCaptions[kind],
+            submenu, name, "",
             [this, sex, kind, reference] {
                 reference ? printing_->RGB1Click(sex, kind) : printing_->ChG1Click(kind);
             },
             reference);
+        entry->setText(WithMnemonic(ChartMenuCaptions[kind], kChartMnemonics[kind]));
         if (reference) entry->setProperty("tag", item.Tag);
     }
 }
@@ -290,9 +304,9 @@ void TTavlin_Main::CreateMenus()
         database, name("DeletePersRecord"), "O&dstranění záznamu(ů)",
         [this] { persons_->DeletePersRecordClick(); }, false);
     AddEntry(
-        database, name("Exportdat"), "Export dat", [this] { exchange_->ExportdatClick(); }, false);
+        database, name("Exportdat"), "&Export dat", [this] { exchange_->ExportdatClick(); }, false);
     AddEntry(
-        database, name("ExtDataProcessing"), "Zpracování externích dat",
+        database, name("ExtDataProcessing"), "Zpracování e&xterních dat",
         [this] { exchange_->ExtDataProcessingClick(); }, false)
         ->setVisible(false);
     // Whether the evaluation adds WHO's flags of implausible values ("--flags").
@@ -303,11 +317,11 @@ void TTavlin_Main::CreateMenus()
     AddCheckEntry(database, name("ExtDataSummary"), "Souhrn populace", nullptr)->setVisible(false);
     database->addSeparator();
     AddEntry(
-        database, name("ReturnToPreviousData"), "Návrat k předchozím datovým souborům",
+        database, name("ReturnToPreviousData"), "Náv&rat k předchozím datovým souborům",
         [this] { dataFiles_->ReturnToPreviousDataClick(); }, false);
-    AddEntry(database, name("DataBackup"), "Zálohování datových souborů",
+    AddEntry(database, name("DataBackup"), "&Zálohování datových souborů",
              [this] { dataFiles_->DataBackupClick(); });
-    AddEntry(database, name("DataRestoration"), "Obnova datových souborů",
+    AddEntry(database, name("DataRestoration"), "O&bnova datových souborů",
              [this] { dataFiles_->DataRestorationClick(); });
     database->addSeparator();
     AddCheckEntry(database, name("CorrectedAge"), "Korigovaný věk předčasně narozených", [this] {
@@ -348,30 +362,31 @@ void TTavlin_Main::CreateMenus()
     QMenu* print = bar->addMenu(Padded("T&isk", 18));
     print->setObjectName(QStringLiteral("Print"));
     print->setToolTipsVisible(true);
-    AddEntry(print, name("PrinterSetup"), "Nastavení tiskárny", [this] { printing_->PrinterSetupClick(); });
+    AddEntry(print, name("PrinterSetup"), "&Nastavení tiskárny", [this] { printing_->PrinterSetupClick(); });
     // The two check entries show the printer choice whenever the menu opens.
-    AddCheckEntry(print, name("PrintToPdf"), "Tisk do souboru PDF", [this] { printing_->PrintToPdfClick(); });
-    AddCheckEntry(print, name("PrintPreview"), "Náhled před tiskem",
+    AddCheckEntry(print, name("PrintToPdf"), "Tisk do souboru &PDF",
+                  [this] { printing_->PrintToPdfClick(); });
+    AddCheckEntry(print, name("PrintPreview"), "Ná&hled před tiskem",
                   [this] { printing_->PrintPreviewClick(); });
     connect(print, &QMenu::aboutToShow, this, [this] { printing_->ShowChoice(); });
     print->addSeparator();
     AddEntry(
-        print, name("TotalDocumentation"), "Všechny grafy a tabulka",
+        print, name("TotalDocumentation"), "&Všechny grafy a tabulka",
         [this] { printing_->TotalDocumentationClick(); }, false);
     AddEntry(
-        print, name("DataTable"), "Tabulka dat", [this] { printing_->DataTableClick(); }, false);
+        print, name("DataTable"), "&Tabulka dat", [this] { printing_->DataTableClick(); }, false);
     AddEntry(
-        print, name("GrowthReport"), "Zpráva o růstu", [this] { printing_->GrowthReportClick(); }, false);
-    ui_.ChildGraph = print->addMenu(QStringLiteral("Grafy pro vybrané dítě"));
+        print, name("GrowthReport"), "&Zpráva o růstu", [this] { printing_->GrowthReportClick(); }, false);
+    ui_.ChildGraph = print->addMenu(QStringLiteral("&Grafy pro vybrané dítě"));
     ui_.ChildGraph->setObjectName(QStringLiteral("ChildGraph"));
     ui_.ChildGraph->menuAction()->setObjectName(QStringLiteral("ChildGraph"));
     AddPrintSubmenu(ui_.ChildGraph, QStringLiteral("ChG"), -1);
     print->addSeparator();
-    ui_.RefGraphBoys = print->addMenu(QStringLiteral("Referenční grafy chlapci"));
+    ui_.RefGraphBoys = print->addMenu(QStringLiteral("&Referenční grafy chlapci"));
     ui_.RefGraphBoys->setObjectName(QStringLiteral("RefGraphBoys"));
     ui_.RefGraphBoys->menuAction()->setObjectName(QStringLiteral("RefGraphBoys"));
     AddPrintSubmenu(ui_.RefGraphBoys, QStringLiteral("RGB"), 0);
-    ui_.RefGraphGirls = print->addMenu(QStringLiteral("Referenční grafy dívky"));
+    ui_.RefGraphGirls = print->addMenu(QStringLiteral("Referenční grafy &dívky"));
     ui_.RefGraphGirls->setObjectName(QStringLiteral("RefGraphGirls"));
     ui_.RefGraphGirls->menuAction()->setObjectName(QStringLiteral("RefGraphGirls"));
     AddPrintSubmenu(ui_.RefGraphGirls, QStringLiteral("RGG"), 1);
@@ -459,6 +474,11 @@ void TTavlin_Main::MsgShowExtData()
 void TTavlin_Main::ReloadData()
 {
     display_->ReloadData();
+}
+
+void TTavlin_Main::Apply(const std::function<void()>& change)
+{
+    display_->Apply(change);
 }
 
 void TTavlin_Main::UpdateChartCommands()

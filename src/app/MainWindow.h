@@ -76,6 +76,8 @@ public:
 
     // Reads the data files again and shows them, with no chart.
     void ReloadData();
+    // Runs a change of the workspace and shows what it holds afterwards, as the commands do.
+    void Apply(const std::function<void()>& change);
     // Applies the workspace's chart command state to the menus and buttons.
     void UpdateChartCommands();
     // Shows "Zpracování externích dat" and its options (a click on the splash).

@@ -77,12 +77,13 @@ TMeasForm::TMeasForm(QWidget* parent, const PersonRecord& child,
     // An age shown for another date than the one in the field is stale.
     connect(LabeledEdit1, &QLineEdit::textEdited, this, [this] { DropStaleAge(); });
 
+    // "Potvrď | Storno", in the order of the person dialog.
     auto* buttons = new QHBoxLayout;
-    BitBtn2 = new QPushButton(QStringLiteral("Storno"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn1 = new QPushButton(QStringLiteral("Potvrď"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    for (QPushButton* button : {BitBtn2, BitBtn1}) {
+    BitBtn2 = new QPushButton(QStringLiteral("Storno"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton* button : {BitBtn1, BitBtn2}) {
         // Enter moves between the fields; it never presses a button.
         button->setAutoDefault(false);
         button->setDefault(false);

@@ -2,6 +2,10 @@
 // workspace acts.
 #include "app/MeasurementController.h"
 
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QStringList>
+
 #include "app/ChartView.h"
 #include "app/DialogService.h"
 #include "app/MeasForm.h"
@@ -9,6 +13,7 @@
 #include "app/SelectChild.h"
 #include "app/WindowContext.h"
 #include "app/WorkspaceView.h"
+#include "base/TextConvert.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {
@@ -73,15 +78,20 @@ void MeasurementController::DeleteMeasurementClick()
     std::vector<int> chosen;
     ShowMeasurementList(true, chosen);
     if (chosen.empty()) return;
+    QStringList dates;
+    for (int index : chosen) dates << DateToText(workspace_.Measurements()[size_t(index)].Record.Date);
+    const QString dateList = dates.join(QStringLiteral(", "));
     // As for children: nothing goes without a question that says what goes; Enter keeps it.
     if (MessageBox::question(window_,
-                             QStringLiteral("Smazat %1 měření dítěte %2?")
+                             QStringLiteral("Smazat %1 měření dítěte %2 (%3)?")
                                  .arg(chosen.size())
-                                 .arg(workspace_.SelectedChild().DisplayName().trimmed()),
+                                 .arg(workspace_.SelectedChild().DisplayName().trimmed(), dateList),
                              MessageBox::Yes | MessageBox::No, MessageBox::No) != MessageBox::Yes)
         return;
     view_.Apply([&] { workspace_.DeleteMeasurements(chosen); });
     chart_.Update();
+    window_->statusBar()->showMessage(
+        QStringLiteral("Smazáno měření: %1 (%2)").arg(chosen.size()).arg(dateList));
 }
 
 int MeasurementController::ShowMeasurementList(bool multiple, std::vector<int>& chosen)

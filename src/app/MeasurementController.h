@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
+class QMainWindow;
 
 namespace tavlin {
 
@@ -33,7 +33,7 @@ private:
     WorkspaceView& view_;
     const std::unique_ptr<DialogService>& dialogs_;
     ChartView& chart_;
-    QWidget* window_;
+    QMainWindow* window_;
 };
 
 }  // namespace tavlin

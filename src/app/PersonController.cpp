@@ -25,6 +25,7 @@ PersonController::PersonController(const WindowContext& context)
 
 void PersonController::ChildSelectClick()
 {
+    const int shown = chart_.DownChartButton();
     chart_.ReleaseAll();
 
     TSelectChild list(window_);
@@ -34,9 +35,13 @@ void PersonController::ChildSelectClick()
     const bool confirmed = list.exec() == QDialog::Accepted;
     const std::vector<int> rows = list.SelectedRows();
     // The row keeps its file position, so children whose names differ only in case stay apart.
+    const bool chosen = confirmed && !rows.empty();
     view_.Apply([&] {
-        if (confirmed && !rows.empty()) workspace_.SelectChild(list.RowPosition(rows.front()));
+        if (chosen) workspace_.SelectChild(list.RowPosition(rows.front()));
     });
+    // The chart kind that was shown, for the child chosen, when it has one.
+    if (chosen && workspace_.ChildSelected() && shown >= 0 && workspace_.ChartKindAvailable(shown))
+        chart_.Show(shown);
 }
 
 void PersonController::NewRecordClick()
@@ -85,7 +90,7 @@ void PersonController::DeletePersRecordClick()
         if (list.exec() == QDialog::Accepted)
             for (int row : list.SelectedRows()) positions.push_back(list.RowPosition(row));
     }
-    // Every child is confirmed on its own, with what goes with it.
+    // Every child is confirmed on its own, with what goes with it; Enter keeps it.
     std::vector<int> confirmed;
     for (int position : positions) {
         const auto& list = workspace_.PersonList();
@@ -94,9 +99,11 @@ void PersonController::DeletePersRecordClick()
         if (child == list.end()) continue;
         int count = 0;
         view_.Apply([&] { count = workspace_.Database().CountMeasurements(child->Id); });
-        if (MessageBox::question(window_, QStringLiteral("Smazat záznam dítěte %1 a jeho %2 měření?")
-                                              .arg(child->Name.trimmed())
-                                              .arg(count)) == MessageBox::Yes)
+        if (MessageBox::question(window_,
+                                 QStringLiteral("Smazat záznam dítěte %1 a jeho %2 měření?")
+                                     .arg(child->Name.trimmed())
+                                     .arg(count),
+                                 MessageBox::Yes | MessageBox::No, MessageBox::No) == MessageBox::Yes)
             confirmed.push_back(position);
     }
     view_.Apply([&] { workspace_.DeleteChildren(confirmed); });

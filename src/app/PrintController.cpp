@@ -8,11 +8,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
@@ -40,6 +42,45 @@ QString Text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+// "1 tisková úloha", "3 tiskové úlohy", "6 tiskových úloh".
+QString CountOf(int n, const char* one, const char* few, const char* many)
+{
+    return QStringLiteral("%1 ").arg(n) + Text(n == 1 ? one : n >= 2 && n <= 4 ? few : many);
+}
+
+// Passes every call on, counting the jobs a command printed.
+class CountedPrintJobs : public PrintJobs {
+public:
+    explicit CountedPrintJobs(PrintJobs& jobs) : jobs_(jobs) {}
+    int Count() const { return count_; }
+
+    void BeginJob(const QString& title) override
+    {
+        jobs_.BeginJob(title);
+        ++count_;
+    }
+    void NewPage() override { jobs_.NewPage(); }
+    void EndJob() override { jobs_.EndJob(); }
+    Canvas& JobCanvas() override { return jobs_.JobCanvas(); }
+    CanvasRect ClipRect() const override { return jobs_.ClipRect(); }
+    QSize Resolution() const override { return jobs_.Resolution(); }
+    QPainter* Painter() override { return jobs_.Painter(); }
+
+private:
+    PrintJobs& jobs_;
+    int count_ = 0;
+};
+
+QString FindSystemPrinter()
+{
+    QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull()) {
+        const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+        if (!printers.isEmpty()) printer = printers.first();
+    }
+    return printer.isNull() ? QString() : printer.printerName();
+}
+
 // The key of a printer's page size ("A4"); empty for a custom size.
 QString PageSizeKey(const QPrinter& printer)
 {
@@ -55,7 +96,8 @@ PrintController::PrintController(const WindowContext& context, const PrintEntrie
       settings_(context.settings),
       chart_(context.chart),
       window_(context.window),
-      entries_(entries)
+      entries_(entries),
+      findPrinter_(FindSystemPrinter)
 {
     tabDis_ = new TTabDis(window_);
     tabDis_->onPrint = [this] {
@@ -100,14 +142,20 @@ void PrintController::ShowChoice()
     entries_.preview->setChecked(settings_.printPreview);
 }
 
+void PrintController::SetDetectedPrinter(const QString& name)
+{
+    SetPrinterFinder([name] { return name; });
+}
+
+void PrintController::SetPrinterFinder(std::function<QString()> find)
+{
+    findPrinter_ = std::move(find);
+    DetectPrinter();
+}
+
 void PrintController::DetectPrinter()
 {
-    QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull()) {
-        const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-        if (!printers.isEmpty()) printer = printers.first();
-    }
-    printerName_ = printer.isNull() ? QString() : printer.printerName();
+    printerName_ = findPrinter_();
     entries_.setup->setToolTip(printerName_.isEmpty() ? QStringLiteral("Bez tiskárny: tisk do souboru PDF")
                                                       : QStringLiteral("Tiskárna: ") + printerName_);
 }
@@ -135,6 +183,7 @@ void PrintController::PrintPreviewClick()
 
 void PrintController::PrinterSetupClick()
 {
+    DetectPrinter();
     QPrinter printer(QPrinter::HighResolution);
     if (PrintsToPdf()) {
         // The page of the PDF files.
@@ -169,6 +218,7 @@ bool PrintController::RunPrintCommand(const QString& subject, const std::functio
         PrintJobs*& slot;
         ~Active() { slot = nullptr; }
     };
+    DetectPrinter();
     const bool toPdf = PrintsToPdf();
     QPageSize pageSize(QPageSize::A4);
     PageSizeFromName(settings_.pdfPageSize, pageSize);
@@ -201,10 +251,19 @@ bool PrintController::RunPrintCommand(const QString& subject, const std::functio
     }
 
     if (!toPdf) {
-        std::unique_ptr<PrintJobs> jobs = dialogs_->PrinterJobs(ChosenPrinter());
-        activePrintJobs_ = jobs.get();
-        Active active{activePrintJobs_};
-        body(*jobs);
+        const PrinterChoice choice = ChosenPrinter();
+        std::unique_ptr<PrintJobs> printerJobs = dialogs_->PrinterJobs(choice);
+        CountedPrintJobs jobs(*printerJobs);
+        {
+            activePrintJobs_ = &jobs;
+            Active active{activePrintJobs_};
+            body(jobs);
+        }
+        // The jobs leave silently: the status bar says how many went where.
+        if (jobs.Count() > 0)
+            window_->statusBar()->showMessage(
+                QStringLiteral("Odesláno na tiskárnu %1: ").arg(choice.printerName) +
+                CountOf(jobs.Count(), "tisková úloha", "tiskové úlohy", "tiskových úloh"));
         return true;
     }
 
@@ -215,15 +274,21 @@ bool PrintController::RunPrintCommand(const QString& subject, const std::functio
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
     settings_.Choose(&Settings::pdfFolder, QFileInfo(path).absolutePath());
 
-    PdfPrintJobs jobs(path, pageSize);
+    PdfPrintJobs pdf(path, pageSize);
+    CountedPrintJobs jobs(pdf);
     {
         activePrintJobs_ = &jobs;
         Active active{activePrintJobs_};
         body(jobs);
     }
-    jobs.Finish();
-    if (jobs.PageCount() > 0)
+    pdf.Finish();
+    if (pdf.PageCount() > 0) {
+        window_->statusBar()->showMessage(
+            QStringLiteral("Uloženo do souboru %1: ").arg(QDir::toNativeSeparators(path)) +
+            CountOf(jobs.Count(), "tisková úloha", "tiskové úlohy", "tiskových úloh") + QStringLiteral(", ") +
+            CountOf(pdf.PageCount(), "strana", "strany", "stran"));
         OpenSavedFile(*dialogs_, window_, path, QStringLiteral("Dokument byl uložen do souboru"));
+    }
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 class QAction;
-class QWidget;
+class QMainWindow;
 
 namespace tavlin {
 
@@ -45,12 +45,15 @@ public:
     PrinterChoice ChosenPrinter() const;
     // Where the prints go: the system printer, unless there is none or "Tisk do souboru PDF".
     bool PrintsToPdf() const;
-    // The printer found at start; empty: printing to PDF.
+    // The printer found last; empty: printing to PDF.
     const QString& PrinterName() const { return printerName_; }
-    // Asks the system for its printer (slow where the print system answers slowly).
+    // Asks the system for its printer (slow where the print system answers slowly): after the
+    // start, and again before every print command and set-up, so a queue added meanwhile is used.
     void DetectPrinter();
-    // Tests set one.
-    void SetDetectedPrinter(const QString& name) { printerName_ = name; }
+    // Tests stand in for the system: every later look finds this printer ("": none), or asks
+    // `find`.
+    void SetDetectedPrinter(const QString& name);
+    void SetPrinterFinder(std::function<QString()> find);
     // Shows the choice in the check entries (whenever "Tisk" opens).
     void ShowChoice();
 
@@ -82,10 +85,11 @@ private:
     const std::unique_ptr<DialogService>& dialogs_;
     Settings& settings_;
     const ChartView& chart_;
-    QWidget* window_;
+    QMainWindow* window_;
     PrintEntries entries_;
     TTabDis* tabDis_ = nullptr;
     QString printerName_;
+    std::function<QString()> findPrinter_;  // the system's printer, or the tests' stand-in
     PrintJobs* activePrintJobs_ = nullptr;
     int printerCopies_ = 1;  // copies chosen in the printer set-up, for this run
 };

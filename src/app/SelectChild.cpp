@@ -3,6 +3,7 @@
 
 #include <QCollator>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
@@ -81,6 +82,21 @@ TListDialog::TListDialog(QWidget* parent, const QString& objectName, const Layou
     std::tie(BitBtn1, BitBtn2) =
         MakeButtons(this, layout.ok, layout.cancel, layout.okButton, layout.cancelButton);
     connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
+    ListView1->installEventFilter(this);
+}
+
+bool TListDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListView1 && event->type() == QEvent::KeyPress && ListView1->rowCount() > 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            const int row = key->key() == Qt::Key_Home ? 0 : ListView1->rowCount() - 1;
+            ListView1->setCurrentCell(row, 0);
+            ListView1->scrollToItem(ListView1->item(row, 0));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TListDialog::SetMultiSelect(bool multiple)

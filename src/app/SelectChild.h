@@ -31,6 +31,10 @@ protected:
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
 
+    // Home and End go to the first and the last row (a table's own go to the row's first and
+    // last cell, which whole-row selection shows as no move at all).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     struct Layout {
         QString caption;
         QSize client;

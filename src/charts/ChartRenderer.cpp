@@ -348,8 +348,8 @@ void ChartDrawing::ParentLines()
         else if (kind_ == WeightTo18 && parent.Weight > 0)
             line = label + FormatGeneral(parent.Weight, 5) + QStringLiteral(" kg");
         else if (kind_ == Bmi && BodyMassIndex(parent.Height, parent.Weight) > 0)
-            line = label + FormatNumber("%-5.1f", BodyMassIndex(parent.Height, parent.Weight)) +
-                   QStringLiteral(" kg/m2");
+            line = label + FormatNumber("%.1f", BodyMassIndex(parent.Height, parent.Weight)) +
+                   QStringLiteral(" kg/m²");
         parentLine_[p] = line;
         if (!line.isEmpty()) ++parents_;
     }

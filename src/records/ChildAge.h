@@ -1,6 +1,8 @@
 // The age at which a child's measurement is assessed: corrected for a preterm birth or not.
 #pragma once
 
+#include <QString>
+
 #include "records/Records.h"
 
 namespace tavlin {
@@ -14,5 +16,11 @@ double AssessmentAgeOf(const PersonRecord& child, double date, bool correctAge);
 
 // Whether the value on `date` is assessed at a corrected age.
 bool IsAgeCorrectedOn(const PersonRecord& child, double date, bool correctAge);
+
+// "2 r 6 m": the whole calendar months from `birth` to `date` (day numbers); "0 r 0 m" before birth.
+QString YearsAndMonths(double birth, double date);
+// The age of AssessmentAgeOf in years and months: counted from the due date while the
+// correction lasts.
+QString AssessmentYearsAndMonths(const PersonRecord& child, double date, bool correctAge);
 
 }  // namespace tavlin

@@ -318,15 +318,6 @@ void SecondPage(Sheet& s, PrintJobs& jobs, const ChartInput& in)
 
 }  // namespace
 
-QString YearsAndMonths(double birth, double date)
-{
-    const QDate from = DateOfDayNumber(birth);
-    const QDate to = DateOfDayNumber(date);
-    int months = (to.year() - from.year()) * 12 + to.month() - from.month() - (to.day() < from.day() ? 1 : 0);
-    months = std::max(0, months);
-    return QStringLiteral("%1 r %2 m").arg(months / 12).arg(months % 12);
-}
-
 std::vector<GrowthReportRow> GrowthReportRows(const ChartInput& in)
 {
     std::vector<GrowthReportRow> rows;
@@ -342,8 +333,7 @@ std::vector<GrowthReportRow> GrowthReportRows(const ChartInput& in)
         row.date = DateToText(m.Date);
         row.age = YearsAndMonths(child.BirthDate, m.Date);
         if (IsAgeCorrectedOn(child, m.Date, in.correctAge))
-            row.correctedAge =
-                YearsAndMonths(child.BirthDate, m.Date - 7.0 * (40 - CorrectionWeeks(child, in.correctAge)));
+            row.correctedAge = AssessmentYearsAndMonths(child, m.Date, in.correctAge);
         const double height = m.Value(MeasureHeight);
         const double weight = m.Value(MeasureWeight);
         const double head = m.Value(MeasureHead);

@@ -28,9 +28,6 @@ struct GrowthReportRow {
 // The rows of the report, in date order. Weights under 2 years are in grams.
 std::vector<GrowthReportRow> GrowthReportRows(const ChartInput& input);
 
-// "2 r 6 m": the whole calendar months from `birth` to `date` (day numbers); "0 r 0 m" before birth.
-QString YearsAndMonths(double birth, double date);
-
 // The charts of the report for the child's age: length and weight to 2 years while the latest
 // measurement is under 2 years, else height and weight to 18 years; only those with points.
 std::vector<int> GrowthReportCharts(const ChartInput& input);

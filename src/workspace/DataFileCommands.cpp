@@ -1,5 +1,6 @@
 // Backup and restore of the data files and the return to their automatic backups.
 #include <QDir>
+#include <algorithm>
 
 #include "records/DataFiles.h"
 #include "records/History.h"
@@ -26,7 +27,20 @@ void Workspace::RestoreFrom(const QString& folder)
     if (!QDir::cleanPath(folder).startsWith(QDir::cleanPath(HistoryFolder(ProgramFolder())) +
                                             QLatin1Char('/')))
         backupFolder_ = folder;
-    Guarded([&] { RestoreDataFiles(folder, ProgramFolder()); }, [&] { Reload(); });
+    const bool wasSelected = ChildSelected();
+    const PersonId selectedId = SelectedChild().Id;
+    Guarded([&] { RestoreDataFiles(folder, ProgramFolder()); },
+            [&] {
+                Reload();
+                // The user goes on with the child worked with, or at least with a child: a window
+                // with every chart command off reads as if the data were gone.
+                const std::vector<TPersIdent>& list = PersonList();
+                if (list.empty()) return;
+                auto chosen = std::find_if(list.begin(), list.end(), [&](const TPersIdent& p) {
+                    return wasSelected && IdsEqual(p.Id, selectedId);
+                });
+                database_.SelectChildAt((chosen != list.end() ? chosen : list.begin())->Position);
+            });
 }
 
 int Workspace::ReturnToPreviousFiles()

@@ -26,10 +26,11 @@ std::vector<Verdict> JudgeMeasurementDate(double date, const PersonRecord& child
             });
         if (near)
             refusals.push_back(
-                {VerdictKind::Warning, QStringLiteral("Měření se stejným datem již existuje!")});
+                {VerdictKind::Warning, QStringLiteral("Měření ve stejný nebo sousední den již existuje!")});
     }
     if (MeasuredBeforeBirth(child.BirthDate, date))
-        refusals.push_back({VerdictKind::Error, QStringLiteral("Chybné datum měření!")});
+        refusals.push_back(
+            {VerdictKind::Error, QStringLiteral("Chybné datum měření: je před datem narození!")});
     if (date > today)
         refusals.push_back(
             {VerdictKind::Error, DateRefusal(DateVerdict::InFuture, QStringLiteral("Datum měření"))});
@@ -138,10 +139,24 @@ Verdict JudgePlausibility(double value, const QString& shown, int kind, const Pe
     if (!norms.IsAvailable(sex, ReferenceGraph(kind))) return {};
     const PlausibilityBand band =
         PlausibilityBandAt(norms, sex, kind, AssessmentAgeOf(child, date, correctAge));
-    if (value < band.Low || value > band.High)
-        return {VerdictKind::Question, QStringLiteral("Udaná hodnota ") + shown +
-                                           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?")};
-    return {};
+    if (value >= band.Low && value <= band.High) return {};
+    // Which of the filled fields, and for which age: the dialog may hold three values at once.
+    struct Field {
+        const char* name;
+        const char* unit;
+        bool feminine;
+    };
+    static constexpr Field kFields[kMeasureKindCount] = {
+        {"Tělesná výška", "cm", true}, {"Hmotnost", "kg", true},      {"Obvod hlavy", "cm", false},
+        {"Obvod paže", "cm", false},   {"Obvod břicha", "cm", false}, {"Obvod boků", "cm", false}};
+    const Field& field = kFields[kind];
+    const QString ending = field.feminine ? QStringLiteral("á") : QStringLiteral("ý");
+    const QString age = IsAgeCorrectedOn(child, date, correctAge) ? QStringLiteral("korigovaný věk ")
+                                                                  : QStringLiteral("věk ");
+    return {VerdictKind::Question,
+            QStringLiteral("%1 %2 %3 je pro %4%5 nepravděpodobn%6.\nJe skutečně platn%6?")
+                .arg(QString::fromUtf8(field.name), shown, QString::fromUtf8(field.unit), age,
+                     AssessmentYearsAndMonths(child, date, correctAge), ending)};
 }
 
 }  // namespace tavlin

@@ -76,7 +76,8 @@ struct PlausibilityBand {
 PlausibilityBand PlausibilityBandAt(const NormTables& norms, int sex, int kind, double ageYears);
 
 // The question on a measured value above 0 outside the plausibility band of the child's age at
-// `date` (the corrected age when `correctAge`); `shown` is the value as the user sees it.
+// `date` (the corrected age when `correctAge`); `shown` is the value as the user sees it. It names
+// the field, the unit and the age: "Obvod hlavy 30 cm je pro věk 0 r 11 m nepravděpodobný."
 Verdict JudgePlausibility(double value, const QString& shown, int kind, const PersonRecord& child,
                           double date, const NormTables& norms, bool correctAge);
 

@@ -123,7 +123,8 @@ public:
     // True when `folder` holds both data files, so a restore from it can be offered.
     static bool CanRestoreFrom(const QString& folder);
     // Replaces the data files by the copies in `folder` (the current ones become the automatic
-    // backups), remembers the folder and reloads: no child is selected afterwards.
+    // backups), remembers the folder and reloads. The child selected before is selected again
+    // when the copies hold it (by its PersonId), else the first child of the person file.
     void RestoreFrom(const QString& folder);
     // Swaps each data file with its automatic backup and reloads. Returns the number of files
     // swapped (0, 1 or 2). A failed swap puts the files back as they were.

@@ -45,7 +45,10 @@ private slots:
     void restoreFolderMissingAFileAsksAgain();
     void restoreFromTheProgramFolderIsRefused();
     void returnWithOnlyMeasurementBackup();
+    void restoreSelectsTheChildWorkedWith_data();
+    void restoreSelectsTheChildWorkedWith();
     void restoreFolderDialogCannotCreateFolders();
+    void restoreFolderDialogShowsTheFiles();
     void restoreStartsInTheBackupFolder();
     void restoreAsksAboutInconsistenciesAndRefusesPartialRecords();
 
@@ -139,9 +142,12 @@ void TestBackupRestore::restoreCanBeUndoneByReturn()
                  asked.endsWith(QStringLiteral(", 1 dítě, 0 měření")),
              qPrintable(asked));
     QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Yes | MessageBox::No);
+    QCOMPARE(MessageBox::shown()[0].defaultButton, MessageBox::No);  // Enter keeps the current data
     QCOMPARE(t_->window->Database().PersonCount(), 2);
-    QVERIFY(!t_->window->Database().ChildSelected());
     QCOMPARE(t_->beeps, 1);
+    // As the backup does, the status bar says that it worked.
+    QCOMPARE(t_->window->statusBar()->currentMessage(),
+             QStringLiteral("Data obnovena ze složky ") + QDir::toNativeSeparators(source.path()));
     QCOMPARE(t_->window->BackupFolder(), source.path());
     QVERIFY(t_->Action("ReturnToPreviousData")->isEnabled());
 
@@ -249,6 +255,37 @@ void TestBackupRestore::returnWithOnlyMeasurementBackup()
     QCOMPARE(t_->beeps, 1);
 }
 
+void TestBackupRestore::restoreSelectsTheChildWorkedWith_data()
+{
+    QTest::addColumn<QStringList>("backup");
+    QTest::addColumn<QString>("selected");
+    // "Malá" keeps her PersonId in every copy (it is made from the surname).
+    QTest::newRow("the child is in the backup") << QStringList{"Černý", "Malá"} << "Malá Jana";
+    QTest::newRow("not there: the first child") << QStringList{"Černý", "Šťastná"} << "Černý Jana";
+}
+
+// After a restore the window goes on with the child worked with, or with the first one: never a
+// window of grey chart buttons that reads as if the data were gone.
+void TestBackupRestore::restoreSelectsTheChildWorkedWith()
+{
+    QFETCH(QStringList, backup);
+    QFETCH(QString, selected);
+    t_->window->Apply([&] { t_->window->Work().SelectChild(0); });
+    QCOMPARE(t_->window->LabeledEdit1()->text(), QStringLiteral("Malá Jana"));
+    QTemporaryDir source;
+    WritePersons(source.path(), backup);
+    QVERIFY(QFile(source.filePath(QStringLiteral("meda.tvl"))).open(QIODevice::WriteOnly));
+
+    t_->folderAnswers.push_back(source.path());
+    ExpectBox(MessageBox::Yes);
+    t_->Action("DataRestoration")->trigger();
+    QCOMPARE(t_->window->Database().PersonCount(), 2);
+    QVERIFY(t_->window->Database().ChildSelected());
+    QCOMPARE(t_->window->Database().SelectedChild().DisplayName(), selected);
+    QCOMPARE(t_->window->LabeledEdit1()->text(), selected);
+    QVERIFY(t_->Action("NewMeasurement")->isEnabled());
+}
+
 void TestBackupRestore::restoreFolderDialogCannotCreateFolders()
 {
     for (const bool allowCreate : {true, false}) {
@@ -263,6 +300,16 @@ void TestBackupRestore::restoreFolderDialogCannotCreateFolders()
         QCOMPARE(dialog->testOption(QFileDialog::ReadOnly), !allowCreate);
         QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
         dialog->reject();
+    }
+}
+
+// The backup's files can be seen in the restore's dialog; the backup's dialog shows folders only.
+void TestBackupRestore::restoreFolderDialogShowsTheFiles()
+{
+    for (const bool allowCreate : {true, false}) {
+        std::unique_ptr<QFileDialog> dialog(
+            CreateFolderDialog(nullptr, QStringLiteral("Složka"), program_->path(), allowCreate));
+        QCOMPARE(dialog->testOption(QFileDialog::ShowDirsOnly), allowCreate);
     }
 }
 

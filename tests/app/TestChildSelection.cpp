@@ -83,6 +83,8 @@ private slots:
     void selectedChildFieldOpensTheList();
     void listStartsAtTheSelectedChild();
     void selectedChildComesBackAtStart();
+    void homeAndEndReachTheEndsOfTheList();
+    void anotherChildKeepsTheChartKindItHas();
 
     void measurementListRows();
     void measurementListChoice_data();
@@ -268,6 +270,55 @@ void TestChildSelection::selectedChildComesBackAtStart()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
+// Home and End move to the first and the last child, not to a cell of the same row.
+void TestChildSelection::homeAndEndReachTheEndsOfTheList()
+{
+    Family f;
+    QVERIFY(f.t);
+    for (const auto& [key, expected] : {std::pair{Qt::Key_End, QStringLiteral("Cibulka Ota")},
+                                        std::pair{Qt::Key_Home, QStringLiteral("Adam Jan")}}) {
+        WhenModal([key](QDialog* d) {
+            ClickRow(List(d), 1);
+            List(d)->setFocus();
+            QTest::keyClick(List(d), key);
+            Confirm(d);
+        });
+        f.t->Action("ChildSelect")->trigger();
+        QCOMPARE(f.w().LabeledEdit1()->text(), expected);
+    }
+}
+
+// The chart shown stays for the next child when it has points on it; a child without
+// measurements gets the empty area with the next step named.
+void TestChildSelection::anotherChildKeepsTheChartKindItHas()
+{
+    Family f;
+    QVERIFY(f.t);
+    AddChild(f.folder(), QStringLiteral("Dvořák"), QStringLiteral("Petr"), 42500);
+    f.w().ReloadData();
+    Choose(*f.t, QStringLiteral("Adam Jan"));
+    TTavlin_Main& w = f.w();
+    QCOMPARE(w.Chart().EmptyChartHint(), QString());
+    QVERIFY(w.SB()[WeightTo2]->isEnabled());
+    QTest::mouseClick(w.SB()[WeightTo2], Qt::LeftButton);
+    QCOMPARE(w.Chart().DownChartButton(), int(WeightTo2));
+
+    Choose(*f.t, QStringLiteral("Bárta Eva"));
+    QCOMPARE(w.LabeledEdit1()->text(), QStringLiteral("Bárta Eva"));
+    QCOMPARE(w.Chart().DownChartButton(), int(WeightTo2));
+    QVERIFY(w.SB()[WeightTo2]->isChecked());
+    QCOMPARE(w.BitBtn1()->isEnabled(), w.Work().PrinterAvailable());
+    QVERIFY(WaitUntil([&] { return !w.Chart().Hints().Empty(); }));  // the new child's chart is drawn
+
+    Choose(*f.t, QStringLiteral("Dvořák Petr"));
+    QCOMPARE(w.Chart().DownChartButton(), -1);
+    QVERIFY(!w.BitBtn1()->isEnabled());
+    const QString hint = w.Chart().EmptyChartHint();
+    QVERIFY2(hint.contains(QStringLiteral("Ctrl+N")) && hint.contains(QStringLiteral("Měření → Nové měření")),
+             qPrintable(hint));
+    CheckAgreement(w);
+}
+
 void TestChildSelection::measurementListRows()
 {
     QTemporaryDir dir;
@@ -414,6 +465,7 @@ void TestChildSelection::deletingTwoChildrenKeepsBackups()
     QCOMPARE(MessageBox::shown().size(), 2);
     for (const auto& box : MessageBox::shown()) {
         QCOMPARE(box.caption, QStringLiteral("Potvrzení"));
+        QCOMPARE(box.defaultButton, MessageBox::No);  // a child and its measurements go only on "Ano"
         QVERIFY2(box.text.startsWith(QStringLiteral("Smazat záznam dítěte ")) &&
                      box.text.endsWith(QStringLiteral(" měření?")),
                  qPrintable(box.text));

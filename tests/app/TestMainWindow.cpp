@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -28,6 +29,7 @@ private slots:
     void menuEntries();
     void topLevelCaptionsArePadded();
     void printMenusCarryNamesAndTags();
+    void menuEntriesHaveMnemonicsOfTheirOwn();
     void chartButtonsAllowAllUp();
     void enterAndSpacePressAFocusedButton();
     void emptyFolderShowsHowToBegin();
@@ -70,19 +72,19 @@ void TestMainWindow::menuEntries_data()
                                       << "O&dstranění záznamu(ů)"
                                       << "" << false << true;
     QTest::newRow("Exportdat") << "Exportdat"
-                               << "Export dat"
+                               << "&Export dat"
                                << "" << false << true;
     QTest::newRow("ExtDataProcessing") << "ExtDataProcessing"
-                                       << "Zpracování externích dat"
+                                       << "Zpracování e&xterních dat"
                                        << "" << false << false;
     QTest::newRow("ReturnToPreviousData") << "ReturnToPreviousData"
-                                          << "Návrat k předchozím datovým souborům"
+                                          << "Náv&rat k předchozím datovým souborům"
                                           << "" << false << true;
     QTest::newRow("DataBackup") << "DataBackup"
-                                << "Zálohování datových souborů"
+                                << "&Zálohování datových souborů"
                                 << "" << true << true;
     QTest::newRow("DataRestoration") << "DataRestoration"
-                                     << "Obnova datových souborů"
+                                     << "O&bnova datových souborů"
                                      << "" << true << true;
     QTest::newRow("EndofProgram") << "EndofProgram"
                                   << "&Konec "
@@ -106,13 +108,13 @@ void TestMainWindow::menuEntries_data()
                                 << "Růst kojených dětí "
                                 << "" << false << true;
     QTest::newRow("PrinterSetup") << "PrinterSetup"
-                                  << "Nastavení tiskárny"
+                                  << "&Nastavení tiskárny"
                                   << "" << true << true;
     QTest::newRow("TotalDocumentation") << "TotalDocumentation"
-                                        << "Všechny grafy a tabulka"
+                                        << "&Všechny grafy a tabulka"
                                         << "" << false << true;
     QTest::newRow("DataTable") << "DataTable"
-                               << "Tabulka dat"
+                               << "&Tabulka dat"
                                << "" << false << true;
     QTest::newRow("Help_list") << "Help_list"
                                << "Zobrazit návod"
@@ -170,11 +172,11 @@ void TestMainWindow::printMenusCarryNamesAndTags()
     for (QMenu* menu : {window.ChildGraph(), window.RefGraphBoys(), window.RefGraphGirls()}) {
         const QList<QAction*> entries = menu->actions();
         QCOMPARE(entries.size(), 14);  // "Všechny grafy", a separator, twelve charts
-        QCOMPARE(entries[0]->text(), QStringLiteral("Všechny grafy"));
+        QCOMPARE(entries[0]->text(), QStringLiteral("&Všechny grafy"));
         QVERIFY(entries[1]->isSeparator());
-        QCOMPARE(entries[2]->text(), QStringLiteral("Výška do 18 let"));
-        QCOMPARE(entries[7]->text(), QStringLiteral("Hmotnost/TV do 100 cm"));
-        QCOMPARE(entries[13]->text(), QStringLiteral("Obvod boků"));
+        QCOMPARE(entries[2]->text(), QStringLiteral("Vý&ška do 18 let"));
+        QCOMPARE(entries[7]->text(), QStringLiteral("Hmotnost/TV do &100 cm"));
+        QCOMPARE(entries[13]->text(), QStringLiteral("&Obvod boků"));
     }
     for (int n = 0; n <= 12; ++n) {
         QAction* boy = window.Action(boys[n]);
@@ -185,6 +187,33 @@ void TestMainWindow::printMenusCarryNamesAndTags()
         QVERIFY(window.Action(QStringLiteral("ChG%1").arg(n)));
     }
     QVERIFY(!window.Action(QStringLiteral("RGB7")));
+}
+
+// Alt, the menu's letter and the entry's letter reach every entry of "Tisk" and the data file
+// entries of "Databáze"; within one menu no letter is taken twice.
+void TestMainWindow::menuEntriesHaveMnemonicsOfTheirOwn()
+{
+    QTemporaryDir dir;
+    TTavlin_Main window(dir.path());
+    window.MsgShowExtData();  // the hidden entries count too
+    const QStringList required = {"Exportdat", "ExtDataProcessing", "ReturnToPreviousData", "DataBackup",
+                                  "DataRestoration"};
+    auto* database = window.menuBar()->findChild<QMenu*>(QStringLiteral("Database"));
+    auto* print = window.menuBar()->findChild<QMenu*>(QStringLiteral("Print"));
+    QVERIFY(database && print);
+    for (QMenu* menu :
+         {database, print, window.ChildGraph(), window.RefGraphBoys(), window.RefGraphGirls()}) {
+        QMap<QString, QString> byLetter;
+        for (QAction* entry : menu->actions()) {
+            if (entry->isSeparator()) continue;
+            const QString letter = QKeySequence::mnemonic(entry->text()).toString();
+            const bool needed = menu != database || required.contains(entry->objectName());
+            QVERIFY2(!needed || !letter.isEmpty(), qPrintable(entry->text()));
+            if (letter.isEmpty()) continue;
+            QVERIFY2(!byLetter.contains(letter), qPrintable(byLetter.value(letter) + " / " + entry->text()));
+            byLetter.insert(letter, entry->text());
+        }
+    }
 }
 
 void TestMainWindow::chartButtonsAllowAllUp()

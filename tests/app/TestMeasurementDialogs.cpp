@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -353,12 +354,12 @@ void TestMeasurementDialogs::layoutAndCaptions()
     for (int kind = 0; kind < kMeasureKindCount; ++kind) {
         QCOMPARE(ValueEditOf(&form, kind)->objectName(), QString::fromLatin1(names[kind]));
     }
-    // Tab order: date, age, the values in dialog order, Storno, Potvrď.
+    // Tab order: date, age, the values in dialog order, Potvrď, Storno (as in the person dialog).
     const QList<QWidget*> expected{EditOf(&form, "LabeledEdit1"), EditOf(&form, "LabeledEdit8"),
                                    EditOf(&form, "LabeledEdit2"), EditOf(&form, "LabeledEdit3"),
                                    EditOf(&form, "LabeledEdit4"), EditOf(&form, "LabeledEdit7"),
                                    EditOf(&form, "LabeledEdit5"), EditOf(&form, "LabeledEdit6"),
-                                   ButtonOf(&form, "BitBtn2"),    ButtonOf(&form, "BitBtn1")};
+                                   ButtonOf(&form, "BitBtn1"),    ButtonOf(&form, "BitBtn2")};
     QList<QWidget*> order;
     QWidget* w = EditOf(&form, "LabeledEdit1");
     do {
@@ -574,7 +575,8 @@ void TestMeasurementDialogs::plausibilityQuestion()
     Type(outside);
     MessageBox::setNextAnswer(MessageBox::No);
     Press(Qt::Key_Tab);
-    QCOMPARE(ShownTexts(), QStringList{Implausible(outside)});
+    QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("Tělesná výška %1 cm").arg(outside),
+                                                   QStringLiteral("věk 5 r 0 m"))});
     QCOMPARE(MessageBox::shown().front().caption, QStringLiteral("Potvrzení"));
     QCOMPARE(MessageBox::shown().front().buttons, int(MessageBox::Yes | MessageBox::No));
     QCOMPARE(MessageBox::shown().front().defaultButton, MessageBox::No);
@@ -622,7 +624,7 @@ void TestMeasurementDialogs::enterOnTheImplausibleValueKeepsItOut()
         Press(Qt::Key_Tab);
     }
     QVERIFY(scripts.AllRun());
-    QCOMPARE(boxText, Implausible(QStringLiteral("150")));
+    QCOMPARE(boxText, Implausible(QStringLiteral("Hmotnost 150 kg"), QStringLiteral("věk 5 r 0 m")));
     QCOMPARE(form.focusWidget(),
              EditOf(&form, "LabeledEdit3"));  // the box may leave no window active offscreen
     QVERIFY(form.Changed[MeasureWeight]);
@@ -635,9 +637,12 @@ void TestMeasurementDialogs::referencePointOfTheAge_data()
     QTest::addColumn<int>("neighbour");
     QTest::addColumn<int>("weeks");
     QTest::addColumn<bool>("correct");
+    QTest::addColumn<QString>("age");  // the age the question names
     // Born at 30 weeks: ten weeks fewer count while the age is corrected.
-    QTest::newRow("30 weeks, 183 days: corrected 113 days") << 183 << 3 << 5 << 30 << true;
-    QTest::newRow("30 weeks, correction turned off") << 183 << 5 << 3 << 30 << false;
+    QTest::newRow("30 weeks, 183 days: corrected 113 days")
+        << 183 << 3 << 5 << 30 << true << QStringLiteral("korigovaný věk 0 r 3 m");
+    QTest::newRow("30 weeks, correction turned off")
+        << 183 << 5 << 3 << 30 << false << QStringLiteral("věk 0 r 6 m");
 }
 
 void TestMeasurementDialogs::referencePointOfTheAge()
@@ -647,6 +652,7 @@ void TestMeasurementDialogs::referencePointOfTheAge()
     QFETCH(int, neighbour);
     QFETCH(int, weeks);
     QFETCH(bool, correct);
+    QFETCH(QString, age);
     // A weight between the upper limits of the point and its neighbour tells which point was read.
     const double high = PlausibleRange(norms_, 0, WeightForAge, index).second;
     const double other = PlausibleRange(norms_, 0, WeightForAge, neighbour).second;
@@ -668,7 +674,8 @@ void TestMeasurementDialogs::referencePointOfTheAge()
     Type(text);
     if (asked) MessageBox::setNextAnswer(MessageBox::Yes);
     Press(Qt::Key_Tab);
-    QCOMPARE(ShownTexts(), asked ? QStringList{Implausible(text)} : QStringList{});
+    QCOMPARE(ShownTexts(), asked ? QStringList{Implausible(QStringLiteral("Hmotnost %1 kg").arg(text), age)}
+                                 : QStringList{});
 }
 
 void TestMeasurementDialogs::plausibilitySkippedWithoutTheGraph()
@@ -690,7 +697,8 @@ void TestMeasurementDialogs::plausibilitySkippedWithoutTheGraph()
     Type(QStringLiteral("999"));
     ExpectBox(MessageBox::No);
     Press(Qt::Key_Tab);
-    QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("999"))});
+    QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("Obvod hlavy 999 cm"),
+                                                   QStringLiteral("věk 5 r 0 m"), false)});
 }
 
 void TestMeasurementDialogs::invalidValueIsRefused()
@@ -735,14 +743,15 @@ void TestMeasurementDialogs::confirmRerunsPendingChecks()
         QVERIFY(norms_.IsAvailable(0, HipForAge) && 0 < highHip && highHip < 300);
         EditOf(&form, "LabeledEdit6")->setFocus();
         Type(QStringLiteral("300"));
-        Press(Qt::Key_Tab);
+        ButtonOf(&form, "BitBtn2")->setFocus(Qt::TabFocusReason);
         QCOMPARE(Focus(), ButtonOf(&form, "BitBtn2"));
-        Press(Qt::Key_Tab);
+        Press(Qt::Key_Backtab);
         QCOMPARE(Focus(), ButtonOf(&form, "BitBtn1"));
         QCOMPARE(ShownTexts(), QStringList());
         MessageBox::setNextAnswer(MessageBox::No);
         Press(Qt::Key_Space);
-        QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("300"))});
+        QCOMPARE(ShownTexts(), QStringList{Implausible(QStringLiteral("Obvod boků 300 cm"),
+                                                       QStringLiteral("věk 15 r 0 m"), false)});
         QVERIFY(form.isVisible());
         QCOMPARE(Focus(), EditOf(&form, "LabeledEdit6"));
         MessageBox::setNextAnswer(MessageBox::Yes);
@@ -967,7 +976,11 @@ void TestMeasurementDialogs::deleteDropsOnlyTheChosenRecords()
     MessageBox::setNextAnswer(MessageBox::Yes);
     t.Action("DeleteMeasurement")->trigger();
     QVERIFY(scripts.AllRun());
-    QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Smazat 2 měření dítěte Novák Petr?")});
+    QCOMPARE(ShownTexts(),
+             QStringList{QStringLiteral("Smazat 2 měření dítěte Novák Petr (1.1.2011, 1.1.2012)?")});
+    // The deletion says what it did.
+    QCOMPARE(t.window->statusBar()->currentMessage(),
+             QStringLiteral("Smazáno měření: 2 (1.1.2011, 1.1.2012)"));
 
     QCOMPARE(int(db.Measurements().size()), 1);
     QCOMPARE(db.Measurements()[0].Record.Date, same);
@@ -1035,13 +1048,16 @@ void TestMeasurementDialogs::deleteQuestionNamesChildAndCount()
     t.Action("DeleteMeasurement")->trigger();
     QVERIFY(scripts.AllRun());
 
-    QCOMPARE(ShownTexts(), QStringList{QStringLiteral("Smazat 3 měření dítěte Novák Petr?")});
+    QCOMPARE(
+        ShownTexts(),
+        QStringList{QStringLiteral("Smazat 3 měření dítěte Novák Petr (1.1.2011, 1.1.2012, 1.1.2013)?")});
     QCOMPARE(MessageBox::shown().front().defaultButton, MessageBox::No);
     const bool deleted = answer == MessageBox::Yes;
     QCOMPARE(int(t.window->Database().Measurements().size()), deleted ? 0 : 3);
     QFile file(QDir(folder.Path()).filePath(QStringLiteral("meda.tvl")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll() == before, !deleted);
+    QCOMPARE(t.window->statusBar()->currentMessage().isEmpty(), !deleted);
     QCOMPARE(QFile::exists(QDir(folder.Path()).filePath(QStringLiteral("meda.~tvl"))), deleted);
     ExpectConsistent(*t.window);
 }

@@ -2,13 +2,16 @@
 // pages, the summary table viewer, the table bytes on the command line, and bad targets.
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -103,6 +106,8 @@ private slots:
     void viewerShowsTheTableReadOnly();
     void viewerOpensLargeEnoughForTheTable();
     void printerChoicesAreUsedAndRemembered();
+    void printerAddedWhileRunningIsUsed();
+    void printerSetupConfirmsWithoutPrinting();
     void previewShowsThePagesBeforePrinting();
     void growthReportFromTheMenu();
     void commandLineTableIsTheDocumentBytes();
@@ -161,6 +166,12 @@ void TestPrinting::totalDocumentationIsOnePdf()
     QVERIFY(text.contains(QStringLiteral("NOVÝ\\PAR{X} Jan")));
     QVERIFY(text.contains(QStringLiteral("Očkování {MMR} \\ 1. dávka")));
     QVERIFY(text.contains(QStringLiteral("Souhrnná tabulka antropometrických dat")));
+    // Every chart a job of its own, and the table: the status bar counts them.
+    QVERIFY(enabledCharts + 1 >= 5);
+    QCOMPARE(w->window->statusBar()->currentMessage(),
+             QStringLiteral("Uloženo do souboru %1: %2 tiskových úloh, %2 stran")
+                 .arg(QDir::toNativeSeparators(saveAnswer))
+                 .arg(enabledCharts + 1));
 
     // The next command's dialog starts in the folder used last.
     saveAnswer.clear();
@@ -186,7 +197,9 @@ void TestPrinting::cancelledSaveDialogPrintsNothing()
     w->Action("DataTable")->trigger();
     QCOMPARE(w->dialogs->pdfPresets.size(), 1);
     QVERIFY(w->dialogs->opened.isEmpty());
-    QVERIFY(Control<QTextEdit>(&*w->window->Printing().TabDis(), QStringLiteral("RichEdit1"))->document()->isEmpty());
+    QVERIFY(Control<QTextEdit>(&*w->window->Printing().TabDis(), QStringLiteral("RichEdit1"))
+                ->document()
+                ->isEmpty());
     QCOMPARE(MessageBox::shown().size(), 0);
 }
 
@@ -271,8 +284,12 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
     QCOMPARE(setups.size(), 1);
     QVERIFY(setups[0].startsWith(QStringLiteral("printer ")));
     w->Action("ChG1")->trigger();
+    QCOMPARE(w->window->statusBar()->currentMessage(),
+             QStringLiteral("Odesláno na tiskárnu Tiskarna 1: 1 tisková úloha"));
     w->Action("RGB0")->trigger();
     QCOMPARE(jobs.size(), 2);
+    QCOMPARE(w->window->statusBar()->currentMessage(),
+             QStringLiteral("Odesláno na tiskárnu Tiskarna 1: 12 tiskových úloh"));
     for (const PrinterChoice& choice : jobs) {
         QCOMPARE(choice.printerName, printerName);
         QCOMPARE(choice.pageSize, QStringLiteral("A5"));
@@ -330,6 +347,42 @@ void TestPrinting::printerChoicesAreUsedAndRemembered()
     QVERIFY(w->window->Printing().PrintsToPdf());
     emit w->window->menuBar()->findChild<QMenu*>(QStringLiteral("Print"))->aboutToShow();
     QVERIFY(w->Action("PrintToPdf")->isChecked() && !w->Action("PrintToPdf")->isEnabled());
+}
+
+// A print queue added while the program runs is used by the next print, without a restart.
+void TestPrinting::printerAddedWhileRunningIsUsed()
+{
+    StartWithChild();
+    QString system;  // no printer at first
+    w->window->Printing().SetPrinterFinder([&] { return system; });
+    QVERIFY(w->window->Printing().PrintsToPdf());
+    QList<PrinterChoice> jobs;
+    w->dialogs->printerJobs = [&](const PrinterChoice& choice) -> std::unique_ptr<PrintJobs> {
+        jobs << choice;
+        return std::make_unique<PdfPrintJobs>(QDir(folder).filePath(QStringLiteral("printer.pdf")),
+                                              QPageSize(QPageSize::A4));
+    };
+    system = QStringLiteral("Nová tiskárna");  // nobody tells the window
+    w->Action("ChG1")->trigger();
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].printerName, system);
+    QVERIFY(w->dialogs->pdfPresets.isEmpty());
+    QCOMPARE(w->window->statusBar()->currentMessage(),
+             QStringLiteral("Odesláno na tiskárnu Nová tiskárna: 1 tisková úloha"));
+}
+
+// The printer set-up only chooses: its confirm button does not say "Tisk".
+void TestPrinting::printerSetupConfirmsWithoutPrinting()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    NameSetupConfirmation(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, kPatienceMs));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
+    QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+    dialog.reject();
 }
 
 void TestPrinting::previewShowsThePagesBeforePrinting()
@@ -396,7 +449,7 @@ void TestPrinting::growthReportFromTheMenu()
     QCOMPARE(names.mid(0, 3), (QStringList{"PrinterSetup", "PrintToPdf", "PrintPreview"}));
     QCOMPARE(names.indexOf(QStringLiteral("GrowthReport")), names.indexOf(QStringLiteral("DataTable")) + 1);
     QAction* report = w->Action("GrowthReport");
-    QCOMPARE(report->text(), QStringLiteral("Zpráva o růstu"));
+    QCOMPARE(report->text(), QStringLiteral("&Zpráva o růstu"));
     QVERIFY(report->isEnabled());
 
     saveAnswer = QDir(folder).filePath(QStringLiteral("zpráva.pdf"));

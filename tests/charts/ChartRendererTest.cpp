@@ -187,7 +187,7 @@ TEST(ParentsBox, OneLinePerParentWithMarkersInTheirColours)
          {1972, 0, 61.0f},
          QStringLiteral("Otec: 84,5 kg"),
          QStringLiteral("Matka: 61 kg")},
-        {Bmi, {1970, 180, 78.7f}, {1972, 166, 0}, QStringLiteral("Otec: 24,3  kg/m2"), {}},
+        {Bmi, {1970, 180, 78.7f}, {1972, 166, 0}, QStringLiteral("Otec: 24,3 kg/m²"), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -10,17 +10,21 @@
 
 namespace tavlin::test {
 
-inline const QString kSameDate = QStringLiteral("Měření se stejným datem již existuje!");
-inline const QString kBeforeBirth = QStringLiteral("Chybné datum měření!");
+inline const QString kSameDate = QStringLiteral("Měření ve stejný nebo sousední den již existuje!");
+inline const QString kBeforeBirth = QStringLiteral("Chybné datum měření: je před datem narození!");
 inline const QString kBadDate = QStringLiteral("Chybně zadané nebo neplatné datum!\nOpakujte zadání!");
 inline const QString kBadValue = QStringLiteral("Chybně zadaný údaj!");
 inline const QString kDateOrAge =
     QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!");
 
-inline QString Implausible(const QString& text)
+// The question on an implausible value: `subject` names the field, the value and the unit
+// ("Hmotnost 150 kg"), `age` the age it is judged at ("věk 5 r 0 m"); height and weight are
+// feminine, the circumferences masculine.
+inline QString Implausible(const QString& subject, const QString& age, bool feminine = true)
 {
-    return QStringLiteral("Udaná hodnota ") + text +
-           QStringLiteral(" je nepravděpodobná.\nJe skutečně platná?");
+    const QString ending = feminine ? QStringLiteral("á") : QStringLiteral("ý");
+    return subject + QStringLiteral(" je pro ") + age + QStringLiteral(" nepravděpodobn") + ending +
+           QStringLiteral(".\nJe skutečně platn") + ending + QLatin1Char('?');
 }
 
 // The plausible range of a quantity at reference point `index`, computed from the LMS record.

@@ -103,10 +103,14 @@ TEST(RecordJudgeTest, ValuesFarOutsideTheReferenceAreAsked)
     const float light = 0.5f;
     const MeasurementRecord record = Measured(date, tall, light);
     const RecordVerdict asked = JudgeMeasurement(record, child, {}, *norms, nullptr, true, kToday);
+    const QString fiveYears = QStringLiteral("věk 5 r 0 m");
+    const QString tallAsked =
+        Implausible(QStringLiteral("Tělesná výška %1 cm").arg(FormatGeneral(tall, 5)), fiveYears);
+    const QString lightAsked =
+        Implausible(QStringLiteral("Hmotnost %1 kg").arg(FormatGeneral(light, 5)), fiveYears);
     EXPECT_TRUE(asked.refusals.empty());
-    EXPECT_EQ(asked.questions,
-              (std::vector<Verdict>{{VerdictKind::Question, Implausible(FormatGeneral(tall, 5))},
-                                    {VerdictKind::Question, Implausible(FormatGeneral(light, 5))}}));
+    EXPECT_EQ(asked.questions, (std::vector<Verdict>{{VerdictKind::Question, tallAsked},
+                                                     {VerdictKind::Question, lightAsked}}));
     EXPECT_TRUE(
         JudgeMeasurement(Measured(date, float(low + high) / 2), child, {}, *norms, nullptr, true, kToday)
             .questions.empty());
@@ -114,8 +118,11 @@ TEST(RecordJudgeTest, ValuesFarOutsideTheReferenceAreAsked)
     // A correction asks about the values it changes only.
     MeasurementRecord changed = record;
     changed.SetValue(MeasureWeight, light / 2);
-    EXPECT_EQ(JudgeMeasurement(changed, child, {}, *norms, &record, true, kToday).questions,
-              (std::vector<Verdict>{{VerdictKind::Question, Implausible(FormatGeneral(light / 2, 5))}}));
+    EXPECT_EQ(
+        JudgeMeasurement(changed, child, {}, *norms, &record, true, kToday).questions,
+        (std::vector<Verdict>{
+            {VerdictKind::Question,
+             Implausible(QStringLiteral("Hmotnost %1 kg").arg(FormatGeneral(light / 2, 5)), fiveYears)}}));
 
     // Refusals go first; questions need a yes.
     EXPECT_THROW(asked.Enforce(false), ConfirmationNeeded);
@@ -123,8 +130,7 @@ TEST(RecordJudgeTest, ValuesFarOutsideTheReferenceAreAsked)
     try {
         asked.Enforce(false);
     } catch (const ConfirmationNeeded& e) {
-        EXPECT_EQ(e.message(), Implausible(FormatGeneral(tall, 5)) + QLatin1Char('\n') +
-                                   Implausible(FormatGeneral(light, 5)));
+        EXPECT_EQ(e.message(), tallAsked + QLatin1Char('\n') + lightAsked);
     }
     RecordVerdict both = asked;
     both.refusals.push_back({VerdictKind::Error, kBeforeBirth});

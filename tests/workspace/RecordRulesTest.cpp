@@ -242,14 +242,16 @@ TEST(MeasurementRulesTest, ValuesAboveZeroAndNumbers)
     }
     // A tiny weight is above zero, and implausible.
     const QString tiny = WithSeparators(QStringLiteral("0{s}1"));
+    const QString tinyAsked =
+        Implausible(QStringLiteral("Hmotnost %1 kg").arg(tiny), QStringLiteral("věk 5 r 0 m"));
     EXPECT_EQ(JudgeMeasuredValue(tiny, MeasureWeight, child, date, *norms, true),
-              (Verdict{VerdictKind::Question, Implausible(tiny)}));
+              (Verdict{VerdictKind::Question, tinyAsked}));
     // A foreign file's sex byte that is neither boy nor girl is judged as a boy, like the charts.
     PersonRecord foreign = child;
     for (const std::uint8_t sex : {std::uint8_t(2), std::uint8_t(255)}) {
         foreign.Sex = sex;
         EXPECT_EQ(JudgeMeasuredValue(tiny, MeasureWeight, foreign, date, *norms, true),
-                  (Verdict{VerdictKind::Question, Implausible(tiny)}));
+                  (Verdict{VerdictKind::Question, tinyAsked}));
         EXPECT_EQ(JudgeMeasuredValue(QStringLiteral("18"), MeasureWeight, foreign, date, *norms, true),
                   (Verdict{VerdictKind::Accepted, {}}));
     }
@@ -270,10 +272,13 @@ TEST(MeasurementRulesTest, PlausibilityBand)
     const QString above = FormatNumber("%.0f", high + 20);
     const QString below = FormatNumber("%.0f", low - 20);
     EXPECT_TRUE(JudgeMeasuredValue(inside, MeasureHeight, child, date, *norms, true).Accepted());
+    const auto heightAsked = [](const QString& text) {
+        return Implausible(QStringLiteral("Tělesná výška %1 cm").arg(text), QStringLiteral("věk 5 r 0 m"));
+    };
     EXPECT_EQ(JudgeMeasuredValue(above, MeasureHeight, child, date, *norms, true),
-              (Verdict{VerdictKind::Question, Implausible(above)}));
+              (Verdict{VerdictKind::Question, heightAsked(above)}));
     EXPECT_EQ(JudgeMeasuredValue(below, MeasureHeight, child, date, *norms, true),
-              (Verdict{VerdictKind::Question, Implausible(below)}));
+              (Verdict{VerdictKind::Question, heightAsked(below)}));
 
     // Without its graph a kind has no band and every positive value passes; the others still ask.
     NormTables withoutArm = *norms;

@@ -305,11 +305,11 @@ TEST_F(WorkspaceTest, RefusedRecordsChangeNothing)
         QString message;
     } cases[] = {
         {"a measurement before birth", [&] { work_.AddMeasurement(Measurement(Day(2009, 12, 31), 50)); },
-         QStringLiteral("Chybné datum měření!")},
+         QStringLiteral("Chybné datum měření: je před datem narození!")},
         {"a measurement without a date", [&] { work_.AddMeasurement(Measurement(0, 50)); },
          QStringLiteral("Musí být vyplněné buď datum měření, \nnebo věk ditěte v okamžiku měření!")},
         {"a second measurement a day later", [&] { work_.AddMeasurement(Measurement(Day(2011, 1, 2), 76)); },
-         QStringLiteral("Měření se stejným datem již existuje!")},
+         QStringLiteral("Měření ve stejný nebo sousední den již existuje!")},
         {"a corrected value below zero",
          [&] { work_.CorrectMeasurement(0, Measurement(Day(2010, 7, 1), -67)); }, NonPositiveValueMessage()},
         {"a child without a surname", [&] { work_.CreateChild(blank); },
@@ -529,7 +529,10 @@ TEST_F(WorkspaceTest, BackupRestoreAndReturnToThePreviousFiles)
     work_.DeleteChildren({0});
     const QByteArray afterDeletion = Bytes("peda.tvl");
     work_.RestoreFrom(store.path());
-    EXPECT_FALSE(work_.ChildSelected());
+    // The child worked with is in the backup too: she stays selected, with her measurements.
+    ASSERT_TRUE(work_.ChildSelected());
+    EXPECT_EQ(work_.SelectedChild().DisplayName(), QStringLiteral("Nováková Eva"));
+    EXPECT_EQ(work_.Measurements().size(), 3u);
     EXPECT_EQ(work_.PersonCount(), 2);
     EXPECT_EQ(Bytes("peda.~tvl"), afterDeletion);
 

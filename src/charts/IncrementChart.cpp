@@ -23,7 +23,7 @@ namespace {
 // The pens of the 3rd ... 97th percentile curves that the five centiles borrow.
 constexpr std::array<int, 5> kCentilePens{0, 1, 3, 5, 6};
 constexpr std::array<const char*, 5> kCentileLabels{"3", "15", "50", "85", "97"};
-constexpr int kLastDay = 730;              // 24 months: the tables end there
+constexpr int kLastIncrementDay = 730;     // 24 months: the tables end there
 constexpr int kOneMonthPanelMaxDays = 45;  // an unscored weight gain over more days goes with 2 months
 
 struct IncrementPoint {
@@ -97,7 +97,7 @@ void IncrementDrawing::CollectPoints()
         const Increment& inc = all[i].increments[q];
         const int fromDay = all[i].fromDay[q];
         // A pair starting before the term date of a preterm child lies left of the axis.
-        if (!inc.present || fromDay < 0 || fromDay > kLastDay) continue;
+        if (!inc.present || fromDay < 0 || fromDay > kLastIncrementDay) continue;
         IncrementPoint p;
         const int months = inc.score.months != 0
                                ? inc.score.months

@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "BenchNorms.h"
+#include "base/TextConvert.h"
 #include "charts/ChartRenderer.h"
-#include "norms/TextConvert.h"
 
 using namespace tavlin;
 

@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "BenchNorms.h"
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
-#include "norms/TextConvert.h"
 #include "reports/DataTable.h"
 #include "reports/ReportCommands.h"
 #include "reports/RtfReader.h"

@@ -14,7 +14,7 @@ step() {
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libcrypto++-dev libjpeg62-turbo-dev zlib1g-dev googletest libgtest-dev
           libbenchmark-dev fonts-liberation fontconfig xvfb xauth qt6-translations-l10n openbox xdotool
-          x11-utils poppler-utils unzip libreoffice-calc-nogui lld
+          x11-utils wmctrl poppler-utils unzip libreoffice-calc-nogui lld
           file dpkg-dev lintian appstream desktop-file-utils man-db debootstrap
           r-base-core r-cran-survey)
 missing=()

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <functional>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "norms/Stat.h"
 
 namespace tavlin {

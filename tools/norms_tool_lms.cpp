@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "base/Errors.h"
+#include "base/LittleEndian.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
-#include "norms/LittleEndian.h"
 #include "norms/Norms.h"
 #include "norms/Stat.h"
 #include "tools/NormsTool.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Errors.h"
 #include "norms/Breastfed.h"
-#include "norms/Errors.h"
 #include "tools/NormsTool.h"
 
 namespace tavlin::tool {

@@ -1,7 +1,7 @@
 // tavlin-norms build-velocity: "normy-prirustky.bin" from WHO's increment tables.
 #include <QDir>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "norms/VelocityNorms.h"
 #include "tools/NormsTool.h"
 

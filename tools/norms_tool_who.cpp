@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "norms/Norms.h"
 #include "norms/WhoDaily.h"
 #include "tools/NormsTool.h"

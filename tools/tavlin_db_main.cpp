@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "records/ChildDatabase.h"
 #include "records/Consistency.h"
 #include "records/FileOps.h"

@@ -23,10 +23,10 @@
 #include "app/MainWindow.h"
 #include "app/Methodic.h"
 #include "app/WindowLifecycle.h"
+#include "base/Errors.h"
 #include "docs/PageLayout.h"
 #include "docs/Pages.h"
 #include "norms/Breastfed.h"
-#include "norms/Errors.h"
 #include "records/ChildDatabase.h"
 
 using namespace tavlin;

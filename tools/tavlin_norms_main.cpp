@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "tools/NormsTool.h"
 
 int main(int argc, char** argv)

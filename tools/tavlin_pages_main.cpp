@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "DocsFigures.h"
+#include "base/Errors.h"
 #include "docs/Jpeg.h"
 #include "docs/PageLayout.h"
 #include "docs/Pages.h"
-#include "norms/Errors.h"
 
 using namespace tavlin;
 
@@ -63,7 +63,8 @@ int RenderPages(const QStringList& args)
             const QString source = ReadText(sources.filePath(SourceName(pages.at(i))));
             const QString name = SourceName(pages.at(i));
             const int count = int(pages.size());
-            WriteJpegFile(RenderMethodologyPage(source, name, figures, i + 1, count), out.filePath(pages.at(i)), 92);
+            WriteJpegFile(RenderMethodologyPage(source, name, figures, i + 1, count),
+                          out.filePath(pages.at(i)), 92);
             // The same page at twice the size for high-density screens.
             WriteJpegFile(RenderMethodologyPage(source, name, sharpFigures, i + 1, count, 2),
                           out.filePath(DoubleSizeFile(pages.at(i))), 92);

@@ -13,8 +13,8 @@
 
 #include "app/DesktopOpen.h"
 #include "app/MessageBox.h"
+#include "base/Errors.h"
 #include "docs/Jpeg.h"
-#include "norms/Errors.h"
 
 namespace tavlin {
 

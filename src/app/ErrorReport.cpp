@@ -4,8 +4,8 @@
 #include <new>
 
 #include "app/MessageBox.h"
-#include "norms/Errors.h"
-#include "norms/SystemErrors.h"
+#include "base/Errors.h"
+#include "base/SystemErrors.h"
 
 namespace tavlin {
 

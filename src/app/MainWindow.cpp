@@ -30,8 +30,8 @@
 #include "app/PrintController.h"
 #include "app/WindowLifecycle.h"
 #include "app/WindowPlacement.h"
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

@@ -16,8 +16,8 @@
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/MessageBox.h"
+#include "base/TextConvert.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/TextConvert.h"
 #include "workspace/InputChecks.h"
 #include "workspace/MeasurementRules.h"
 

@@ -12,10 +12,10 @@
 #include <future>
 
 #include "app/ErrorReport.h"
+#include "base/Errors.h"
 #include "docs/Jpeg.h"
 #include "docs/PageLayout.h"
 #include "docs/Pages.h"
-#include "norms/Errors.h"
 
 namespace tavlin {
 

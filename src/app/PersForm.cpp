@@ -16,10 +16,10 @@
 #include "app/DesktopSetup.h"
 #include "app/ErrorReport.h"
 #include "app/MessageBox.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

@@ -18,11 +18,11 @@
 #include "app/MessageBox.h"
 #include "app/SingleInstance.h"
 #include "app/WindowPlacement.h"
+#include "base/Errors.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandOptions.h"
 #include "cli/Commands.h"
 #include "cli/Version.h"
-#include "norms/Errors.h"
 #include "records/FolderLock.h"
 
 namespace tavlin {

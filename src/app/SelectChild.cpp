@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <set>
 
+#include "base/TextConvert.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

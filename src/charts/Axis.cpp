@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 
 namespace tavlin {
 

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <optional>
 
+#include "base/TextConvert.h"
 #include "charts/ChildIncrements.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
 #include "norms/Stat.h"
 #include "norms/TargetHeight.h"
-#include "norms/TextConvert.h"
 #include "records/ChildAge.h"
 
 namespace tavlin {

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/Hints.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/TextConvert.h"
 #include "records/ChildAge.h"
 
 namespace tavlin {

@@ -1,9 +1,9 @@
 // Hint texts and the hover hit test.
 #include "charts/Hints.h"
 
+#include "base/TextConvert.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

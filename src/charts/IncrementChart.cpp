@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/TextConvert.h"
 #include "charts/ChildIncrements.h"
 #include "norms/Stat.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

@@ -9,9 +9,9 @@
 #include <array>
 #include <vector>
 
+#include "base/SystemErrors.h"
 #include "charts/ChartCatalogue.h"
 #include "cli/CommandOptions.h"
-#include "norms/SystemErrors.h"
 #include "reports/ReportCommands.h"
 
 namespace tavlin {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 
 namespace tavlin {
 

@@ -9,9 +9,9 @@
 #include <QPalette>
 #include <QSaveFile>
 
+#include "base/Errors.h"
 #include "charts/ChartRenderer.h"
 #include "exchange/ExchangeJobs.h"
-#include "norms/Errors.h"
 
 namespace tavlin {
 

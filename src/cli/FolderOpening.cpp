@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "norms/Errors.h"
-#include "norms/SystemErrors.h"
+#include "base/Errors.h"
+#include "base/SystemErrors.h"
 
 namespace tavlin {
 

@@ -8,10 +8,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
 #include "cli/Commands.h"
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
 #include "reports/DataTable.h"
 #include "reports/GrowthReport.h"
 #include "reports/ReportCommands.h"

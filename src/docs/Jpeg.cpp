@@ -12,7 +12,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 
 namespace tavlin {
 

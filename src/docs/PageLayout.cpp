@@ -11,8 +11,8 @@
 #include <QUrl>
 #include <cmath>
 
+#include "base/Errors.h"
 #include "docs/Markup.h"
-#include "norms/Errors.h"
 
 namespace tavlin {
 
@@ -143,7 +143,8 @@ void StampPageNumber(QImage& page, int pageNumber, int pageCount)
 {
     // Pages come at their own size or, for high-density screens, at twice it.
     const int scale = page.width() / kPageWidth;
-    if ((scale != 1 && scale != 2) || page.width() != scale * kPageWidth || page.height() != scale * kPageHeight)
+    if ((scale != 1 && scale != 2) || page.width() != scale * kPageWidth ||
+        page.height() != scale * kPageHeight)
         return;
     QPainter painter(&page);
     // A painter on a picture that already carries its pixel ratio scales by itself.

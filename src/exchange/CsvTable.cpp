@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 
 namespace tavlin {
 

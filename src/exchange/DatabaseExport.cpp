@@ -9,12 +9,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "norms/NormLookup.h"
+#include "base/TextConvert.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/TextConvert.h"
+#include "norms/NormLookup.h"
 #include "records/ChildAge.h"
 #include "records/FileOps.h"
 

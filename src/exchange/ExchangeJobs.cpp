@@ -10,11 +10,11 @@
 #include <sched.h>
 #endif
 
+#include "base/Errors.h"
 #include "exchange/CsvTable.h"
 #include "exchange/PipelinedSink.h"
 #include "exchange/SurveySummary.h"
 #include "exchange/XlsxWorkbook.h"
-#include "norms/Errors.h"
 
 namespace tavlin {
 

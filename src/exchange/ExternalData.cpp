@@ -21,6 +21,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/TextConvert.h"
 #include "exchange/PipelinedSink.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
@@ -29,7 +30,6 @@
 #include "norms/ImplausibleValues.h"
 #include "norms/NormLookup.h"
 #include "norms/Scoring.h"
-#include "norms/TextConvert.h"
 #include "norms/WhoDaily.h"
 
 namespace tavlin {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/Errors.h"
 #include "exchange/SurveySummary.h"
 #include "exchange/TextInput.h"
-#include "norms/Errors.h"
 #include "norms/Norms.h"
 
 namespace tavlin {

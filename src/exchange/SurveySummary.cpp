@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "exchange/RowBuilder.h"
 #include "exchange/Table.h"
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "norms/Errors.h"
-#include "norms/Win1250.h"
+#include "base/Errors.h"
+#include "base/Win1250.h"
 
 namespace tavlin {
 

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <limits>
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 
 namespace tavlin {
 

@@ -12,9 +12,9 @@
 #include <array>
 #include <cstdint>
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
-#include "norms/Win1250.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
+#include "base/Win1250.h"
 
 namespace tavlin {
 

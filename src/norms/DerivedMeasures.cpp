@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "norms/Scoring.h"
 #include "norms/Stat.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Errors.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
 #include "norms/Stat.h"
 
 namespace tavlin {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "norms/Errors.h"
-#include "norms/LittleEndian.h"
+#include "base/Errors.h"
+#include "base/LittleEndian.h"
 #include "norms/Stat.h"
 
 namespace tavlin {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 
 namespace tavlin {
 namespace {

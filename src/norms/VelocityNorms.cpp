@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "norms/Errors.h"
-#include "norms/LittleEndian.h"
+#include "base/Errors.h"
+#include "base/LittleEndian.h"
 
 namespace tavlin {
 namespace {

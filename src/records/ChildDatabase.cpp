@@ -9,8 +9,8 @@
 #include <cstring>
 #include <set>
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "records/FileOps.h"
 #include "records/FileTransaction.h"
 #include "records/History.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/Records.h"
 
 namespace tavlin {

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/ChildDatabase.h"
 #include "records/FileOps.h"
 #include "records/FileTransaction.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 #include "records/FileOps.h"
 #include "records/FileTransaction.h"
 #include "records/Records.h"

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/Consistency.h"
 #include "records/FileOps.h"
 #include "records/FileTransaction.h"

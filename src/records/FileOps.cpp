@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "norms/Errors.h"
-#include "norms/SystemErrors.h"
+#include "base/Errors.h"
+#include "base/SystemErrors.h"
 
 namespace tavlin::fileops {
 

@@ -47,7 +47,7 @@
 #include <memory>
 #include <vector>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/FileOps.h"
 
 namespace tavlin::safefile {

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "norms/SystemErrors.h"
+#include "base/SystemErrors.h"
 #include "records/FileOps.h"
 #include "records/FileTransaction.h"
 
@@ -43,8 +43,7 @@ bool FolderLock::Open(const QString& folder)
 {
     Release();
     fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0)
-        fileops::Fail(QStringLiteral("Otevření složky"), folder, SystemErrorText(errno));
+    if (fd_ < 0) fileops::Fail(QStringLiteral("Otevření složky"), folder, SystemErrorText(errno));
     return true;
 }
 

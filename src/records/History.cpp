@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/FileOps.h"
 #include "records/FileTransaction.h"
 #include "records/Records.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "norms/Errors.h"
-#include "norms/LittleEndian.h"
-#include "norms/Win1250.h"
+#include "base/Errors.h"
+#include "base/LittleEndian.h"
+#include "base/Win1250.h"
 
 namespace tavlin {
 namespace {

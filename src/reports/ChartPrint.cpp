@@ -3,12 +3,12 @@
 
 #include <QLocale>
 
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/Hints.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
-#include "norms/TextConvert.h"
 #include "records/ChildAge.h"
 
 namespace tavlin {

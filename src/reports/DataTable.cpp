@@ -9,14 +9,14 @@
 #include <QTextLayout>
 #include <utility>
 
+#include "base/TextConvert.h"
+#include "base/Win1250.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/Hints.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
 #include "norms/TargetHeight.h"
-#include "norms/TextConvert.h"
-#include "norms/Win1250.h"
 #include "records/ChildAge.h"
 
 namespace tavlin {

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChildIncrements.h"
 #include "charts/Hints.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/TargetHeight.h"
-#include "norms/TextConvert.h"
 #include "records/ChildAge.h"
 
 namespace tavlin {

@@ -8,7 +8,7 @@
 #include <QPrinter>
 #include <QTextDocument>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 
 namespace tavlin {
 

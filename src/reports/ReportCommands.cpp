@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include "base/TextConvert.h"
 #include "charts/IncrementChart.h"
-#include "norms/TextConvert.h"
 #include "reports/ChartPrint.h"
 #include "reports/DataTable.h"
 #include "reports/RtfReader.h"

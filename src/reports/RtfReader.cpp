@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "norms/Win1250.h"
+#include "base/Win1250.h"
 
 namespace tavlin {
 

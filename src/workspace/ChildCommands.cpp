@@ -1,5 +1,5 @@
 // Choosing, creating, editing and deleting children.
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {

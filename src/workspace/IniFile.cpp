@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "norms/Errors.h"
-#include "norms/Win1250.h"
+#include "base/Errors.h"
+#include "base/Win1250.h"
 #include "records/FileTransaction.h"
 
 namespace tavlin {

@@ -3,8 +3,8 @@
 
 #include <QDate>
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 
 namespace tavlin {
 

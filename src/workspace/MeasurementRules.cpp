@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
 #include "norms/Stat.h"
-#include "norms/TextConvert.h"
 #include "records/ChildAge.h"
 #include "workspace/InputChecks.h"
 

@@ -3,9 +3,9 @@
 
 #include <QDate>
 
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "norms/CorrectedAge.h"
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <cmath>
 
+#include "base/TextConvert.h"
 #include "norms/CorrectedAge.h"
-#include "norms/TextConvert.h"
 #include "workspace/InputChecks.h"
 
 namespace tavlin {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "norms/Norms.h"
 #include "records/Records.h"
 #include "workspace/MeasurementRules.h"

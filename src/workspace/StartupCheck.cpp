@@ -3,7 +3,7 @@
 
 #include <QDir>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "norms/NormCheck.h"
 #include "records/Consistency.h"
 #include "records/FileOps.h"

@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/DataFiles.h"
 #include "records/FileTransaction.h"
 

@@ -8,7 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AboutForm.h"
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 
 namespace tavlin::apptest {
 

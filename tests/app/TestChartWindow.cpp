@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "AppTestSupport.h"
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
-#include "norms/TextConvert.h"
 #include "support/RecordingCanvas.h"
 
 using namespace tavlin;

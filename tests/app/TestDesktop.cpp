@@ -25,7 +25,7 @@
 #include "app/MeasForm.h"
 #include "app/PersForm.h"
 #include "app/SelectChild.h"
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;

@@ -10,7 +10,7 @@
 #include "DialogDriver.h"
 #include "app/MeasForm.h"
 #include "app/PersForm.h"
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 #include "workspace/InputChecks.h"
 
 using namespace tavlin;

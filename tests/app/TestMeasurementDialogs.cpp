@@ -20,11 +20,11 @@
 #include "app/AboutForm.h"
 #include "app/MeasForm.h"
 #include "app/SelectChild.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "charts/Canvas.h"
 #include "charts/ChartCatalogue.h"
 #include "charts/ChartRenderer.h"
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
 #include "support/MeasurementMessages.h"
 #include "support/RecordingCanvas.h"
 

@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QtTest>
 
+#include "base/Errors.h"
 #include "docs/Markup.h"
 #include "docs/PageLayout.h"
 #include "docs/Pages.h"
-#include "norms/Errors.h"
 
 using namespace tavlin;
 

@@ -11,7 +11,7 @@
 #include "AppTestSupport.h"
 #include "app/ErrorReport.h"
 #include "app/SingleInstance.h"
-#include "norms/Errors.h"
+#include "base/Errors.h"
 
 using namespace tavlin;
 using namespace tavlin::apptest;

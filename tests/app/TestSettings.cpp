@@ -7,7 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "app/WindowPlacement.h"
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "workspace/IniFile.h"
 
 using namespace tavlin;

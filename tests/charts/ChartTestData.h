@@ -6,9 +6,9 @@
 #include <ostream>
 #include <vector>
 
+#include "base/TextConvert.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Norms.h"
-#include "norms/TextConvert.h"
 #include "records/ChildDatabase.h"
 #include "records/Records.h"
 

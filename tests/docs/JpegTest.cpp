@@ -10,8 +10,8 @@
 #include <QImageWriter>
 #include <random>
 
+#include "base/Errors.h"
 #include "docs/Jpeg.h"
-#include "norms/Errors.h"
 #include "support/TestSupport.h"
 
 using namespace tavlin;

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "base/TextConvert.h"
 #include "exchange/DatabaseExport.h"
 #include "exchange/ExchangeJobs.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 namespace {

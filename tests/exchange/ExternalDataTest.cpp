@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <array>
 
+#include "base/TextConvert.h"
+#include "base/Win1250.h"
 #include "exchange/ExchangeJobs.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "exchange/ExternalData.h"
@@ -12,8 +14,6 @@
 #include "exchange/XlsxWorkbook.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
-#include "norms/TextConvert.h"
-#include "norms/Win1250.h"
 
 namespace tavlin {
 namespace {

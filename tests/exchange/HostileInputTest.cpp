@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "exchange/ExternalData.h"
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <QTemporaryDir>
 
+#include "base/Win1250.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "exchange/ExternalData.h"
-#include "norms/Win1250.h"
 
 namespace tavlin {
 namespace {

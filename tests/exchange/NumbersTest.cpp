@@ -5,12 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "exchange/CsvTable.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "exchange/RowBuilder.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 namespace {

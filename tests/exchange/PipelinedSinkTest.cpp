@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/Errors.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "exchange/PipelinedSink.h"
-#include "norms/Errors.h"
 
 namespace tavlin {
 namespace {

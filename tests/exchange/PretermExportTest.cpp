@@ -4,10 +4,10 @@
 #include <QDate>
 #include <QTemporaryDir>
 
+#include "base/TextConvert.h"
 #include "exchange/DatabaseExport.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/TextConvert.h"
 
 namespace tavlin {
 namespace {

@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "base/TextConvert.h"
+#include "base/Win1250.h"
 #include "exchange/ExchangeJobs.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "exchange/ExternalData.h"
 #include "exchange/SurveySummary.h"
-#include "norms/TextConvert.h"
-#include "norms/Win1250.h"
 
 namespace tavlin {
 namespace {

@@ -5,10 +5,10 @@
 #include <QDate>
 #include <QTemporaryDir>
 
+#include "base/Win1250.h"
 #include "exchange/ExchangeTestSupport.h"
 #include "exchange/ExternalData.h"
 #include "exchange/VelocityColumns.h"
-#include "norms/Win1250.h"
 
 namespace tavlin {
 namespace {

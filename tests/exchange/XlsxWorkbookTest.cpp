@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ExchangeTestSupport.h"
+#include "base/Errors.h"
 #include "exchange/XlsxWorkbook.h"
-#include "norms/Errors.h"
 
 namespace tavlin {
 namespace {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/Consistency.h"
 #include "records/FileTransaction.h"
 #include "records/History.h"

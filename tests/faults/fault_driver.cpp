@@ -15,7 +15,7 @@
 #include <functional>
 #include <map>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/ChildDatabase.h"
 #include "records/FileTransaction.h"
 #include "tests/faults/FaultFixture.h"

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "base/Errors.h"
 #include "exchange/ExchangeJobs.h"
 #include "exchange/ExternalData.h"
-#include "norms/Errors.h"
 #include "norms/Norms.h"
 
 namespace {

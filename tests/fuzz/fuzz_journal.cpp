@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/FileTransaction.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

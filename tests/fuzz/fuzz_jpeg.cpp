@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
+#include "base/Errors.h"
 #include "docs/Jpeg.h"
-#include "norms/Errors.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

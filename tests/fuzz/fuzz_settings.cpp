@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "workspace/Settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/Errors.h"
+#include "base/Win1250.h"
 #include "norms/Breastfed.h"
-#include "norms/Errors.h"
-#include "norms/Win1250.h"
 #include "support/TestSupport.h"
 
 namespace tavlin {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <memory>
 
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
 #include "norms/Stat.h"
-#include "norms/TextConvert.h"
 #include "support/TestSupport.h"
 
 namespace tavlin {

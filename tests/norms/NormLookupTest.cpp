@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/Errors.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
 #include "norms/NormLookup.h"
 #include "support/StagedNorms.h"
 

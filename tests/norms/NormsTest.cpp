@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "norms/Norms.h"
 #include "norms/Stat.h"
 #include "support/TestSupport.h"

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "base/Errors.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/Errors.h"
 #include "norms/Scoring.h"
 #include "norms/Stat.h"
 #include "norms/WhoDaily.h"

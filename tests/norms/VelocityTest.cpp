@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "norms/Norms.h"
 #include "norms/Stat.h"
 #include "norms/Velocity.h"

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "records/ChildDatabase.h"
 #include "support/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/DataFiles.h"
 #include "records/History.h"
 #include "records/Records.h"

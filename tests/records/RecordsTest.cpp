@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 #include "records/Records.h"
 
 using namespace tavlin;

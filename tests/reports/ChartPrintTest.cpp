@@ -6,7 +6,7 @@
 
 #include "RecordingPrintJobs.h"
 #include "ReportTestData.h"
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 #include "norms/Velocity.h"
 #include "reports/ChartPrint.h"
 #include "reports/ReportCommands.h"

@@ -7,9 +7,9 @@
 
 #include "RecordingPrintJobs.h"
 #include "ReportTestData.h"
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
 #include "norms/DerivedMeasures.h"
-#include "norms/TextConvert.h"
 #include "reports/GrowthReport.h"
 #include "support/HandVelocity.h"
 

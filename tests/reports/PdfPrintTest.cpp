@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 
 #include "ReportTestData.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
 #include "reports/DataTable.h"
 #include "reports/ReportCommands.h"
 

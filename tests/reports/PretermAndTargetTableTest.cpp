@@ -7,8 +7,8 @@
 
 #include "RecordingPrintJobs.h"
 #include "ReportTestData.h"
-#include "norms/TextConvert.h"
-#include "norms/Win1250.h"
+#include "base/TextConvert.h"
+#include "base/Win1250.h"
 #include "reports/ChartPrint.h"
 #include "reports/DataTable.h"
 

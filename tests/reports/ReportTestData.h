@@ -7,8 +7,8 @@
 #include <QString>
 #include <vector>
 
+#include "base/TextConvert.h"
 #include "norms/Norms.h"
-#include "norms/TextConvert.h"
 #include "records/ChildDatabase.h"
 #include "records/Records.h"
 

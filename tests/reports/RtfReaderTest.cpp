@@ -8,8 +8,8 @@
 #include <QTextFragment>
 
 #include "ReportTestData.h"
-#include "norms/TextConvert.h"
-#include "norms/Win1250.h"
+#include "base/TextConvert.h"
+#include "base/Win1250.h"
 #include "reports/DataTable.h"
 #include "reports/RtfReader.h"
 #include "support/TestSupport.h"

@@ -2,12 +2,12 @@
 # The main window stays where it was: five starts and closes on a real X display with a window
 # manager (Xvfb + openbox) leave the saved position and the window's place unchanged, and a
 # position from a larger monitor opens on the screen. Argument: the stage folder holding tavlin.
-# Skips itself (status 77) where Xvfb, openbox, xdotool or xwininfo/xprop is missing.
+# Skips itself (status 77) where Xvfb, openbox, xdotool, wmctrl or xwininfo/xprop is missing.
 # TAVLIN_TEST_DISPLAY=N uses display :N instead of letting Xvfb pick a free one.
 set -u
 stage=${1:?usage: window_position.sh STAGE_DIR}
 program="$stage/tavlin"
-for tool in Xvfb openbox xdotool xwininfo xprop; do
+for tool in Xvfb openbox xdotool xwininfo xprop wmctrl; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed; the window position needs a real display with a window manager"
         exit 77
@@ -67,6 +67,7 @@ window_of() {
     [ -n "$window" ]
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
+placed_at() { window_of "$1" && frame_at "$window" "$2" "$3"; } # PID X Y
 
 # Starts the program, waits until the window manager has put its frame at X Y (see frame_at),
 # keeps the client area's absolute "x y" in `placed`, then closes it through the window manager as a user
@@ -77,17 +78,20 @@ start_and_close() {
     placed=""
     wait_until 120 window_of "$pid" || { fail "no window ($(cat "$work/log"))"; kill "$pid"; return; }
     # The window manager moves the frame in its own time, and a loaded machine makes it late.
-    wait_until 120 frame_at "$window" "$1" "$2" ||
-        fail "the frame is at $(frame_of "$window"), not at $1 $2"
+    # The window is looked up again on every try: the toolkit may replace its native window.
+    if ! wait_until 120 placed_at "$pid" "$1" "$2"; then
+        local state="running"
+        ended "$pid" && state="ended"
+        fail "the frame is at '$(frame_of "$window")', not at $1 $2 (program $state;" \
+            "windows: $(xdotool search --pid "$pid" 2>/dev/null | tr '\n' ' '); log: $(cat "$work/log"))"
+    fi
     placed=$(client_place "$window")
-    # The start-up splash may hold the focus: Alt+F4 then closes it first.
-    for _ in $(seq 10); do
-        xdotool windowactivate --sync "$window" >/dev/null 2>&1
-        xdotool key --clearmodifiers alt+F4
-        wait_until 5 ended "$pid" && break
-    done
-    if ! ended "$pid"; then
-        fail "the program did not end on Alt+F4"
+    # Closed as the title bar's close button does: the window manager is asked to close this very
+    # window. A key press would go to whichever window has the focus when the window manager gets
+    # to it, on a loaded machine perhaps the next start's window.
+    wmctrl -i -c "$window"
+    if ! wait_until 120 ended "$pid"; then
+        fail "the program did not end when its window was closed"
         kill "$pid"
     fi
     wait "$pid" 2>/dev/null

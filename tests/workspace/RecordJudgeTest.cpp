@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 #include "support/MeasurementMessages.h"
 #include "support/StagedNorms.h"
 #include "workspace/RecordJudge.h"

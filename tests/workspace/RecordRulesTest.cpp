@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
 #include "support/MeasurementMessages.h"
 #include "support/StagedNorms.h"
 #include "workspace/InputChecks.h"

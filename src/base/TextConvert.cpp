@@ -1,6 +1,6 @@
 // Number and date conversions of dialogs, imports and exports. Typed numbers accept '.' or ','
 // as the decimal mark; shown numbers use the user's separator.
-#include "norms/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <QLocale>
 #include <charconv>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "norms/Errors.h"
+#include "base/Errors.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <locale.h>

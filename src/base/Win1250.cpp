@@ -1,5 +1,5 @@
 // Conversion between Unicode text and the Windows-1250 bytes of every stored file.
-#include "norms/Win1250.h"
+#include "base/Win1250.h"
 
 #include <array>
 #include <unordered_map>

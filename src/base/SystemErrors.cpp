@@ -1,5 +1,5 @@
 // Czech texts of the errno values a user meets when saving, reading or backing up files.
-#include "norms/SystemErrors.h"
+#include "base/SystemErrors.h"
 
 #include <cerrno>
 #include <cstring>

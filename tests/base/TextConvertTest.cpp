@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "norms/Errors.h"
-#include "norms/TextConvert.h"
-#include "norms/Win1250.h"
+#include "base/Errors.h"
+#include "base/TextConvert.h"
+#include "base/Win1250.h"
 #include "support/TestSupport.h"
 
 namespace tavlin {

@@ -16,6 +16,7 @@
 #include "app/PaintBox.h"
 #include "charts/Canvas.h"
 #include "charts/ChartCatalogue.h"
+#include "charts/IncrementChart.h"
 #include "workspace/Workspace.h"
 
 namespace tavlin {
@@ -142,9 +143,30 @@ int ChartView::DownChartButton() const
     return -1;
 }
 
+int ChartView::ShownIncrementMeasure() const
+{
+    if (!ui_.increments || !ui_.increments->isChecked()) return -1;
+    return IncrementChartMeasure(DownChartButton());
+}
+
+void ChartView::IncrementsClick()
+{
+    HideHints();
+    ui_.paintBox->repaint();
+}
+
+void ChartView::ShowIncrementsButton()
+{
+    if (!ui_.increments) return;
+    const bool offered = IncrementChartMeasure(DownChartButton()) >= 0;
+    if (!offered) ui_.increments->setChecked(false);
+    ui_.increments->setVisible(offered);
+}
+
 void ChartView::ChartButtonClick(QToolButton* button)
 {
     const bool down = button->isChecked();
+    ShowIncrementsButton();
     ui_.print->setEnabled(PrintChartButtonEnabled(down, workspace_.PrinterAvailable()));
     if (down)
         ui_.paintBox->repaint();
@@ -155,6 +177,7 @@ void ChartView::ChartButtonClick(QToolButton* button)
 void ChartView::ReleaseAll()
 {
     for (QToolButton* button : ui_.buttons) button->setChecked(false);
+    ShowIncrementsButton();
     Clear();
     ui_.print->setEnabled(false);
 }
@@ -177,6 +200,7 @@ void ChartView::ReleaseChartButton(int kind)
 {
     if (kind < 0 || kind >= kChartButtonCount) return;
     ui_.buttons[kind]->setChecked(false);
+    ShowIncrementsButton();
     // Nothing is shown any more, so there is nothing to print.
     ui_.print->setEnabled(false);
     Clear();
@@ -207,8 +231,13 @@ void ChartView::Paint(QPainter& painter)
     const int sex = workspace_.SelectedChild().SexIndex();
 
     QPainterCanvas canvas(painter);
-    DrawChart(canvas, input, {0, 0, ui_.paintBox->width(), ui_.paintBox->height()}, sex, ChartMode::Screen,
-              kind, &hintList_);
+    const CanvasRect area{0, 0, ui_.paintBox->width(), ui_.paintBox->height()};
+    const int measure = ShownIncrementMeasure();
+    if (measure >= 0)
+        DrawIncrementChart(canvas, input, area, sex, ChartMode::Screen, static_cast<VelocityMeasure>(measure),
+                           &hintList_);
+    else
+        DrawChart(canvas, input, area, sex, ChartMode::Screen, kind, &hintList_);
     // The hover targets were rebuilt: a hint shown for the old ones goes.
     if (shownHint_ >= 0 && hintList_.Generation() != shownHintGeneration_) HideHints();
 }

@@ -38,6 +38,7 @@ struct ChartControls {
     QCheckBox* lines = nullptr;                             // "Spojnice bodů"
     QCheckBox* infants = nullptr;                           // "Růst kojených"
     QAction* correctedAge = nullptr;                        // "Korigovaný věk předčasně narozených"
+    QToolButton* increments = nullptr;  // "Přírůstky": the increment chart in place of the chart down
 };
 
 class ChartView {
@@ -60,6 +61,9 @@ public:
 
     // The chart button that is down, or -1.
     int DownChartButton() const;
+    // The quantity whose increment chart is shown in place of the chart that is down, or -1.
+    int ShownIncrementMeasure() const;
+    void IncrementsClick();
     // A chart button went down or up (the group keeps at most one down).
     void ChartButtonClick(QToolButton* button);
     // Every button up, the chart gone, nothing to print.
@@ -91,6 +95,8 @@ public:
 
 private:
     void ReleaseChartButton(int kind);
+    // "Přírůstky" is offered while a chart with an increment chart is down.
+    void ShowIncrementsButton();
     void ShowHint(int index);
 
     const Workspace& workspace_;

@@ -110,6 +110,7 @@ void TTavlin_Main::CreateControllers()
     chart.lines = ui_.CheckBox1;
     chart.infants = ui_.CheckBox2;
     chart.correctedAge = Action(QStringLiteral("CorrectedAge"));
+    chart.increments = ui_.IncrementsButton;
     chart_ = std::make_unique<ChartView>(workspace_, chart, this);
     display_ = std::make_unique<WorkspaceDisplay>(
         workspace_, *chart_,
@@ -155,6 +156,19 @@ void TTavlin_Main::CreateControls()
     ui_.PaintBox1 = new TPaintBox(client);
     ui_.PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     layout_.Place(ui_.PaintBox1, QRect(2, 4, 566, 488), true, true, true);
+
+    // The increment chart is reached from the charts of infants; the column of chart buttons
+    // stays where it is (the toggle takes the free corner above it), and the chart area keeps
+    // nothing but the chart.
+    ui_.IncrementsButton = new QToolButton(client);
+    ui_.IncrementsButton->setObjectName(QStringLiteral("IncrementsButton"));
+    ui_.IncrementsButton->setText(QStringLiteral("Přírůstky"));
+    ui_.IncrementsButton->setToolTip(QStringLiteral("Přírůstky mezi měřeními proti standardům WHO"));
+    ui_.IncrementsButton->setCheckable(true);
+    ui_.IncrementsButton->setVisible(false);
+    layout_.Place(ui_.IncrementsButton, QRect(575, 3, 72, 21), true, false);
+    connect(ui_.IncrementsButton, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { chart_->IncrementsClick(); }); });
 
     ui_.SpeedButton4 = new QToolButton(client);
     ui_.SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));

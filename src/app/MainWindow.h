@@ -99,6 +99,8 @@ public:
     QPushButton* InfoButton() const { return ui_.InfoButton; }
     QCheckBox* CheckBox1() const { return ui_.CheckBox1; }
     QCheckBox* CheckBox2() const { return ui_.CheckBox2; }
+    // "Přírůstky" in the chart's corner, shown on the length, weight and head charts of infants.
+    QToolButton* IncrementsButton() const { return ui_.IncrementsButton; }
     QMenu* ChildGraph() const { return ui_.ChildGraph; }
     QMenu* RefGraphBoys() const { return ui_.RefGraphBoys; }
     QMenu* RefGraphGirls() const { return ui_.RefGraphGirls; }
@@ -120,6 +122,7 @@ private:
         QPushButton* InfoButton = nullptr;
         QCheckBox* CheckBox1 = nullptr;
         QCheckBox* CheckBox2 = nullptr;
+        QToolButton* IncrementsButton = nullptr;
         QMenu* ChildGraph = nullptr;
         QMenu* RefGraphBoys = nullptr;
         QMenu* RefGraphGirls = nullptr;

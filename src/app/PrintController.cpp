@@ -327,8 +327,13 @@ void PrintController::ChG0Click()
 void PrintController::ChG1Click(int kind)
 {
     if (!workspace_.ChildSelected() || !workspace_.ChartKindAvailable(kind)) return;
-    RunPrintCommand(CurrentReportSubject(), [this, kind](PrintJobs& jobs) {
-        PrintChildChart(jobs, PrintInput(), kind, DayNumber(QDate::currentDate()));
+    // The increment chart when it is shown in place of the chart.
+    const int increments = chart_.ShownIncrementMeasure();
+    RunPrintCommand(CurrentReportSubject(), [this, kind, increments](PrintJobs& jobs) {
+        if (increments >= 0)
+            PrintIncrementChart(jobs, PrintInput(), increments);
+        else
+            PrintChildChart(jobs, PrintInput(), kind, DayNumber(QDate::currentDate()));
     });
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/TextConvert.h"
+#include "charts/ChildIncrements.h"
 #include "norms/DerivedMeasures.h"
 #include "norms/Scoring.h"
 #include "norms/Stat.h"
@@ -682,6 +683,12 @@ void ChartDrawing::ChildData()
     nextHint_ = 0;
 
     const bool weightForHeight = base_.Graph == WeightForHeight;
+    // A point under 2 years adds the gain since the previous measurement of its quantity.
+    const int measure = IncrementMeasureOfChart(kind_);
+    const std::vector<ChildIncrement> increments =
+        screen && in_.norms && measure >= 0
+            ? ChildIncrements(*in_.norms, child, measurements_, in_.correctAge)
+            : std::vector<ChildIncrement>{};
     if (!measurements_.empty() && nPts > 0) {
         c_.SetPen(kBlack, 2, PenStyle::Solid);
         c_.SetBrushColor(kBlack);
@@ -705,6 +712,12 @@ void ChartDrawing::ChildData()
                 PlotMeasurement(AssessmentAgeOf(child, m.Date, in_.correctAge), base_.XFactor, value,
                                 heightAge, format, corrected ? age : -1, kUnknownAge, beforeTerm);
             }
+            const std::size_t q = static_cast<std::size_t>(measure);
+            if (!increments.empty() && increments[size_t(i)].increments[q].present &&
+                nextHint_ <= hints_->Size())
+                (*hints_)[nextHint_ - 1].Texts[0] +=
+                    QStringLiteral("\n\r") +
+                    IncrementText(increments[size_t(i)].increments[q], static_cast<VelocityMeasure>(measure));
         }
     }
 

@@ -9,6 +9,7 @@
 
 #include "base/TextConvert.h"
 #include "charts/ChartCatalogue.h"
+#include "charts/ChildIncrements.h"
 #include "charts/Hints.h"
 #include "norms/CorrectedAge.h"
 #include "norms/DerivedMeasures.h"
@@ -18,6 +19,23 @@
 namespace tavlin {
 
 namespace {
+
+// The gains of one row in the order of the value columns, each with its percentile where scored.
+QString IncrementsLine(const ChildIncrement& row)
+{
+    static constexpr std::array<std::pair<VelocityMeasure, const char*>, 3> kOrder{
+        {{VelocityLength, "délka"}, {VelocityWeight, "hmotnost"}, {VelocityHead, "obvod hlavy"}}};
+    QStringList parts;
+    for (const auto& [measure, name] : kOrder) {
+        const Increment& inc = row.increments[static_cast<std::size_t>(measure)];
+        if (!inc.present) continue;
+        QString part = QString::fromUtf8(name) + QLatin1Char(' ') + IncrementAmountText(inc.amount, measure) +
+                       QStringLiteral(" za ") + DaysText(inc.days);
+        if (inc.score.scored) part += QStringLiteral(", P ") + PercentileText(inc.score.z);
+        parts << part;
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral("Přírůstky: ") + parts.join(QStringLiteral("; "));
+}
 
 QString Text(const char* utf8)
 {
@@ -200,8 +218,19 @@ void FirstPage(Sheet& s, const ChartInput& in, const std::vector<GrowthReportRow
 
     s.Font(8);
     const int room = s.bottom - footer - eventsHeight - s.Y(6) - y;
-    const std::size_t fits = static_cast<std::size_t>(std::max(1, room / rowLine));
-    const std::size_t first = rows.size() > fits ? rows.size() - (fits - 1) : 0;
+    // A row with increments takes a second line; the latest rows that fit are listed.
+    const auto rowHeight = [&](const GrowthReportRow& row) {
+        return row.increments.isEmpty() ? rowLine : 2 * rowLine;
+    };
+    int total = 0;
+    for (const GrowthReportRow& row : rows) total += rowHeight(row);
+    std::size_t first = 0;
+    if (total > std::max(rowLine, room)) {
+        // A line stays for the note of how many are listed.
+        first = rows.size();
+        for (int used = rowLine; first > 0 && used + rowHeight(rows[first - 1]) <= room; --first)
+            used += rowHeight(rows[first - 1]);
+    }
     for (std::size_t r = first; r < rows.size(); ++r) {
         const GrowthReportRow& row = rows[r];
         s.Put(edges[0], y, row.date);
@@ -214,6 +243,12 @@ void FirstPage(Sheet& s, const ChartInput& in, const std::vector<GrowthReportRow
                            row.values[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)]);
             }
         y += rowLine;
+        if (!row.increments.isEmpty()) {
+            s.Font(7);
+            s.Put(edges[1], y, row.increments);
+            s.Font(8);
+            y += rowLine;
+        }
     }
     if (rows.empty()) {
         s.Put(s.left, y, Text("Dítě nemá žádné měření."));
@@ -223,6 +258,9 @@ void FirstPage(Sheet& s, const ChartInput& in, const std::vector<GrowthReportRow
     y += s.Y(1);
     QString legend = Text("P – percentil, Z – Z-skóre");
     if (corrected) legend += Text("; korigovaný věk předčasně narozeného dítěte, hodnoceno při něm");
+    if (std::any_of(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end(),
+                    [](const GrowthReportRow& r) { return !r.increments.isEmpty(); }))
+        legend += Text("; přírůstky od předchozího měření, P podle standardů WHO pro přírůstky");
     if (first > 0)
         legend += Text("; uvedeno posledních %1 z %2 měření").arg(rows.size() - first).arg(rows.size());
     s.Put(s.left, y, legend);
@@ -325,9 +363,12 @@ std::vector<GrowthReportRow> GrowthReportRows(const ChartInput& in)
     const PersonRecord& child = *in.child;
     const NormTables& norms = *in.norms;
     const int sex = child.SexIndex();
-    for (const MeasurementEntry& entry : *in.measurements) {
-        const MeasurementRecord& m = entry.Record;
+    const std::vector<ChildIncrement> increments =
+        ChildIncrements(norms, child, *in.measurements, in.correctAge);
+    for (std::size_t i = 0; i < in.measurements->size(); ++i) {
+        const MeasurementRecord& m = (*in.measurements)[i].Record;
         GrowthReportRow row;
+        row.increments = IncrementsLine(increments[i]);
         const double age = AgeInYears(child.BirthDate, m.Date);
         const double x = AssessmentAgeOf(child, m.Date, in.correctAge);
         row.date = DateToText(m.Date);

@@ -23,6 +23,9 @@ struct GrowthReportRow {
     QString correctedAge;  // empty when the age is not corrected on that date
     // Height, weight, head circumference and BMI: value, percentile and Z-score each.
     std::array<std::array<QString, 3>, 4> values;
+    // Under 2 years, the gains since the previous measurements: "Přírůstky: délka +3,1 cm za
+    // 61 dní, P 45; hmotnost +820 g za 31 dní, P 45"; empty when there is none.
+    QString increments;
 };
 
 // The rows of the report, in date order. Weights under 2 years are in grams.

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include "base/TextConvert.h"
+#include "charts/IncrementChart.h"
 #include "reports/ChartPrint.h"
 #include "reports/DataTable.h"
 #include "reports/RtfReader.h"
@@ -14,6 +16,25 @@ void PrintChildChart(PrintJobs& jobs, const ChartInput& input, int kind, double 
 {
     const int sex = input.child ? input.child->SexIndex() : 0;
     PrintChart(jobs, input, ChartMode::Print, kind, kPrintWidthFactor, kChildHeightFactor, sex, today);
+}
+
+void PrintIncrementChart(PrintJobs& jobs, const ChartInput& input, int measure)
+{
+    if (!input.child || measure < 0 || measure >= kVelocityMeasureCount) return;
+    jobs.BeginJob(QStringLiteral("Přírůstky"));
+    const CanvasRect clip = jobs.ClipRect();
+    const CanvasRect area{clip.Left, clip.Top, RoundHalfEven(clip.Right * kPrintWidthFactor),
+                          RoundHalfEven(clip.Bottom * kChildHeightFactor)};
+    ChartInput printing = input;
+    printing.isPrinter = true;
+    Canvas& canvas = jobs.JobCanvas();
+    DrawIncrementChart(canvas, printing, area, input.child->SexIndex(), ChartMode::Print,
+                       static_cast<VelocityMeasure>(measure), nullptr);
+    canvas.SetFont(QStringLiteral("Arial"), 11, true);
+    canvas.SetBrushColor(Qt::white);
+    canvas.TextOut(area.Width() / 10, area.Bottom + canvas.TextHeight(QStringLiteral("M")),
+                   input.child->DisplayName() + QStringLiteral(" *") + DateToText(input.child->BirthDate));
+    jobs.EndJob();
 }
 
 void PrintChildCharts(PrintJobs& jobs, const ChartInput& input,

@@ -18,6 +18,8 @@ namespace tavlin {
 // "Tisk grafu" and a single chart of the child ("Grafy pro vybrané dítě" > chart).
 void PrintChildChart(PrintJobs& jobs, const ChartInput& input, int kind, double today);
 // "Všechny grafy" of the child: every chart whose button is enabled, in kind order.
+// The increment chart of a quantity (VelocityMeasure) as shown, the child named under it.
+void PrintIncrementChart(PrintJobs& jobs, const ChartInput& input, int measure);
 void PrintChildCharts(PrintJobs& jobs, const ChartInput& input,
                       const std::array<bool, kChartKindCount>& enabled, double today);
 // A reference chart of the sex, and "Všechny grafy" of the reference charts (all twelve).

@@ -122,6 +122,7 @@ private slots:
     void commandStateFollowsTheMeasurements();
     void losingTheLastFittingMeasurementReleasesTheChart();
     void infoButtonFollowsBreastfedCheckBox();
+    void incrementChartFromTheInfantCharts();
     void breastfedOverlayHasALegend();
 
     void hintOfAPointShowsBothWindows();
@@ -295,6 +296,52 @@ void TestChartWindow::infoButtonFollowsBreastfedCheckBox()
         QCOMPARE(window.InfoButton()->isVisible(), ticked);
         QCOMPARE(window.Chart().DownChartButton(), int(WeightTo2));
     }
+}
+
+// "Přírůstky", in the corner above the chart buttons, is offered on the length, weight and head charts of
+// infants only; it shows the increment chart in place of the chart that is down, and goes off with another
+// chart.
+void TestChartWindow::incrementChartFromTheInfantCharts()
+{
+    QVERIFY(QFile::copy(StageFile(QStringLiteral("normy-prirustky.bin")),
+                        QDir(folder).filePath(QStringLiteral("normy-prirustky.bin"))));
+    // Two months: 1-month weight gains of about the median, then 45 days (no interval).
+    const int child = WriteChild(folder, {{61 / 365.25, 58.0f, 5.0f, 39.0f, 0},
+                                          {91 / 365.25, 61.0f, 5.8f, 40.5f, 0},
+                                          {136 / 365.25, 63.5f, 6.6f, 41.5f, 0}});
+    TTavlin_Main& window = *StartWindow().window;
+    SelectChild(window, child);
+    QToolButton* increments = window.IncrementsButton();
+    for (int kind = 0; kind < kChartKindCount; ++kind) {
+        if (!window.SB()[kind]->isEnabled()) continue;
+        Press(kind);
+        QCOMPARE(increments->isVisible(), kind == LengthTo2 || kind == WeightTo2 || kind == HeadTo3);
+    }
+    // The buttons' column is where it was.
+    QCOMPARE(window.SB()[0]->geometry().topLeft(), QPoint(575, 72));
+
+    Press(WeightTo2);
+    QCOMPARE(window.Chart().Hints().Size(), 3);
+    const QString scored = window.Chart().Hints()[1].Texts[0];
+    QVERIFY2(scored.contains(QStringLiteral("\n\rPřírůstek: +800 g za 30 dní, percentil ")) &&
+                 scored.endsWith(QStringLiteral(" (WHO, 1 měsíc)")),
+             qPrintable(scored));
+    QTest::mouseClick(increments, Qt::LeftButton);
+    QCOMPARE(window.Chart().Hints().Size(), 2);  // the two gains, no longer the three points
+    const TDescriptor& gain = window.Chart().Hints()[1];
+    QVERIFY(gain.Visible);
+    QTest::mouseMove(window.PaintBox1(), Centre(gain));
+    QVERIFY(window.Chart().HintWindows()[0]);
+    QVERIFY2(
+        window.Chart().HintWindows()[0]->text().startsWith(QStringLiteral("Přírůstek: +800 g za 45 dní\n")),
+        qPrintable(window.Chart().HintWindows()[0]->text()));
+    QVERIFY(window.Chart().HintWindows()[0]->text().endsWith(QStringLiteral("neodpovídá intervalu WHO")));
+    QTest::mouseMove(window.PaintBox1(), QPoint(1, 1));
+
+    Press(Bmi);
+    QVERIFY(!increments->isVisible() && !increments->isChecked());
+    Press(WeightTo2);
+    QCOMPARE(window.Chart().Hints().Size(), 3);
 }
 
 // The green curves need a legend; on these references they lie on the main curves, and the

@@ -7,7 +7,10 @@
 #include "RecordingPrintJobs.h"
 #include "ReportTestData.h"
 #include "base/TextConvert.h"
+#include "norms/Velocity.h"
 #include "reports/ChartPrint.h"
+#include "reports/ReportCommands.h"
+#include "support/HandVelocity.h"
 
 namespace tavlin {
 namespace {
@@ -194,6 +197,34 @@ TEST(PrintChart, ReferenceChartIsTheChartAlone)
     EXPECT_FALSE(texts.contains(U("Tabulka dat:")));
     EXPECT_FALSE(texts.contains(U("NOVÁK Jan")));
     EXPECT_FALSE(texts.isEmpty());  // the chart's own captions
+}
+
+// "Tisk grafu" with the increment chart shown prints that chart, with printer pens, and names the
+// child under it.
+TEST(PrintChart, IncrementChartOnOnePageNamingTheChild)
+{
+    PrintFixture f(0, 0);
+    test::SetHandVelocity(f.norms.velocity);
+    f.measurements = {test::At(61, 58, 5.0), test::At(91, 0, 6.0)};
+    ChartInput input;
+    input.norms = &f.norms;
+    input.child = &f.child;
+    input.measurements = &f.measurements;
+    PrintIncrementChart(f.jobs, input, VelocityWeight);
+    ASSERT_EQ(f.jobs.JobCount(), 1);
+    ASSERT_EQ(f.jobs.Pages().size(), 1u);
+    const QStringList texts = f.jobs.Texts(0);
+    EXPECT_TRUE(texts.contains(U("Přírůstky hmotnosti, chlapci (WHO)"))) << texts.join(U("|")).toStdString();
+    EXPECT_TRUE(texts.contains(f.child.DisplayName() + U(" *1.1.2000")));
+    const auto lines = f.jobs.Pages()[0]->Drawing.CallsOf(RecordingCanvas::Op::Line);
+    // The median bars in the printer's width of the median curve.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const RecordingCanvas::Call* c) {
+        return c->Pen == CanvasPen{QColor(0, 0, 255), CurvePens[1][0][3].Width, CurvePens[1][0][3].Style};
+    }));
+    const auto filled = f.jobs.Pages()[0]->Drawing.CallsOf(RecordingCanvas::Op::Rectangle);
+    EXPECT_EQ(std::count_if(filled.begin(), filled.end(),
+                            [](const RecordingCanvas::Call* c) { return c->Brush == QColor(Qt::black); }),
+              1);
 }
 
 }  // namespace

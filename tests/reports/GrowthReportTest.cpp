@@ -11,6 +11,7 @@
 #include "charts/ChartCatalogue.h"
 #include "norms/DerivedMeasures.h"
 #include "reports/GrowthReport.h"
+#include "support/HandVelocity.h"
 
 namespace tavlin {
 namespace {
@@ -93,6 +94,42 @@ TEST(GrowthReport, CorrectedAgeWhileTheCorrectionLasts)
         EXPECT_EQ(GrowthReportReferences(f.Input(correct)).filter(L("Korigovaný věk")).size(),
                   correct ? 1 : 0);
     }
+}
+
+TEST(GrowthReport, IncrementsOfTheRowsUnderTwoYears)
+{
+    ReportFixture f;
+    test::FullChild(f.child, f.m);
+    test::SetHandVelocity(f.norms.velocity);
+    // Weight 61-91 (1 month, 84th centile) and 91-122 (50th), length 61-122 (2 months, 84th); the
+    // last row is past two years.
+    f.m = {test::At(61, 58, 5.0), test::At(91, 0, 6.1), test::At(122, 63.5, 6.5), test::At(800, 85, 12)};
+    const std::vector<GrowthReportRow> rows = GrowthReportRows(f.Input());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].increments, QString());
+    EXPECT_EQ(rows[1].increments, L("Přírůstky: hmotnost +1100 g za 30 dní, P 84"));
+    EXPECT_EQ(rows[2].increments,
+              L("Přírůstky: délka +5~5 cm za 61 dní, P 84; hmotnost +400 g za 31 dní, P 50"));
+    EXPECT_EQ(rows[3].increments, QString());
+
+    // Each such row takes a second line: a long infancy lists fewer rows and still ends above the
+    // footer.
+    f.m.clear();
+    for (int day = 10; day < 720; day += 4) f.m.push_back(test::At(day, 50 + day / 20.0, 3 + day / 100.0));
+    RecordingPrintJobs jobs;
+    PrintGrowthReport(jobs, f.Input(), DayNumber(QDate(2026, 12, 14)));
+    const RecordingCanvas& page = jobs.Pages().front()->Drawing;
+    const QStringList texts = jobs.Texts(0);
+    const int listed = static_cast<int>(texts.filter(QStringLiteral("Přírůstky: ")).size());
+    const QStringList legend = texts.filter(QStringLiteral("uvedeno posledních"));
+    ASSERT_EQ(legend.size(), 1);
+    EXPECT_TRUE(legend[0].contains(QStringLiteral("posledních %1 z %2 ").arg(listed).arg(f.m.size())))
+        << legend[0].toStdString();
+    const RecordingCanvas::Call* footer = nullptr;
+    for (const QString& t : texts)
+        if (t.startsWith(QStringLiteral("Zpráva o růstu: "))) footer = page.FindText(t);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_LT(page.FindText(legend[0])->Points[0].y(), footer->Points[0].y() - 20);
 }
 
 TEST(GrowthReport, ChartsFollowTheAgeAndTheMeasuredValues)

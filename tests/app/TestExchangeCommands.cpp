@@ -227,6 +227,23 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     QVERIFY(lines.value(0).contains(
         "VyskaZ;Hmot;HmotP;HmotZ;BMI;BMIP;BMIZ;HmvyskP;HmvyskZ;VyskaF;HmotF;BMIF;HmvyskF"));
     QVERIFY(lines.value(1).trimmed().endsWith(";0;0;0;0"));
+
+    // "Souhrn populace" writes the survey's summary beside a CSV table, named after it.
+    QAction* summary = t_->Action("ExtDataSummary");
+    QCOMPARE(summary->text(), QStringLiteral("Souhrn populace"));
+    QVERIFY(summary->isCheckable());
+    summary->setChecked(true);
+    const QString surveyed = out_->filePath(QStringLiteral("pruzkum.csv"));
+    t_->openAnswers.push_back(input);
+    t_->dialogs->saveAnswers.queue.push_back(surveyed);
+    t_->window->Exchange().ExtDataProcessingClick();
+    QCOMPARE(MessageBox::shown().size(), 0);
+    QVERIFY(QFile::exists(surveyed));
+    const QString table = QString::fromUtf8(readAll(out_->filePath(QStringLiteral("pruzkum souhrn.csv"))));
+    QVERIFY2(table.startsWith(
+                 QStringLiteral("Skupina;Ukazatel;Mez;N;Vážené N;Odhad;SE;Dolní mez 95 %;Horní mez 95 %")),
+             qPrintable(table.left(200)));
+    QVERIFY(table.contains(QStringLiteral("\nvše;výška/věk;< -2;1;")));
 }
 
 // Real boxes: the refusal must be the window on top, with no progress window coming up over it

@@ -36,18 +36,30 @@ run)
     exec build/stage/tavlin "${@:2}"
     ;;
 test)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Both builds are made from scratch here, so the sources of a library or a tool go through the
+    # compiler a few at a time (a unity build): the headers they share are read once per batch.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
     cmake --build build -j "$jobs"
     step "build"
-    ctest --test-dir build --output-on-failure -j "$jobs"
-    step "tests"
-    # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer. Built once
-    # from scratch here, the sources of a library or a test program go through the compiler a few
-    # at a time (a unity build): the headers they share are read once per batch, not per file.
+    # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, from a build of
+    # their own. That build starts beside the tests at the lowest priority: it gets the processor
+    # time they leave while they wait (on the network, windows, files), and they run as if alone.
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF \
         -DCMAKE_UNITY_BUILD=ON
-    cmake --build build-asan -j "$jobs"
-    step "sanitizer build"
+    setsid nice -n 19 cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
+    sanitizer_build=$!
+    trap 'kill -- "-$sanitizer_build" 2>/dev/null' EXIT
+    tests_status=0
+    ctest --test-dir build --output-on-failure -j "$jobs" || tests_status=$?
+    step "tests (the sanitizer build beside them)"
+    [ "$tests_status" -eq 0 ] || exit "$tests_status"
+    if ! wait "$sanitizer_build"; then
+        cat build-asan/build.log
+        exit 1
+    fi
+    trap - EXIT
+    tail -n 1 build-asan/build.log
+    step "sanitizer build, what was left of it"
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
     step "sanitizer tests"

@@ -36,23 +36,23 @@ run)
     exec build/stage/tavlin "${@:2}"
     ;;
 test)
-    # Both builds are made from scratch here, so the sources of a library or a tool go through the
+    # The same tests run twice: from the normal build, then under AddressSanitizer and
+    # UndefinedBehaviorSanitizer from a build of their own. That build runs from the start at the
+    # lowest priority: it takes the processor time the normal build and its tests leave (a compile
+    # waiting for another, a test waiting on the network, a window or a file); they run as if alone.
+    # Both builds are made from scratch, so the sources of a library or a tool go through the
     # compiler a few at a time (a unity build): the headers they share are read once per batch.
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
-    cmake --build build -j "$jobs"
-    step "build"
-    # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, from a build of
-    # their own. That build starts beside the tests at the lowest priority: it gets the processor
-    # time they leave while they wait (on the network, windows, files), and they run as if alone.
+    mkdir -p build-asan
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF \
-        -DCMAKE_UNITY_BUILD=ON
+        -DCMAKE_UNITY_BUILD=ON >build-asan/configure.log 2>&1 || { cat build-asan/configure.log; exit 1; }
     setsid nice -n 19 cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
     sanitizer_build=$!
     trap 'kill -- "-$sanitizer_build" 2>/dev/null' EXIT
-    tests_status=0
-    ctest --test-dir build --output-on-failure -j "$jobs" || tests_status=$?
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
+    cmake --build build -j "$jobs"
+    step "build (the sanitizer build beside it)"
+    ctest --test-dir build --output-on-failure -j "$jobs"
     step "tests (the sanitizer build beside them)"
-    [ "$tests_status" -eq 0 ] || exit "$tests_status"
     if ! wait "$sanitizer_build"; then
         cat build-asan/build.log
         exit 1

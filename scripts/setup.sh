@@ -36,18 +36,30 @@ run)
     exec build/stage/tavlin "${@:2}"
     ;;
 test)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build -j "$jobs"
-    step "build"
-    ctest --test-dir build --output-on-failure -j "$jobs"
-    step "tests"
-    # The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer. Built once
-    # from scratch here, the sources of a library or a test program go through the compiler a few
-    # at a time (a unity build): the headers they share are read once per batch, not per file.
+    # The same tests run twice: from the normal build, then under AddressSanitizer and
+    # UndefinedBehaviorSanitizer from a build of their own. That build runs from the start at the
+    # lowest priority: it takes the processor time the normal build and its tests leave (a compile
+    # waiting for another, a test waiting on the network, a window or a file); they run as if alone.
+    # Both builds are made from scratch, so the sources of a library or a tool go through the
+    # compiler a few at a time (a unity build): the headers they share are read once per batch.
+    mkdir -p build-asan
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF \
-        -DCMAKE_UNITY_BUILD=ON
-    cmake --build build-asan -j "$jobs"
-    step "sanitizer build"
+        -DCMAKE_UNITY_BUILD=ON >build-asan/configure.log 2>&1 || { cat build-asan/configure.log; exit 1; }
+    setsid nice -n 19 cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
+    sanitizer_build=$!
+    trap 'kill -- "-$sanitizer_build" 2>/dev/null' EXIT
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
+    cmake --build build -j "$jobs"
+    step "build (the sanitizer build beside it)"
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    step "tests (the sanitizer build beside them)"
+    if ! wait "$sanitizer_build"; then
+        cat build-asan/build.log
+        exit 1
+    fi
+    trap - EXIT
+    tail -n 1 build-asan/build.log
+    step "sanitizer build, what was left of it"
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
     step "sanitizer tests"

@@ -42,7 +42,7 @@ TEST(LineReader, EveryLineEndStyleGivesTheSameLines)
 {
     std::vector<std::string> big;
     for (std::size_t size = 0; size < (1u << 20) + 100; size += 11) big.push_back("1;a;1;1.1.2");
-    big.push_back(std::string(300, 'x'));
+    big.emplace_back(300, 'x');
     const std::vector<std::vector<std::string>> texts = {
         {"h", "1;a;1;1.1.2010;1.1.2015;100;15"},
         {"a header longer than its line", "x"},

@@ -2,18 +2,25 @@
 // snapshots of the files the operations change, and the checks of the next start.
 #pragma once
 
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -94,6 +101,69 @@ inline bool WholeState(const Snapshot& s, const Snapshot& before, const Snapshot
 
 enum class Outcome { Success, Error, Pending, Killed, Other };
 
+extern "C" char** environ;
+
+// The fault driver waiting for runs (`fault_driver serve`), started once under the shim: it forks
+// a child for each run, which starts from the same state as a new process of the driver, without
+// the cost of one.
+class DriverServer {
+public:
+    DriverServer(const QString& driver, const QString& shim)
+    {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        std::vector<QByteArray> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "LD_BIND_NOW=", 12) != 0)
+                env.emplace_back(*e);
+        env.push_back("LD_PRELOAD=" + shim.toLocal8Bit());
+        env.push_back("LD_BIND_NOW=1");  // resolved once here, not again in every child
+        std::vector<char*> envp;
+        for (QByteArray& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        QByteArray program = driver.toLocal8Bit(), serve = "serve";
+        char* argv[] = {program.data(), serve.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        if (posix_spawn(&pid_, program.constData(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        socket_ = ends[0];
+    }
+    ~DriverServer()
+    {
+        if (socket_ >= 0) ::close(socket_);  // the driver ends at the end of its input
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    DriverServer(const DriverServer&) = delete;
+    DriverServer& operator=(const DriverServer&) = delete;
+
+    // The wait status of the run's child; nullopt when the driver is gone.
+    std::optional<int> Run(const QByteArray& request)
+    {
+        if (pid_ <= 0 || socket_ < 0) return std::nullopt;
+        for (qsizetype sent = 0; sent < request.size();) {
+            const ssize_t n =
+                send(socket_, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) return std::nullopt;
+            sent += n;
+        }
+        QByteArray answer;
+        char c;
+        while (recv(socket_, &c, 1, 0) == 1) {
+            if (c == '\n') return answer.toInt();
+            answer += c;
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int socket_ = -1;
+};
+
 struct Run {
     Outcome outcome;
     long calls;  // counted file system calls (only when counting)
@@ -108,33 +178,41 @@ public:
     Run Drive(const QString& root, const QString& op, const QString& other, long faultAt, const char* fault,
               const QString& kind = {}, bool persist = false, const QString& log = {})
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LD_PRELOAD", shim_);
-        env.insert("FAULT_ROOT", root);
-        env.insert("FAULT_AT", QString::number(faultAt));
-        env.insert("FAULT_ERRNO", QString::fromLatin1(fault));
-        env.insert("FAULT_KIND", kind);
-        env.insert("FAULT_PERSIST", persist ? "1" : "0");
-        env.insert("FAULT_LOG", log);
-        const QString report = root + QStringLiteral(".count");
-        env.insert("FAULT_REPORT", report);
-        process.setProcessEnvironment(env);
+        thread_local std::unique_ptr<DriverServer> server;
+        if (!server) server = std::make_unique<DriverServer>(driver_, shim_);
         const QDir dir(root);
         const QString otherPath = other.isEmpty()         ? QString()
                                   : other.startsWith('#') ? other.mid(1)
                                                           : dir.filePath(other);
-        process.start(driver_, {op, dir.filePath("prog"), otherPath});
-        process.waitForFinished(60000);
-        Run run{Outcome::Other, 0, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()};
-        if (process.exitStatus() == QProcess::CrashExit)
-            run.outcome = Outcome::Killed;
-        else if (process.exitCode() == 0)
-            run.outcome = Outcome::Success;
-        else if (process.exitCode() == 3)
-            run.outcome = Outcome::Error;
-        else if (process.exitCode() == 4)
-            run.outcome = Outcome::Pending;
+        const QString report = root + QStringLiteral(".count"), errors = root + QStringLiteral(".stderr");
+        const QStringList request = {op,
+                                     dir.filePath("prog"),
+                                     otherPath,
+                                     errors,
+                                     "FAULT_ROOT=" + root,
+                                     "FAULT_AT=" + QString::number(faultAt),
+                                     "FAULT_ERRNO=" + QString::fromLatin1(fault),
+                                     "FAULT_KIND=" + kind,
+                                     QStringLiteral("FAULT_PERSIST=") + (persist ? "1" : "0"),
+                                     "FAULT_LOG=" + log,
+                                     "FAULT_REPORT=" + report};
+        const std::optional<int> status = server->Run(request.join('\t').toLocal8Bit() + '\n');
+        Run run{Outcome::Other, 0, QString::fromLocal8Bit(Read(errors).value_or(QByteArray())).trimmed()};
+        if (!status) {
+            run.message = QStringLiteral("the fault driver is gone");
+            server.reset();
+        } else if (WIFSIGNALED(*status)) {
+            if (WTERMSIG(*status) == SIGKILL)
+                run.outcome = Outcome::Killed;
+            else
+                run.message += QStringLiteral(" (ended by signal %1)").arg(WTERMSIG(*status));
+        } else if (WIFEXITED(*status)) {
+            const int code = WEXITSTATUS(*status);
+            run.outcome = code == 0   ? Outcome::Success
+                          : code == 3 ? Outcome::Error
+                          : code == 4 ? Outcome::Pending
+                                      : Outcome::Other;
+        }
         const QList<QByteArray> lines = Read(report).value_or("0").split('\n');
         run.calls = lines[0].trimmed().toLong();
         for (qsizetype i = 1; i < lines.size(); ++i) {

@@ -11,11 +11,21 @@
 // "restore-history" restores the oldest copy in the history; where there is none, one of the
 // automatic backups is put there first, outside the faults.
 //   fault_driver OPERATION PROGRAM_FOLDER [OTHER_FOLDER | NUMBER]
+// "serve" waits for runs on standard input instead, one a line (tab-separated: the operation, the
+// program folder, the other folder, the file for the run's standard error, then NAME=VALUE for
+// the shim's settings), forks a child for each, which runs it as a new process would, and answers
+// each with a line holding the child's wait status. Starting a process that loads Qt costs ten
+// times what the operation does; the suites make thousands of runs.
+//   fault_driver serve
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -32,20 +42,20 @@ using namespace tavlin;
 
 namespace {
 
+// Calls a function of the preloaded shim, where there is one.
+void CallShim(const char* name)
+{
+    if (void* function = dlsym(RTLD_DEFAULT, name)) reinterpret_cast<void (*)()>(function)();
+}
+
 // Tells the preloaded shim that the operation starts now.
 void BeginFaults()
 {
-    if (void* begin = dlsym(RTLD_DEFAULT, "fault_shim_begin")) reinterpret_cast<void (*)()>(begin)();
+    CallShim("fault_shim_begin");
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int RunOperation(const QString& op, const QString& folder, const QString& other)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) return 2;
-    const QString op = args[1], folder = args[2], other = args.value(3);
     try {
         if (op == "recover") {
             // The start's recovery alone, of the program folder and the backup folder.
@@ -130,4 +140,57 @@ int main(int argc, char** argv)
         return 3;
     }
     return 0;
+}
+
+// One run, in a child forked for it; does not return.
+[[noreturn]] void RunChild(const QList<QByteArray>& fields)
+{
+    for (qsizetype i = 4; i < fields.size(); ++i) {
+        const qsizetype eq = fields[i].indexOf('=');
+        if (eq > 0) setenv(fields[i].left(eq).constData(), fields[i].mid(eq + 1).constData(), 1);
+    }
+    const int err = open(fields[3].constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (err < 0 || null < 0 || dup2(err, STDERR_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(2);
+    alarm(120);  // a run that hangs ends as no run may: by a signal other than SIGKILL
+    CallShim("fault_shim_reset");
+    const int code = RunOperation(QString::fromLocal8Bit(fields[0]), QString::fromLocal8Bit(fields[1]),
+                                  QString::fromLocal8Bit(fields[2]));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The exit handlers are the waiting driver's: the run ends as its process would, report written.
+    CallShim("fault_shim_report");
+    _exit(code);
+}
+
+int Serve()
+{
+    char* text = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    while ((length = getline(&text, &capacity, stdin)) > 0) {
+        const QList<QByteArray> fields = QByteArray(text, length).chopped(1).split('\t');
+        int status = 2 << 8;  // as exit code 2: a request the driver cannot read
+        if (fields.size() >= 4) {
+            std::fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) RunChild(fields);
+            if (child < 0 || waitpid(child, &status, 0) != child) status = 2 << 8;
+        }
+        std::printf("%d\n", status);
+        std::fflush(stdout);
+    }
+    std::free(text);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == "serve") return Serve();
+    if (args.size() < 3) return 2;
+    return RunOperation(args[1], args[2], args.value(3));
 }

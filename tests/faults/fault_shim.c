@@ -65,6 +65,19 @@ __attribute__((constructor)) static void Setup(void)
         logFd = syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
 }
 
+/* A run forked from a waiting driver ("fault_driver serve") starts here as a new process starts:
+ * the settings from the environment again, nothing counted, no descriptor tracked. */
+void fault_shim_reset(void)
+{
+    if (logFd >= 0) syscall(SYS_close, logFd);
+    logFd = -1;
+    counted = 0;
+    armed = 0;
+    memset(perKind, 0, sizeof perKind);
+    memset(tracked, 0, sizeof tracked);
+    Setup();
+}
+
 static void LogBytes(const void* bytes, size_t size)
 {
     const char* at = bytes;
@@ -96,7 +109,8 @@ static void LogPath(const char* tag, const char* path)
     LogLine(tag, Relative(path));
 }
 
-__attribute__((destructor)) static void Report(void)
+/* At the end of the process, or called by a forked run that ends without the exit handlers. */
+__attribute__((destructor)) void fault_shim_report(void)
 {
     const char* report = getenv("FAULT_REPORT");
     if (!report) return;

@@ -504,11 +504,19 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
 
 namespace {
 
+// A line's child and measurements, for its increments.
+struct PendingIncrement {
+    std::int32_t child = -1;
+    int sexCode = 0;
+    double birthDay = 0;
+    DatedMeasurement m;
+};
+
 // The evaluation of single lines into rows; one per thread.
 class LineEvaluator {
 public:
     // With `increments`, the fifteen increment columns come last; they follow the lines in file
-    // order, so such an evaluation runs on one thread.
+    // order: Row takes them from `increments` unless it is given a line's increments.
     LineEvaluator(const QString& path, const ExternalFileCheck& check, const NormTables& norms, bool flags,
                   VelocityColumns* increments = nullptr)
         : path_(path),
@@ -545,8 +553,28 @@ public:
     }
 
     // The row of a data line; with `child`, also the line's child for the summary. Throws as
-    // EvaluateExternalFile does.
-    std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child);
+    // EvaluateExternalFile does. `lineIncrements`: the line's increments, worked out beforehand.
+    std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child,
+                              const MeasurementIncrements* lineIncrements = nullptr);
+
+    // What VelocityColumns::Next needs of a line, read as Row reads it; a line Row refuses gets
+    // no child.
+    PendingIncrement Pending(std::string_view line)
+    {
+        PendingIncrement p;
+        fields_.fill({});
+        CutFields(line, fields_);
+        try {
+            if (!convert_.Date(fields_[3], p.birthDay) || !convert_.Date(fields_[4], p.m.day) ||
+                !convert_.Integer(fields_[2], p.sexCode) || (p.sexCode != 1 && p.sexCode != 2))
+                return {};
+            p.m = Measured(convert_, fields_, p.m.day);
+        } catch (const TavlinError&) {
+            return {};  // Row meets it again and reports it
+        }
+        p.child = increments_->Locate(fields_[0], p.sexCode, p.birthDay);
+        return p;
+    }
 
     FileError Changed() const
     {
@@ -571,7 +599,8 @@ private:
     std::array<float, kFieldCount> values_{};
 };
 
-std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine, SurveyChild* child)
+std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine, SurveyChild* child,
+                                         const MeasurementIncrements* lineIncrements)
 {
     const TextEncoding encoding = check_.encoding;
     const int columns = check_.columns;
@@ -690,7 +719,9 @@ std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine,
                     : std::round(z * 100) / 100;
         }
     }
-    if (increments_)
+    if (lineIncrements)
+        VelocityColumns::PutIncrements(row, columns + flagged + 1, *lineIncrements, lookup);
+    else if (increments_)
         increments_->Put(row, columns + flagged + 1, fields[0], sexCode, birth,
                          {measured, values[6], values[5], values[7]}, norms_, lookup);
     return row.Cells();
@@ -704,6 +735,8 @@ struct Chunk {
     qint64 position = 0;   // bytes of the file read after it
     std::string bytes;
     std::vector<std::size_t> lineEnds;
+    std::vector<PendingIncrement> pending;  // with increments, per line
+    std::vector<MeasurementIncrements> increments;
     RowBatch rows;
     std::exception_ptr error;
 };
@@ -712,12 +745,14 @@ struct Chunk {
 // order, each while the other evaluates. Each thread gathers its chunk's children into a summary
 // of its own, merged into the whole in the file's order (a merge costs what the chunk's clusters
 // do, not its lines). Progress is reported, and the cancellation asked, on the calling thread
-// only.
+// only. With increments, a thread finds its chunk's children, then takes a turn in the file's
+// order for their increments (the only step that follows the lines from chunk to chunk; it costs
+// no lookup and no formatting), and evaluates the rows with them.
 class ParallelEvaluation {
 public:
     ParallelEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
                        bool flags, LineReader& reader, TableSink& sink, const ExternalProgress& progress,
-                       SurveySummary* summary)
+                       SurveySummary* summary, VelocityColumns* children)
         : path_(path),
           check_(check),
           norms_(norms),
@@ -725,7 +760,8 @@ public:
           reader_(reader),
           sink_(sink),
           progress_(progress),
-          summary_(summary)
+          summary_(summary),
+          children_(children)
     {
     }
 
@@ -797,17 +833,46 @@ private:
         return stop_;
     }
 
+    static std::string_view LineOf(const Chunk& chunk, std::size_t i)
+    {
+        const std::size_t begin = i == 0 ? 0 : chunk.lineEnds[i - 1];
+        return {chunk.bytes.data() + begin, chunk.lineEnds[i] - begin};
+    }
+
+    // The chunk's increments: its children found here, then counted in the file's order. False
+    // when stopped.
+    bool Increments(Chunk& chunk, LineEvaluator& evaluator)
+    {
+        chunk.pending.resize(chunk.lineEnds.size());
+        for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i)
+            chunk.pending[i] = evaluator.Pending(LineOf(chunk, i));
+        {
+            std::unique_lock lock(mutex_);
+            turn_.wait(lock, [&] { return stop_ || counted_ == chunk.sequence; });
+            if (stop_) return false;
+        }
+        chunk.increments.resize(chunk.pending.size());
+        for (std::size_t i = 0; i < chunk.pending.size(); ++i) {
+            const PendingIncrement& p = chunk.pending[i];
+            chunk.increments[i] = children_->Next(p.child, p.sexCode, p.birthDay, p.m, norms_);
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            ++counted_;
+        }
+        turn_.notify_all();
+        return true;
+    }
+
     void Evaluate(Chunk& chunk, LineEvaluator& evaluator, SurveySummary* part)
     {
         chunk.rows.Clear();
         try {
-            std::size_t begin = 0;
             SurveyChild child;
             for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i) {
-                const std::string_view line(chunk.bytes.data() + begin, chunk.lineEnds[i] - begin);
-                begin = chunk.lineEnds[i];
-                chunk.rows.Add(
-                    evaluator.Row(line, chunk.firstLine + static_cast<qint64>(i), part ? &child : nullptr));
+                chunk.rows.Add(evaluator.Row(LineOf(chunk, i), chunk.firstLine + static_cast<qint64>(i),
+                                             part ? &child : nullptr,
+                                             children_ ? &chunk.increments[i] : nullptr));
                 if (part) part->Add(child);
             }
         } catch (...) {
@@ -817,12 +882,13 @@ private:
 
     void Work(bool caller)
     {
-        LineEvaluator evaluator(path_, check_, norms_, flags_);
+        LineEvaluator evaluator(path_, check_, norms_, flags_, children_);
         Chunk chunk;
         std::vector<Cell> cells;
         std::optional<SurveySummary> part;
         if (summary_) part.emplace(summary_->Design());
         while (Fill(chunk, evaluator)) {
+            if (children_ && !Increments(chunk, evaluator)) return;
             Evaluate(chunk, evaluator, part ? &*part : nullptr);
             {
                 std::unique_lock lock(mutex_);
@@ -851,6 +917,7 @@ private:
     TableSink& sink_;
     const ExternalProgress& progress_;
     SurveySummary* summary_;
+    VelocityColumns* children_;
 
     std::mutex readMutex_;  // the reader and the counts below
     qint64 sequence_ = 0;
@@ -860,6 +927,7 @@ private:
     std::mutex mutex_;
     std::condition_variable turn_;
     qint64 committed_ = 0;
+    qint64 counted_ = 0;  // chunks whose increments are counted
     bool stop_ = false;
 };
 
@@ -879,10 +947,7 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
         });
         ReadLinesAhead(path, convert, *increments);
     }
-    if (increments) {
-        increments->BeginEvaluation();
-        threads = 1;
-    }
+    if (increments) increments->BeginEvaluation();
     LineReader reader(path);
     LineEvaluator evaluator(path, check, norms, flags, increments.get());
     sink.BeginSheet(QString::fromUtf8(kExternalSheetName), evaluator.Columns());
@@ -890,7 +955,8 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
     std::string_view line;
     reader.Next(line);  // the header
     if (threads > 1) {
-        ParallelEvaluation(path, check, norms, flags, reader, sink, progress, summary).Run();
+        ParallelEvaluation(path, check, norms, flags, reader, sink, progress, summary, increments.get())
+            .Run();
     } else {
         qint64 k = 0;
         SurveyChild child;

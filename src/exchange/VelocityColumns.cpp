@@ -52,16 +52,27 @@ VelocityColumns::Key VelocityColumns::KeyOf(std::string_view identifier, int sex
     return key;
 }
 
-VelocityColumns::Child* VelocityColumns::Find(const Key& key)
+std::int32_t VelocityColumns::Probe(const Key& key) const
 {
-    if (key.a == 0 || table_.empty()) return nullptr;
-    if (last_ && last_->key == key) return last_;
+    if (key.a == 0 || table_.empty()) return -1;
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = key.a & mask;; i = (i + 1) & mask) {
-        Child& c = table_[i];
-        if (c.key == key) return last_ = &c;
-        if (c.key.a == 0) return nullptr;
+        const Child& c = table_[i];
+        if (c.key == key) return static_cast<std::int32_t>(i);
+        if (c.key.a == 0) return -1;
     }
+}
+
+VelocityColumns::Child* VelocityColumns::Find(const Key& key)
+{
+    if (last_ && last_->key == key && key.a != 0) return last_;
+    const std::int32_t i = Probe(key);
+    return i < 0 ? nullptr : (last_ = &table_[static_cast<std::size_t>(i)]);
+}
+
+std::int32_t VelocityColumns::Locate(std::string_view identifier, int sexCode, double birthDay) const
+{
+    return Probe(KeyOf(identifier, sexCode, birthDay));
 }
 
 VelocityColumns::Child& VelocityColumns::Insert(const Key& key)
@@ -137,19 +148,25 @@ void VelocityColumns::Put(RowBuilder& row, int firstColumn, std::string_view ide
                           double birthDay, const DatedMeasurement& m, const NormTables& norms,
                           const NormLookup& lookup)
 {
-    Child* child = Find(KeyOf(identifier, sexCode, birthDay));
-    if (!child || child->lines < 2) {  // nothing before it, nothing after it
-        PutIncrements(row, firstColumn, {}, lookup);
-        return;
-    }
+    const Child* child = Find(KeyOf(identifier, sexCode, birthDay));
+    const std::int32_t index = child ? static_cast<std::int32_t>(child - table_.data()) : -1;
+    PutIncrements(row, firstColumn, Next(index, sexCode, birthDay, m, norms), lookup);
+}
+
+MeasurementIncrements VelocityColumns::Next(std::int32_t index, int sexCode, double birthDay,
+                                            const DatedMeasurement& m, const NormTables& norms)
+{
+    if (index < 0) return {};
+    Child* child = &table_[static_cast<std::size_t>(index)];
+    if (child->lines < 2) return {};  // nothing before it, nothing after it
     const std::uint32_t k = child->done++;
     if (!child->ordered) {
         Ahead& a = ahead_.at(static_cast<std::size_t>(child->slot));
         if (a.increments.empty()) a.increments = Increments(norms.velocity, a.sex, a.birthDay, a.lines);
-        PutIncrements(row, firstColumn, k < a.increments.size() ? a.increments[k] : MeasurementIncrements{},
-                      lookup);
+        const MeasurementIncrements result =
+            k < a.increments.size() ? a.increments[k] : MeasurementIncrements{};
         if (child->done == child->lines) a.increments = {};
-        return;
+        return result;
     }
     if (child->slot < 0) {
         if (freeTracks_.empty()) {
@@ -162,15 +179,16 @@ void VelocityColumns::Put(RowBuilder& row, int firstColumn, std::string_view ide
         }
     }
     IncrementTrack& track = tracks_[static_cast<std::size_t>(child->slot)];
-    PutIncrements(row, firstColumn, track.Next(norms.velocity, sexCode - 1, birthDay, m), lookup);
+    const MeasurementIncrements result = track.Next(norms.velocity, sexCode - 1, birthDay, m);
     if (child->done == child->lines) {  // its last line: the track serves the next child
         freeTracks_.push_back(child->slot);
         child->slot = -1;
     }
+    return result;
 }
 
 void VelocityColumns::PutIncrements(RowBuilder& row, int firstColumn, const MeasurementIncrements& increments,
-                                    const NormLookup& lookup) const
+                                    const NormLookup& lookup)
 {
     for (int q = 0; q < kVelocityMeasureCount; ++q) {
         const Increment& inc = increments[static_cast<std::size_t>(q)];

@@ -42,6 +42,16 @@ public:
     void Put(RowBuilder& row, int firstColumn, std::string_view identifier, int sexCode, double birthDay,
              const DatedMeasurement& m, const NormTables& norms, const NormLookup& lookup);
 
+    // Put in two steps, for evaluations on several threads. Locate finds a line's child (-1: none);
+    // it changes nothing, so any thread may call it while another calls Next. Next gives the
+    // increments of the next line in file order (the lines strictly in that order, as Put takes
+    // them); PutIncrements writes them, on any thread.
+    std::int32_t Locate(std::string_view identifier, int sexCode, double birthDay) const;
+    MeasurementIncrements Next(std::int32_t child, int sexCode, double birthDay, const DatedMeasurement& m,
+                               const NormTables& norms);
+    static void PutIncrements(RowBuilder& row, int firstColumn, const MeasurementIncrements& increments,
+                              const NormLookup& lookup);
+
 private:
     struct Key {
         std::uint64_t a = 0;  // never 0 for a child
@@ -64,11 +74,10 @@ private:
     // identifier.
     static Key KeyOf(std::string_view identifier, int sexCode, double birthDay);
     // Open addressing in one array, so that a line costs one probe of memory.
+    std::int32_t Probe(const Key& key) const;
     Child* Find(const Key& key);
     Child& Insert(const Key& key);
     void Grow();
-    void PutIncrements(RowBuilder& row, int firstColumn, const MeasurementIncrements& increments,
-                       const NormLookup& lookup) const;
 
     std::vector<Child> table_;
     std::size_t children_ = 0;

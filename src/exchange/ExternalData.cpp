@@ -422,9 +422,10 @@ void ForEachDatedLine(const QString& path, FieldReader& convert, Use use)
     }
 }
 
-// The lines of the children out of date order, read ahead when the survey found any.
+// The survey ended, the lines of the children out of date order read ahead when it found any.
 void ReadLinesAhead(const QString& path, FieldReader& convert, VelocityColumns& children)
 {
+    children.EndSurvey();
     if (!children.NeedsLinesAhead()) return;
     ForEachDatedLine(path, convert, [&](const auto& fields, double birth, double measured) {
         int sex = 0;
@@ -506,6 +507,7 @@ namespace {
 
 // A line's child and measurements, for its increments.
 struct PendingIncrement {
+    VelocityColumns::Key key;  // a = 0: none
     std::int32_t child = -1;
     int sexCode = 0;
     double birthDay = 0;
@@ -557,8 +559,8 @@ public:
     std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child,
                               const MeasurementIncrements* lineIncrements = nullptr);
 
-    // What VelocityColumns::Next needs of a line, read as Row reads it; a line Row refuses gets
-    // no child.
+    // What VelocityColumns::Next needs of a line, read as Row reads it, and its child asked for
+    // (found by VelocityColumns::Locate later); a line Row refuses gets no child.
     PendingIncrement Pending(std::string_view line)
     {
         PendingIncrement p;
@@ -572,7 +574,8 @@ public:
         } catch (const TavlinError&) {
             return {};  // Row meets it again and reports it
         }
-        p.child = increments_->Locate(fields_[0], p.sexCode, p.birthDay);
+        p.key = VelocityColumns::KeyOf(fields_[0], p.sexCode, p.birthDay);
+        increments_->Prefetch(p.key);
         return p;
     }
 
@@ -843,9 +846,16 @@ private:
     // when stopped.
     bool Increments(Chunk& chunk, LineEvaluator& evaluator)
     {
-        chunk.pending.resize(chunk.lineEnds.size());
-        for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i)
-            chunk.pending[i] = evaluator.Pending(LineOf(chunk, i));
+        // Each child found a few lines after it was asked for: late enough for its memory to have
+        // come, early enough for its page to be still known (a whole chunk ahead is too far).
+        constexpr std::size_t kAhead = 16;
+        const std::size_t n = chunk.lineEnds.size();
+        chunk.pending.resize(n);
+        for (std::size_t i = 0; i < n + kAhead; ++i) {
+            if (i < n) chunk.pending[i] = evaluator.Pending(LineOf(chunk, i));
+            if (i >= kAhead)
+                chunk.pending[i - kAhead].child = children_->Locate(chunk.pending[i - kAhead].key);
+        }
         {
             std::unique_lock lock(mutex_);
             turn_.wait(lock, [&] { return stop_ || counted_ == chunk.sequence; });

@@ -52,9 +52,9 @@ VelocityColumns::Key VelocityColumns::KeyOf(std::string_view identifier, int sex
     return key;
 }
 
-std::int32_t VelocityColumns::Probe(const Key& key) const
+std::int32_t VelocityColumns::Locate(const Key& key) const
 {
-    if (key.a == 0 || table_.empty()) return -1;
+    if (key.a == 0) return -1;
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = key.a & mask;; i = (i + 1) & mask) {
         const Child& c = table_[i];
@@ -66,13 +66,8 @@ std::int32_t VelocityColumns::Probe(const Key& key) const
 VelocityColumns::Child* VelocityColumns::Find(const Key& key)
 {
     if (last_ && last_->key == key && key.a != 0) return last_;
-    const std::int32_t i = Probe(key);
+    const std::int32_t i = Locate(key);
     return i < 0 ? nullptr : (last_ = &table_[static_cast<std::size_t>(i)]);
-}
-
-std::int32_t VelocityColumns::Locate(std::string_view identifier, int sexCode, double birthDay) const
-{
-    return Probe(KeyOf(identifier, sexCode, birthDay));
 }
 
 VelocityColumns::Child& VelocityColumns::Insert(const Key& key)
@@ -89,11 +84,15 @@ VelocityColumns::Child& VelocityColumns::Insert(const Key& key)
 
 void VelocityColumns::Grow()
 {
-    std::vector<Child> old(std::max<std::size_t>(1024, 2 * table_.size()));
+    std::vector<Child> old(2 * table_.size());
     old.swap(table_);
     last_ = nullptr;
     const std::size_t mask = table_.size() - 1;
-    for (const Child& c : old) {
+    // The new places of a few children asked for ahead of each one moved.
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        if (k + kFetchedAhead < old.size() && old[k + kFetchedAhead].key.a != 0)
+            __builtin_prefetch(table_.data() + (old[k + kFetchedAhead].key.a & mask), 1);
+        const Child& c = old[k];
         if (c.key.a == 0) continue;
         std::size_t i = c.key.a & mask;
         while (table_[i].key.a != 0) i = (i + 1) & mask;
@@ -105,8 +104,21 @@ void VelocityColumns::Survey(std::string_view identifier, int sexCode, double bi
 {
     const Key key = KeyOf(identifier, sexCode, birthDay);
     if (key.a == 0 || (sexCode != 1 && sexCode != 2)) return;
+    // Counted a few lines later, their children fetched meanwhile.
+    Prefetch(key);
+    surveyed_[waiting_++] = {key, static_cast<std::int32_t>(measuredDay)};
+    if (waiting_ == kFetchedAhead) EndSurvey();
+}
+
+void VelocityColumns::EndSurvey()
+{
+    for (std::size_t i = 0; i < waiting_; ++i) Count(surveyed_[i].key, surveyed_[i].day);
+    waiting_ = 0;
+}
+
+void VelocityColumns::Count(const Key& key, std::int32_t day)
+{
     Child& child = Insert(key);
-    const auto day = static_cast<std::int32_t>(measuredDay);
     if (child.lines > 0 && day < child.lastDay && child.ordered) {
         child.ordered = false;
         ++unordered_;

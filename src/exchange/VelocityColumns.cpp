@@ -2,6 +2,12 @@
 #include "exchange/VelocityColumns.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "exchange/RowBuilder.h"
 #include "norms/NormLookup.h"
@@ -32,7 +38,36 @@ std::uint64_t Mix(std::uint64_t x)  // splitmix64's finaliser
     return x ^ (x >> 31);
 }
 
+#ifdef __linux__
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+#endif
+
 }  // namespace
+
+void* AllocateChildTable(std::size_t bytes)
+{
+#ifdef __linux__
+    if (bytes >= kHugePage) {
+        const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* memory = std::aligned_alloc(kHugePage, whole);
+        if (!memory) throw std::bad_alloc();
+        madvise(memory, whole, MADV_HUGEPAGE);  // only advice: without, the pages stay small
+        return memory;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void FreeChildTable(void* memory, std::size_t bytes)
+{
+#ifdef __linux__
+    if (bytes >= kHugePage) {
+        std::free(memory);
+        return;
+    }
+#endif
+    ::operator delete(memory, bytes);
+}
 
 VelocityColumns::Key VelocityColumns::KeyOf(std::string_view identifier, int sexCode, double birthDay)
 {
@@ -84,7 +119,7 @@ VelocityColumns::Child& VelocityColumns::Insert(const Key& key)
 
 void VelocityColumns::Grow()
 {
-    std::vector<Child> old(2 * table_.size());
+    Table old(2 * table_.size());
     old.swap(table_);
     last_ = nullptr;
     const std::size_t mask = table_.size() - 1;
@@ -141,6 +176,7 @@ void VelocityColumns::AddLineAhead(std::string_view identifier, int sexCode, dou
     if (child->slot < 0) {
         child->slot = static_cast<std::int32_t>(ahead_.size());
         ahead_.push_back({sexCode - 1, birthDay, {}, {}});
+        ahead_.back().lines.reserve(child->lines);
     }
     ahead_[static_cast<std::size_t>(child->slot)].lines.push_back(m);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,25 @@ struct NormTables;
 
 constexpr int kVelocityColumnCount = 15;
 extern const std::array<const char*, kVelocityColumnCount> kVelocityColumnNames;
+
+// Memory for the table of children: where the system allows, in huge pages, so that finding one
+// of a million children costs no walk through the page tables and the table's first use few page
+// faults.
+void* AllocateChildTable(std::size_t bytes);
+void FreeChildTable(void* memory, std::size_t bytes);
+
+template <typename T>
+struct ChildTableAllocator {
+    using value_type = T;
+    ChildTableAllocator() = default;
+    template <typename U>
+    explicit ChildTableAllocator(const ChildTableAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateChildTable(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeChildTable(p, n * sizeof(T)); }
+    bool operator==(const ChildTableAllocator&) const = default;
+};
 
 class VelocityColumns {
 public:
@@ -96,7 +116,8 @@ private:
     std::array<SurveyedLine, kFetchedAhead> surveyed_{};
     std::size_t waiting_ = 0;
 
-    std::vector<Child> table_ = std::vector<Child>(1024);  // never empty; a power of two
+    using Table = std::vector<Child, ChildTableAllocator<Child>>;
+    Table table_ = Table(1024);  // never empty; a power of two
     std::size_t children_ = 0;
     std::size_t unordered_ = 0;
     Child* last_ = nullptr;  // the previous line's child

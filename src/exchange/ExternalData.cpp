@@ -429,8 +429,9 @@ void ReadLinesAhead(const QString& path, FieldReader& convert, VelocityColumns& 
     if (!children.NeedsLinesAhead()) return;
     ForEachDatedLine(path, convert, [&](const auto& fields, double birth, double measured) {
         int sex = 0;
-        if (convert.Integer(fields[2], sex) && children.WantsLine(fields[0], sex, birth))
-            children.AddLineAhead(fields[0], sex, birth, Measured(convert, fields, measured));
+        if (!convert.Integer(fields[2], sex)) return;
+        if (const std::int32_t child = children.WantsLine(fields[0], sex, birth); child >= 0)
+            children.AddLineAhead(child, sex, birth, Measured(convert, fields, measured));
     });
 }
 

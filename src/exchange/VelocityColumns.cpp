@@ -162,17 +162,18 @@ void VelocityColumns::Count(const Key& key, std::int32_t day)
     ++child.lines;
 }
 
-bool VelocityColumns::WantsLine(std::string_view identifier, int sexCode, double birthDay)
+std::int32_t VelocityColumns::WantsLine(std::string_view identifier, int sexCode, double birthDay)
 {
     const Child* child = Find(KeyOf(identifier, sexCode, birthDay));
-    return child && !child->ordered;
+    return child && !child->ordered ? static_cast<std::int32_t>(child - table_.data()) : -1;
 }
 
-void VelocityColumns::AddLineAhead(std::string_view identifier, int sexCode, double birthDay,
+void VelocityColumns::AddLineAhead(std::int32_t index, int sexCode, double birthDay,
                                    const DatedMeasurement& m)
 {
-    Child* child = Find(KeyOf(identifier, sexCode, birthDay));
-    if (!child || child->ordered) return;
+    if (index < 0) return;
+    Child* child = &table_[static_cast<std::size_t>(index)];
+    if (child->ordered) return;
     if (child->slot < 0) {
         child->slot = static_cast<std::int32_t>(ahead_.size());
         ahead_.push_back({sexCode - 1, birthDay, {}, {}});

@@ -52,10 +52,11 @@ public:
     void Survey(std::string_view identifier, int sexCode, double birthDay, double measuredDay);
     void EndSurvey();
     // After the survey: whether the lines of some child are out of date order; then, for every
-    // line in file order once more, whether the line belongs to such a child, and its values.
+    // line in file order once more, the line's child when it is such a child (else -1), and its
+    // values.
     bool NeedsLinesAhead() const { return unordered_ > 0 && ahead_.empty(); }
-    bool WantsLine(std::string_view identifier, int sexCode, double birthDay);
-    void AddLineAhead(std::string_view identifier, int sexCode, double birthDay, const DatedMeasurement& m);
+    std::int32_t WantsLine(std::string_view identifier, int sexCode, double birthDay);
+    void AddLineAhead(std::int32_t child, int sexCode, double birthDay, const DatedMeasurement& m);
 
     // The evaluation, from its first line (each evaluation starts afresh): the fifteen columns of
     // the next line from `firstColumn`.

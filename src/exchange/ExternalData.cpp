@@ -530,7 +530,8 @@ public:
           flagged_(flags ? FlaggedColumnCount(check.columns) : 0),
           increments_(increments),
           row_(check.columns + flagged_ + (increments ? kVelocityColumnCount : 0),
-               QString(DecimalSeparator()).toStdString())
+               QString(DecimalSeparator()).toStdString()),
+          incrementRow_(increments ? kVelocityColumnCount : 0, QString(DecimalSeparator()).toStdString())
     {
     }
 
@@ -556,28 +557,18 @@ public:
     }
 
     // The row of a data line; with `child`, also the line's child for the summary. Throws as
-    // EvaluateExternalFile does. `lineIncrements`: the line's increments, worked out beforehand.
+    // EvaluateExternalFile does. With `pending`, the row leaves out the increment columns and
+    // `pending` gets what VelocityColumns::Next needs of the line, its child asked for (found by
+    // VelocityColumns::Locate later).
     std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child,
-                              const MeasurementIncrements* lineIncrements = nullptr);
+                              PendingIncrement* pending = nullptr);
 
-    // What VelocityColumns::Next needs of a line, read as Row reads it, and its child asked for
-    // (found by VelocityColumns::Locate later); a line Row refuses gets no child.
-    PendingIncrement Pending(std::string_view line)
+    // The fifteen increment columns alone.
+    std::span<const Cell> IncrementCells(const MeasurementIncrements& increments)
     {
-        PendingIncrement p;
-        fields_.fill({});
-        CutFields(line, fields_);
-        try {
-            if (!convert_.Date(fields_[3], p.birthDay) || !convert_.Date(fields_[4], p.m.day) ||
-                !convert_.Integer(fields_[2], p.sexCode) || (p.sexCode != 1 && p.sexCode != 2))
-                return {};
-            p.m = Measured(convert_, fields_, p.m.day);
-        } catch (const TavlinError&) {
-            return {};  // Row meets it again and reports it
-        }
-        p.key = VelocityColumns::KeyOf(fields_[0], p.sexCode, p.birthDay);
-        increments_->Prefetch(p.key);
-        return p;
+        incrementRow_.Clear();
+        VelocityColumns::PutIncrements(incrementRow_, 1, increments, lookup_);
+        return incrementRow_.Cells();
     }
 
     FileError Changed() const
@@ -595,6 +586,7 @@ private:
     int flagged_;
     VelocityColumns* increments_;
     RowBuilder row_;
+    RowBuilder incrementRow_;
     // The Z-score of each flagged column in the current row; NaN where none was computed.
     std::array<double, kZColumns.size()> zOfRow_{};
     // The Z-scores the summary counts, by SurveyIndex.
@@ -604,7 +596,7 @@ private:
 };
 
 std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine, SurveyChild* child,
-                                         const MeasurementIncrements* lineIncrements)
+                                         PendingIncrement* pending)
 {
     const TextEncoding encoding = check_.encoding;
     const int columns = check_.columns;
@@ -723,11 +715,14 @@ std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine,
                     : std::round(z * 100) / 100;
         }
     }
-    if (lineIncrements)
-        VelocityColumns::PutIncrements(row, columns + flagged + 1, *lineIncrements, lookup);
-    else if (increments_)
-        increments_->Put(row, columns + flagged + 1, fields[0], sexCode, birth,
-                         {measured, values[6], values[5], values[7]}, norms_, lookup);
+    const DatedMeasurement dated = {measured, values[6], values[5], values[7]};
+    if (pending) {
+        *pending = {VelocityColumns::KeyOf(fields[0], sexCode, birth), -1, sexCode, birth, dated};
+        increments_->Prefetch(pending->key);
+        return row.Cells().first(static_cast<std::size_t>(columns + flagged));
+    }
+    if (increments_)
+        increments_->Put(row, columns + flagged + 1, fields[0], sexCode, birth, dated, norms_, lookup);
     return row.Cells();
 }
 
@@ -742,6 +737,7 @@ struct Chunk {
     std::vector<PendingIncrement> pending;  // with increments, per line
     std::vector<MeasurementIncrements> increments;
     RowBatch rows;
+    RowBatch incrementRows;  // with increments: each row's increment columns
     std::exception_ptr error;
 };
 
@@ -749,9 +745,10 @@ struct Chunk {
 // order, each while the other evaluates. Each thread gathers its chunk's children into a summary
 // of its own, merged into the whole in the file's order (a merge costs what the chunk's clusters
 // do, not its lines). Progress is reported, and the cancellation asked, on the calling thread
-// only. With increments, a thread finds its chunk's children, then takes a turn in the file's
-// order for their increments (the only step that follows the lines from chunk to chunk; it costs
-// no lookup and no formatting), and evaluates the rows with them.
+// only. With increments, a thread evaluates its chunk's rows without them, finding the lines'
+// children meanwhile, then takes a turn in the file's order for their increments (the only step
+// that follows the lines from chunk to chunk; it costs no lookup and no formatting), and formats
+// them beside the rows.
 class ParallelEvaluation {
 public:
     ParallelEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
@@ -843,27 +840,45 @@ private:
         return {chunk.bytes.data() + begin, chunk.lineEnds[i] - begin};
     }
 
-    // The chunk's increments: its children found here, then counted in the file's order. False
-    // when stopped.
+    // A line's child is found this many lines after it was asked for: late enough for its memory
+    // to have come.
+    static constexpr std::size_t kFoundAhead = 16;
+
+    void Evaluate(Chunk& chunk, LineEvaluator& evaluator, SurveySummary* part)
+    {
+        chunk.rows.Clear();
+        if (children_) chunk.pending.resize(chunk.lineEnds.size());
+        try {
+            SurveyChild child;
+            for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i) {
+                chunk.rows.Add(evaluator.Row(LineOf(chunk, i), chunk.firstLine + static_cast<qint64>(i),
+                                             part ? &child : nullptr,
+                                             children_ ? &chunk.pending[i] : nullptr));
+                if (part) part->Add(child);
+                if (children_ && i >= kFoundAhead) {
+                    PendingIncrement& p = chunk.pending[i - kFoundAhead];
+                    p.child = children_->Locate(p.key);
+                }
+            }
+        } catch (...) {
+            if (!chunk.error) chunk.error = std::current_exception();
+        }
+    }
+
+    // The increment columns of the chunk's evaluated rows: the last children found, the
+    // increments counted in the file's order, then formatted. False when stopped.
     bool Increments(Chunk& chunk, LineEvaluator& evaluator)
     {
-        // Each child found a few lines after it was asked for: late enough for its memory to have
-        // come, early enough for its page to be still known (a whole chunk ahead is too far).
-        constexpr std::size_t kAhead = 16;
-        const std::size_t n = chunk.lineEnds.size();
-        chunk.pending.resize(n);
-        for (std::size_t i = 0; i < n + kAhead; ++i) {
-            if (i < n) chunk.pending[i] = evaluator.Pending(LineOf(chunk, i));
-            if (i >= kAhead)
-                chunk.pending[i - kAhead].child = children_->Locate(chunk.pending[i - kAhead].key);
-        }
+        const std::size_t n = chunk.rows.Rows();  // fewer than the lines after an error
+        for (std::size_t i = n > kFoundAhead ? n - kFoundAhead : 0; i < n; ++i)
+            chunk.pending[i].child = children_->Locate(chunk.pending[i].key);
         {
             std::unique_lock lock(mutex_);
             turn_.wait(lock, [&] { return stop_ || counted_ == chunk.sequence; });
             if (stop_) return false;
         }
-        chunk.increments.resize(chunk.pending.size());
-        for (std::size_t i = 0; i < chunk.pending.size(); ++i) {
+        chunk.increments.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
             const PendingIncrement& p = chunk.pending[i];
             chunk.increments[i] = children_->Next(p.child, p.sexCode, p.birthDay, p.m, norms_);
         }
@@ -872,23 +887,10 @@ private:
             ++counted_;
         }
         turn_.notify_all();
+        chunk.incrementRows.Clear();
+        for (std::size_t i = 0; i < n; ++i)
+            chunk.incrementRows.Add(evaluator.IncrementCells(chunk.increments[i]));
         return true;
-    }
-
-    void Evaluate(Chunk& chunk, LineEvaluator& evaluator, SurveySummary* part)
-    {
-        chunk.rows.Clear();
-        try {
-            SurveyChild child;
-            for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i) {
-                chunk.rows.Add(evaluator.Row(LineOf(chunk, i), chunk.firstLine + static_cast<qint64>(i),
-                                             part ? &child : nullptr,
-                                             children_ ? &chunk.increments[i] : nullptr));
-                if (part) part->Add(child);
-            }
-        } catch (...) {
-            if (!chunk.error) chunk.error = std::current_exception();
-        }
     }
 
     void Work(bool caller)
@@ -899,8 +901,8 @@ private:
         std::optional<SurveySummary> part;
         if (summary_) part.emplace(summary_->Design());
         while (Fill(chunk, evaluator)) {
-            if (children_ && !Increments(chunk, evaluator)) return;
             Evaluate(chunk, evaluator, part ? &*part : nullptr);
+            if (children_ && !Increments(chunk, evaluator)) return;
             {
                 std::unique_lock lock(mutex_);
                 turn_.wait(lock, [&] { return stop_ || committed_ == chunk.sequence; });
@@ -908,7 +910,10 @@ private:
             }
             // This thread's turn: the earlier chunks are written, so an error here is the first.
             if (chunk.error) std::rethrow_exception(chunk.error);
-            chunk.rows.WriteTo(sink_, cells);
+            if (children_)
+                chunk.rows.WriteTo(sink_, cells, chunk.incrementRows);
+            else
+                chunk.rows.WriteTo(sink_, cells);
             if (part) summary_->Merge(*part);
             {
                 const std::lock_guard lock(mutex_);

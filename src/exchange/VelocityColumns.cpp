@@ -89,6 +89,14 @@ VelocityColumns::Key VelocityColumns::KeyOf(std::string_view identifier, int sex
 
 std::int32_t VelocityColumns::Locate(const Key& key) const
 {
+    // A child of one line is left out here, on the evaluating threads, so that the turn in file
+    // order does not wait for its memory.
+    const std::int32_t i = Probe(key);
+    return i >= 0 && table_[static_cast<std::size_t>(i)].lines > 1 ? i : -1;
+}
+
+std::int32_t VelocityColumns::Probe(const Key& key) const
+{
     if (key.a == 0) return -1;
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = key.a & mask;; i = (i + 1) & mask) {
@@ -101,7 +109,7 @@ std::int32_t VelocityColumns::Locate(const Key& key) const
 VelocityColumns::Child* VelocityColumns::Find(const Key& key)
 {
     if (last_ && last_->key == key && key.a != 0) return last_;
-    const std::int32_t i = Locate(key);
+    const std::int32_t i = Probe(key);
     return i < 0 ? nullptr : (last_ = &table_[static_cast<std::size_t>(i)]);
 }
 

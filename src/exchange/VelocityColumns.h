@@ -76,9 +76,9 @@ public:
 
     // Put in steps, for evaluations on several threads. Prefetch asks for a child's place in
     // memory, so that finding many children costs one wait rather than one each; Locate finds it
-    // (-1: none). Neither changes anything, so any thread may call them while another calls Next.
-    // Next gives the increments of the next line in file order (the lines strictly in that order,
-    // as Put takes them); PutIncrements writes them, on any thread.
+    // (-1: none, or a child of one line, which has no increments). Neither changes anything, so any thread
+    // may call them while another calls Next. Next gives the increments of the next line in file order (the
+    // lines strictly in that order, as Put takes them); PutIncrements writes them, on any thread.
     void Prefetch(const Key& key) const
     {
         // Unconditional: GCC drops a prefetch under a condition.
@@ -103,6 +103,7 @@ private:
     };
     static_assert(sizeof(Child) == 32);
     // Open addressing in one array, so that a line costs one probe of memory.
+    std::int32_t Probe(const Key& key) const;
     Child* Find(const Key& key);
     Child& Insert(const Key& key);
     void Grow();

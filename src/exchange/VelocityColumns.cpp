@@ -133,8 +133,7 @@ void VelocityColumns::Grow()
     const std::size_t mask = table_.size() - 1;
     // The new places of a few children asked for ahead of each one moved.
     for (std::size_t k = 0; k < old.size(); ++k) {
-        if (k + kFetchedAhead < old.size() && old[k + kFetchedAhead].key.a != 0)
-            __builtin_prefetch(table_.data() + (old[k + kFetchedAhead].key.a & mask), 1);
+        if (k + kFetchedAhead < old.size()) Prefetch(old[k + kFetchedAhead].key);
         const Child& c = old[k];
         if (c.key.a == 0) continue;
         std::size_t i = c.key.a & mask;

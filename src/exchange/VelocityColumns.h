@@ -81,8 +81,12 @@ public:
     // lines strictly in that order, as Put takes them); PutIncrements writes them, on any thread.
     void Prefetch(const Key& key) const
     {
-        // Unconditional: GCC drops a prefetch under a condition.
+#if defined(__GNUC__)
+        // Unconditional: GCC 12 dropped it under `if (!table_.empty())`.
         __builtin_prefetch(table_.data() + (key.a & (table_.size() - 1)));
+#else
+        (void)key;
+#endif
     }
     std::int32_t Locate(const Key& key) const;
     MeasurementIncrements Next(std::int32_t child, int sexCode, double birthDay, const DatedMeasurement& m,

@@ -76,9 +76,10 @@ public:
 
     // Put in steps, for evaluations on several threads. Prefetch asks for a child's place in
     // memory, so that finding many children costs one wait rather than one each; Locate finds it
-    // (-1: none, or a child of one line, which has no increments). Neither changes anything, so any thread
-    // may call them while another calls Next. Next gives the increments of the next line in file order (the
-    // lines strictly in that order, as Put takes them); PutIncrements writes them, on any thread.
+    // (-1: none, or a child of one line, which has no increments). Neither changes anything, so
+    // any thread may call them while another calls Next. Next gives the increments of the next
+    // line in file order (the lines strictly in that order, as Put takes them); PutIncrements
+    // writes them, on any thread.
     void Prefetch(const Key& key) const
     {
 #if defined(__GNUC__)

@@ -3,7 +3,9 @@
 # input, runs each job RUNS times (default 3) under /usr/bin/time -v, prints the median wall time,
 # lines per second and the peak memory.
 # With --velocity, the same, and files of infants with ten visits each from birth to 2 years, the
-# children interleaved, once each child's visits in date order and once in reverse.
+# children interleaved, once each child's visits in date order and once in reverse: each file's
+# runs without and with the option alternate, so that a load on the machine hits both alike, and
+# the medians of wall and CPU time (user + system) are compared.
 # Then the database export of CHILDREN children with 20 measurements each.
 # Usage: benchmarks/exchange_bench.sh STAGE_DIR [LINES] [CHILDREN]
 set -euo pipefail
@@ -76,10 +78,35 @@ run() {  # label, then the command; the median wall time of $runs runs, the larg
 
 per=$lines run "evaluate $lines lines -> CSV" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage"
 per=$lines run "evaluate $lines lines -> CSV, --flags" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage" --flags
-per=$lines run "evaluate $lines lines -> CSV, --velocity" "$stage/tavlin" --evaluate "$work/in.csv" --output "$work/out.csv" --dir "$stage" --velocity
-for f in infants infants-reverse; do
-    per=$lines run "$f $lines lines -> CSV" "$stage/tavlin" --evaluate "$work/$f.csv" --output "$work/out.csv" --dir "$stage"
-    per=$lines run "$f $lines lines -> CSV, --velocity" "$stage/tavlin" --evaluate "$work/$f.csv" --output "$work/out.csv" --dir "$stage" --velocity
+# File, then the command: $runs runs each without and with --velocity, in turn.
+velocity() {
+    local label=$1 i k; shift
+    : > "$work/plain.txt"; : > "$work/velocity.txt"
+    for ((i = 0; i < runs; i++)); do
+        for k in plain velocity; do
+            /usr/bin/time -f "%e %U %S %M" "$@" $([ $k = velocity ] && echo --velocity) 2> "$work/time.txt" > /dev/null ||
+                { cat "$work/time.txt"; exit 1; }
+            tail -1 "$work/time.txt" >> "$work/$k.txt"
+        done
+    done
+    awk -v label="$label" -v runs="$runs" '
+        function median(v, n,  i, j, t) {
+            for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+            return v[int((n + 1) / 2)]
+        }
+        FNR == 1 { k++ }
+        { wall[k, FNR] = $1; cpu[k, FNR] = $2 + $3; if ($4 / 1024 > peak[k]) peak[k] = $4 / 1024 }
+        END {
+            for (k = 1; k <= 2; k++) {
+                for (i = 1; i <= runs; i++) { w[i] = wall[k, i]; c[i] = cpu[k, i] }
+                mw[k] = median(w, runs); mc[k] = median(c, runs)
+            }
+            printf "%-40s wall %5.2f / %5.2f s (%+.0f %%)  CPU %5.2f / %5.2f s (%+.0f %%)  peak %.0f / %.0f MB  (median of %d, without / with --velocity)\n",
+                label, mw[1], mw[2], 100 * (mw[2] / mw[1] - 1), mc[1], mc[2], 100 * (mc[2] / mc[1] - 1), peak[1], peak[2], runs
+        }' "$work/plain.txt" "$work/velocity.txt"
+}
+for f in in infants infants-reverse; do
+    velocity "$f $lines lines -> CSV, --velocity" "$stage/tavlin" --evaluate "$work/$f.csv" --output "$work/out.csv" --dir "$stage"
 done
 # The same on one core only: the target holds for a single core too.
 if command -v taskset > /dev/null; then

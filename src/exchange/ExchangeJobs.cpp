@@ -114,11 +114,10 @@ static void EvaluateTable(const QString& input, const ExternalFileCheck& check, 
                             .arg(check.dataLines)
                             .arg(XlsxWorkbook::kMaxRows - 1));
     // With a second core, a CSV's rows are built on both in turn; a workbook, whose compression
-    // takes longer than the rows, or a table with the increments, which follow the lines in
-    // order, is written on the second while the first evaluates.
+    // takes longer than the rows, is written on the second while the first evaluates.
     std::unique_ptr<TableSink> sink = CreateTableFile(output);
     int threads = 1;
-    if (UsableCores() > 1 && IsCsvPath(output) && !velocity)
+    if (UsableCores() > 1 && IsCsvPath(output))
         threads = 2;
     else if (UsableCores() > 1)
         sink = std::make_unique<PipelinedSink>(std::move(sink));

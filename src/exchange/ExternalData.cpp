@@ -422,14 +422,16 @@ void ForEachDatedLine(const QString& path, FieldReader& convert, Use use)
     }
 }
 
-// The lines of the children out of date order, read ahead when the survey found any.
+// The survey ended, the lines of the children out of date order read ahead when it found any.
 void ReadLinesAhead(const QString& path, FieldReader& convert, VelocityColumns& children)
 {
+    children.EndSurvey();
     if (!children.NeedsLinesAhead()) return;
     ForEachDatedLine(path, convert, [&](const auto& fields, double birth, double measured) {
         int sex = 0;
-        if (convert.Integer(fields[2], sex) && children.WantsLine(fields[0], sex, birth))
-            children.AddLineAhead(fields[0], sex, birth, Measured(convert, fields, measured));
+        if (!convert.Integer(fields[2], sex)) return;
+        if (const std::int32_t child = children.WantsLine(fields[0], sex, birth); child >= 0)
+            children.AddLineAhead(child, sex, birth, Measured(convert, fields, measured));
     });
 }
 
@@ -504,11 +506,20 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
 
 namespace {
 
+// A line's child and measurements, for its increments.
+struct PendingIncrement {
+    VelocityColumns::Key key;  // a = 0: none
+    std::int32_t child = -1;
+    int sexCode = 0;
+    double birthDay = 0;
+    DatedMeasurement m;
+};
+
 // The evaluation of single lines into rows; one per thread.
 class LineEvaluator {
 public:
     // With `increments`, the fifteen increment columns come last; they follow the lines in file
-    // order, so such an evaluation runs on one thread.
+    // order: Row takes them from `increments` unless it is given a line's increments.
     LineEvaluator(const QString& path, const ExternalFileCheck& check, const NormTables& norms, bool flags,
                   VelocityColumns* increments = nullptr)
         : path_(path),
@@ -519,7 +530,8 @@ public:
           flagged_(flags ? FlaggedColumnCount(check.columns) : 0),
           increments_(increments),
           row_(check.columns + flagged_ + (increments ? kVelocityColumnCount : 0),
-               QString(DecimalSeparator()).toStdString())
+               QString(DecimalSeparator()).toStdString()),
+          incrementRow_(increments ? kVelocityColumnCount : 0, QString(DecimalSeparator()).toStdString())
     {
     }
 
@@ -545,8 +557,19 @@ public:
     }
 
     // The row of a data line; with `child`, also the line's child for the summary. Throws as
-    // EvaluateExternalFile does.
-    std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child);
+    // EvaluateExternalFile does. With `pending`, the row leaves out the increment columns and
+    // `pending` gets what VelocityColumns::Next needs of the line, its child asked for (found by
+    // VelocityColumns::Locate later).
+    std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child,
+                              PendingIncrement* pending = nullptr);
+
+    // The fifteen increment columns alone.
+    std::span<const Cell> IncrementCells(const MeasurementIncrements& increments)
+    {
+        incrementRow_.Clear();
+        VelocityColumns::PutIncrements(incrementRow_, 1, increments, lookup_);
+        return incrementRow_.Cells();
+    }
 
     FileError Changed() const
     {
@@ -563,6 +586,7 @@ private:
     int flagged_;
     VelocityColumns* increments_;
     RowBuilder row_;
+    RowBuilder incrementRow_;
     // The Z-score of each flagged column in the current row; NaN where none was computed.
     std::array<double, kZColumns.size()> zOfRow_{};
     // The Z-scores the summary counts, by SurveyIndex.
@@ -571,7 +595,8 @@ private:
     std::array<float, kFieldCount> values_{};
 };
 
-std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine, SurveyChild* child)
+std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine, SurveyChild* child,
+                                         PendingIncrement* pending)
 {
     const TextEncoding encoding = check_.encoding;
     const int columns = check_.columns;
@@ -690,9 +715,14 @@ std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine,
                     : std::round(z * 100) / 100;
         }
     }
+    const DatedMeasurement dated = {measured, values[6], values[5], values[7]};
+    if (pending) {
+        *pending = {VelocityColumns::KeyOf(fields[0], sexCode, birth), -1, sexCode, birth, dated};
+        increments_->Prefetch(pending->key);
+        return row.Cells().first(static_cast<std::size_t>(columns + flagged));
+    }
     if (increments_)
-        increments_->Put(row, columns + flagged + 1, fields[0], sexCode, birth,
-                         {measured, values[6], values[5], values[7]}, norms_, lookup);
+        increments_->Put(row, columns + flagged + 1, fields[0], sexCode, birth, dated, norms_, lookup);
     return row.Cells();
 }
 
@@ -704,7 +734,10 @@ struct Chunk {
     qint64 position = 0;   // bytes of the file read after it
     std::string bytes;
     std::vector<std::size_t> lineEnds;
+    std::vector<PendingIncrement> pending;  // with increments, per line
+    std::vector<MeasurementIncrements> increments;
     RowBatch rows;
+    RowBatch incrementRows;  // with increments: each row's increment columns
     std::exception_ptr error;
 };
 
@@ -712,12 +745,15 @@ struct Chunk {
 // order, each while the other evaluates. Each thread gathers its chunk's children into a summary
 // of its own, merged into the whole in the file's order (a merge costs what the chunk's clusters
 // do, not its lines). Progress is reported, and the cancellation asked, on the calling thread
-// only.
+// only. With increments, a thread evaluates its chunk's rows without them, finding the lines'
+// children meanwhile, then takes a turn in the file's order for their increments (the only step
+// that follows the lines from chunk to chunk; it costs no lookup and no formatting), and formats
+// them beside the rows.
 class ParallelEvaluation {
 public:
     ParallelEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
                        bool flags, LineReader& reader, TableSink& sink, const ExternalProgress& progress,
-                       SurveySummary* summary)
+                       SurveySummary* summary, VelocityColumns* children)
         : path_(path),
           check_(check),
           norms_(norms),
@@ -725,7 +761,8 @@ public:
           reader_(reader),
           sink_(sink),
           progress_(progress),
-          summary_(summary)
+          summary_(summary),
+          children_(children)
     {
     }
 
@@ -797,33 +834,75 @@ private:
         return stop_;
     }
 
+    static std::string_view LineOf(const Chunk& chunk, std::size_t i)
+    {
+        const std::size_t begin = i == 0 ? 0 : chunk.lineEnds[i - 1];
+        return {chunk.bytes.data() + begin, chunk.lineEnds[i] - begin};
+    }
+
+    // A line's child is found this many lines after it was asked for: late enough for its memory
+    // to have come.
+    static constexpr std::size_t kFoundAhead = 16;
+
     void Evaluate(Chunk& chunk, LineEvaluator& evaluator, SurveySummary* part)
     {
         chunk.rows.Clear();
+        if (children_) chunk.pending.resize(chunk.lineEnds.size());
         try {
-            std::size_t begin = 0;
             SurveyChild child;
             for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i) {
-                const std::string_view line(chunk.bytes.data() + begin, chunk.lineEnds[i] - begin);
-                begin = chunk.lineEnds[i];
-                chunk.rows.Add(
-                    evaluator.Row(line, chunk.firstLine + static_cast<qint64>(i), part ? &child : nullptr));
+                chunk.rows.Add(evaluator.Row(LineOf(chunk, i), chunk.firstLine + static_cast<qint64>(i),
+                                             part ? &child : nullptr,
+                                             children_ ? &chunk.pending[i] : nullptr));
                 if (part) part->Add(child);
+                if (children_ && i >= kFoundAhead) {
+                    PendingIncrement& p = chunk.pending[i - kFoundAhead];
+                    p.child = children_->Locate(p.key);
+                }
             }
         } catch (...) {
             if (!chunk.error) chunk.error = std::current_exception();
         }
     }
 
+    // The increment columns of the chunk's evaluated rows: the last children found, the
+    // increments counted in the file's order, then formatted. False when stopped.
+    bool Increments(Chunk& chunk, LineEvaluator& evaluator)
+    {
+        const std::size_t n = chunk.rows.Rows();  // fewer than the lines after an error
+        for (std::size_t i = n > kFoundAhead ? n - kFoundAhead : 0; i < n; ++i)
+            chunk.pending[i].child = children_->Locate(chunk.pending[i].key);
+        {
+            std::unique_lock lock(mutex_);
+            turn_.wait(lock, [&] { return stop_ || counted_ == chunk.sequence; });
+            if (stop_) return false;
+        }
+        chunk.increments.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const PendingIncrement& p = chunk.pending[i];
+            chunk.increments[i] = children_->Next(p.child, p.sexCode, p.birthDay, p.m, norms_);
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            ++counted_;
+        }
+        turn_.notify_all();
+        chunk.incrementRows.Clear();
+        for (std::size_t i = 0; i < n; ++i)
+            chunk.incrementRows.Add(evaluator.IncrementCells(chunk.increments[i]));
+        return true;
+    }
+
     void Work(bool caller)
     {
-        LineEvaluator evaluator(path_, check_, norms_, flags_);
+        LineEvaluator evaluator(path_, check_, norms_, flags_, children_);
         Chunk chunk;
         std::vector<Cell> cells;
         std::optional<SurveySummary> part;
         if (summary_) part.emplace(summary_->Design());
         while (Fill(chunk, evaluator)) {
             Evaluate(chunk, evaluator, part ? &*part : nullptr);
+            if (children_ && !Increments(chunk, evaluator)) return;
             {
                 std::unique_lock lock(mutex_);
                 turn_.wait(lock, [&] { return stop_ || committed_ == chunk.sequence; });
@@ -831,7 +910,10 @@ private:
             }
             // This thread's turn: the earlier chunks are written, so an error here is the first.
             if (chunk.error) std::rethrow_exception(chunk.error);
-            chunk.rows.WriteTo(sink_, cells);
+            if (children_)
+                chunk.rows.WriteTo(sink_, cells, chunk.incrementRows);
+            else
+                chunk.rows.WriteTo(sink_, cells);
             if (part) summary_->Merge(*part);
             {
                 const std::lock_guard lock(mutex_);
@@ -851,6 +933,7 @@ private:
     TableSink& sink_;
     const ExternalProgress& progress_;
     SurveySummary* summary_;
+    VelocityColumns* children_;
 
     std::mutex readMutex_;  // the reader and the counts below
     qint64 sequence_ = 0;
@@ -860,6 +943,7 @@ private:
     std::mutex mutex_;
     std::condition_variable turn_;
     qint64 committed_ = 0;
+    qint64 counted_ = 0;  // chunks whose increments are counted
     bool stop_ = false;
 };
 
@@ -879,10 +963,7 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
         });
         ReadLinesAhead(path, convert, *increments);
     }
-    if (increments) {
-        increments->BeginEvaluation();
-        threads = 1;
-    }
+    if (increments) increments->BeginEvaluation();
     LineReader reader(path);
     LineEvaluator evaluator(path, check, norms, flags, increments.get());
     sink.BeginSheet(QString::fromUtf8(kExternalSheetName), evaluator.Columns());
@@ -890,7 +971,8 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
     std::string_view line;
     reader.Next(line);  // the header
     if (threads > 1) {
-        ParallelEvaluation(path, check, norms, flags, reader, sink, progress, summary).Run();
+        ParallelEvaluation(path, check, norms, flags, reader, sink, progress, summary, increments.get())
+            .Run();
     } else {
         qint64 k = 0;
         SurveyChild child;

@@ -81,7 +81,7 @@ int FlaggedColumnCount(int columns);
 // changed since the check, EvaluationCancelled. With a summary, every child is added to it.
 // With two threads the lines are evaluated on both, the rows written in the file's order, and
 // the progress reported on the calling thread. With velocity, the fifteen increment columns of
-// VelocityColumns come last, and the lines are evaluated on one thread.
+// VelocityColumns come last, the same on one thread as on two.
 void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
                           TableSink& sink, const ExternalProgress& progress = {}, bool flags = false,
                           SurveySummary* summary = nullptr, int threads = 1, bool velocity = false);

@@ -12,20 +12,35 @@ void RowBatch::Add(std::span<const Cell> cells)
     rowEnds_.push_back(cells_.size());
 }
 
+void RowBatch::Append(std::size_t row, std::vector<Cell>& cells) const
+{
+    for (std::size_t c = row == 0 ? 0 : rowEnds_[row - 1]; c < rowEnds_[row]; ++c) {
+        const CopiedCell& copied = cells_[c];
+        cells.push_back({copied.kind, copied.decimals, copied.date,
+                         std::string_view(text_).substr(copied.offset, copied.length)});
+    }
+}
+
 void RowBatch::WriteRow(std::size_t row, TableSink& sink, std::vector<Cell>& scratch) const
 {
     scratch.clear();
-    for (std::size_t c = row == 0 ? 0 : rowEnds_[row - 1]; c < rowEnds_[row]; ++c) {
-        const CopiedCell& copied = cells_[c];
-        scratch.push_back({copied.kind, copied.decimals, copied.date,
-                           std::string_view(text_).substr(copied.offset, copied.length)});
-    }
+    Append(row, scratch);
     sink.WriteRow(scratch);
 }
 
 void RowBatch::WriteTo(TableSink& sink, std::vector<Cell>& scratch) const
 {
     for (std::size_t row = 0; row < Rows(); ++row) WriteRow(row, sink, scratch);
+}
+
+void RowBatch::WriteTo(TableSink& sink, std::vector<Cell>& scratch, const RowBatch& tail) const
+{
+    for (std::size_t row = 0; row < Rows(); ++row) {
+        scratch.clear();
+        Append(row, scratch);
+        tail.Append(row, scratch);
+        sink.WriteRow(scratch);
+    }
 }
 
 void RowBatch::Clear()

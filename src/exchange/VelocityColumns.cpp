@@ -2,6 +2,12 @@
 #include "exchange/VelocityColumns.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "exchange/RowBuilder.h"
 #include "norms/NormLookup.h"
@@ -32,7 +38,36 @@ std::uint64_t Mix(std::uint64_t x)  // splitmix64's finaliser
     return x ^ (x >> 31);
 }
 
+#ifdef __linux__
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+#endif
+
 }  // namespace
+
+void* AllocateChildTable(std::size_t bytes)
+{
+#ifdef __linux__
+    if (bytes >= kHugePage) {
+        const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* memory = std::aligned_alloc(kHugePage, whole);
+        if (!memory) throw std::bad_alloc();
+        madvise(memory, whole, MADV_HUGEPAGE);  // only advice: without, the pages stay small
+        return memory;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void FreeChildTable(void* memory, std::size_t bytes)
+{
+#ifdef __linux__
+    if (bytes >= kHugePage) {
+        std::free(memory);
+        return;
+    }
+#endif
+    ::operator delete(memory, bytes);
+}
 
 VelocityColumns::Key VelocityColumns::KeyOf(std::string_view identifier, int sexCode, double birthDay)
 {
@@ -52,16 +87,30 @@ VelocityColumns::Key VelocityColumns::KeyOf(std::string_view identifier, int sex
     return key;
 }
 
-VelocityColumns::Child* VelocityColumns::Find(const Key& key)
+std::int32_t VelocityColumns::Locate(const Key& key) const
 {
-    if (key.a == 0 || table_.empty()) return nullptr;
-    if (last_ && last_->key == key) return last_;
+    // A child of one line is left out here, on the evaluating threads, so that the turn in file
+    // order does not wait for its memory.
+    const std::int32_t i = Probe(key);
+    return i >= 0 && table_[static_cast<std::size_t>(i)].lines > 1 ? i : -1;
+}
+
+std::int32_t VelocityColumns::Probe(const Key& key) const
+{
+    if (key.a == 0) return -1;
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = key.a & mask;; i = (i + 1) & mask) {
-        Child& c = table_[i];
-        if (c.key == key) return last_ = &c;
-        if (c.key.a == 0) return nullptr;
+        const Child& c = table_[i];
+        if (c.key == key) return static_cast<std::int32_t>(i);
+        if (c.key.a == 0) return -1;
     }
+}
+
+VelocityColumns::Child* VelocityColumns::Find(const Key& key)
+{
+    if (last_ && last_->key == key && key.a != 0) return last_;
+    const std::int32_t i = Probe(key);
+    return i < 0 ? nullptr : (last_ = &table_[static_cast<std::size_t>(i)]);
 }
 
 VelocityColumns::Child& VelocityColumns::Insert(const Key& key)
@@ -78,11 +127,14 @@ VelocityColumns::Child& VelocityColumns::Insert(const Key& key)
 
 void VelocityColumns::Grow()
 {
-    std::vector<Child> old(std::max<std::size_t>(1024, 2 * table_.size()));
+    Table old(2 * table_.size());
     old.swap(table_);
     last_ = nullptr;
     const std::size_t mask = table_.size() - 1;
-    for (const Child& c : old) {
+    // The new places of a few children asked for ahead of each one moved.
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        if (k + kFetchedAhead < old.size()) Prefetch(old[k + kFetchedAhead].key);
+        const Child& c = old[k];
         if (c.key.a == 0) continue;
         std::size_t i = c.key.a & mask;
         while (table_[i].key.a != 0) i = (i + 1) & mask;
@@ -94,8 +146,21 @@ void VelocityColumns::Survey(std::string_view identifier, int sexCode, double bi
 {
     const Key key = KeyOf(identifier, sexCode, birthDay);
     if (key.a == 0 || (sexCode != 1 && sexCode != 2)) return;
+    // Counted a few lines later, their children fetched meanwhile.
+    Prefetch(key);
+    surveyed_[waiting_++] = {key, static_cast<std::int32_t>(measuredDay)};
+    if (waiting_ == kFetchedAhead) EndSurvey();
+}
+
+void VelocityColumns::EndSurvey()
+{
+    for (std::size_t i = 0; i < waiting_; ++i) Count(surveyed_[i].key, surveyed_[i].day);
+    waiting_ = 0;
+}
+
+void VelocityColumns::Count(const Key& key, std::int32_t day)
+{
     Child& child = Insert(key);
-    const auto day = static_cast<std::int32_t>(measuredDay);
     if (child.lines > 0 && day < child.lastDay && child.ordered) {
         child.ordered = false;
         ++unordered_;
@@ -104,20 +169,22 @@ void VelocityColumns::Survey(std::string_view identifier, int sexCode, double bi
     ++child.lines;
 }
 
-bool VelocityColumns::WantsLine(std::string_view identifier, int sexCode, double birthDay)
+std::int32_t VelocityColumns::WantsLine(std::string_view identifier, int sexCode, double birthDay)
 {
     const Child* child = Find(KeyOf(identifier, sexCode, birthDay));
-    return child && !child->ordered;
+    return child && !child->ordered ? static_cast<std::int32_t>(child - table_.data()) : -1;
 }
 
-void VelocityColumns::AddLineAhead(std::string_view identifier, int sexCode, double birthDay,
+void VelocityColumns::AddLineAhead(std::int32_t index, int sexCode, double birthDay,
                                    const DatedMeasurement& m)
 {
-    Child* child = Find(KeyOf(identifier, sexCode, birthDay));
-    if (!child || child->ordered) return;
+    if (index < 0) return;
+    Child* child = &table_[static_cast<std::size_t>(index)];
+    if (child->ordered) return;
     if (child->slot < 0) {
         child->slot = static_cast<std::int32_t>(ahead_.size());
         ahead_.push_back({sexCode - 1, birthDay, {}, {}});
+        ahead_.back().lines.reserve(child->lines);
     }
     ahead_[static_cast<std::size_t>(child->slot)].lines.push_back(m);
 }
@@ -137,19 +204,25 @@ void VelocityColumns::Put(RowBuilder& row, int firstColumn, std::string_view ide
                           double birthDay, const DatedMeasurement& m, const NormTables& norms,
                           const NormLookup& lookup)
 {
-    Child* child = Find(KeyOf(identifier, sexCode, birthDay));
-    if (!child || child->lines < 2) {  // nothing before it, nothing after it
-        PutIncrements(row, firstColumn, {}, lookup);
-        return;
-    }
+    const Child* child = Find(KeyOf(identifier, sexCode, birthDay));
+    const std::int32_t index = child ? static_cast<std::int32_t>(child - table_.data()) : -1;
+    PutIncrements(row, firstColumn, Next(index, sexCode, birthDay, m, norms), lookup);
+}
+
+MeasurementIncrements VelocityColumns::Next(std::int32_t index, int sexCode, double birthDay,
+                                            const DatedMeasurement& m, const NormTables& norms)
+{
+    if (index < 0) return {};
+    Child* child = &table_[static_cast<std::size_t>(index)];
+    if (child->lines < 2) return {};  // nothing before it, nothing after it
     const std::uint32_t k = child->done++;
     if (!child->ordered) {
         Ahead& a = ahead_.at(static_cast<std::size_t>(child->slot));
         if (a.increments.empty()) a.increments = Increments(norms.velocity, a.sex, a.birthDay, a.lines);
-        PutIncrements(row, firstColumn, k < a.increments.size() ? a.increments[k] : MeasurementIncrements{},
-                      lookup);
+        const MeasurementIncrements result =
+            k < a.increments.size() ? a.increments[k] : MeasurementIncrements{};
         if (child->done == child->lines) a.increments = {};
-        return;
+        return result;
     }
     if (child->slot < 0) {
         if (freeTracks_.empty()) {
@@ -162,15 +235,16 @@ void VelocityColumns::Put(RowBuilder& row, int firstColumn, std::string_view ide
         }
     }
     IncrementTrack& track = tracks_[static_cast<std::size_t>(child->slot)];
-    PutIncrements(row, firstColumn, track.Next(norms.velocity, sexCode - 1, birthDay, m), lookup);
+    const MeasurementIncrements result = track.Next(norms.velocity, sexCode - 1, birthDay, m);
     if (child->done == child->lines) {  // its last line: the track serves the next child
         freeTracks_.push_back(child->slot);
         child->slot = -1;
     }
+    return result;
 }
 
 void VelocityColumns::PutIncrements(RowBuilder& row, int firstColumn, const MeasurementIncrements& increments,
-                                    const NormLookup& lookup) const
+                                    const NormLookup& lookup)
 {
     for (int q = 0; q < kVelocityMeasureCount; ++q) {
         const Increment& inc = increments[static_cast<std::size_t>(q)];

@@ -101,8 +101,11 @@ std::vector<MeasurementIncrements> Increments(const VelocityNorms& norms, int se
 {
     std::vector<std::size_t> order(measurements.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return measurements[a].day < measurements[b].day; });
+    // By date, of one date in the given order (std::sort needs no buffer, unlike std::stable_sort).
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return measurements[a].day < measurements[b].day ||
+               (measurements[a].day == measurements[b].day && a < b);
+    });
     std::vector<MeasurementIncrements> result(measurements.size());
     IncrementTrack track;
     for (const std::size_t i : order) result[i] = track.Next(norms, sex, birthDay, measurements[i]);

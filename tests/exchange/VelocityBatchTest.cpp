@@ -25,14 +25,15 @@ protected:
         ASSERT_TRUE(norms->velocity.Loaded) << kVelocityNormFileName << " is not staged beside normy.bin";
     }
     // `surveyed`: the children surveyed with the check, as the program does, or by the evaluation.
-    StoredSheet Evaluate(const QStringList& lines, bool flags, bool velocity, bool surveyed = true)
+    StoredSheet Evaluate(const QStringList& lines, bool flags, bool velocity, bool surveyed = true,
+                         int threads = 1)
     {
         const QString path = dir.filePath(QStringLiteral("in.csv"));
         EXPECT_TRUE(
             test::WriteFile(path, ToWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
         RecordingSink sink;
         EvaluateExternalFile(path, CheckExternalFile(path, {}, velocity && surveyed), *norms, sink, {}, flags,
-                             nullptr, 1, velocity);
+                             nullptr, threads, velocity);
         EXPECT_EQ(sink.sheets.size(), 1u);
         return sink.sheets.at(0);
     }
@@ -135,6 +136,41 @@ TEST_F(VelocityBatch, ChildrenInFileOrderAndOutOfItGiveTheSameIncrements)
             scored += c > a.columns - kVelocityColumnCount && a.Text(2 + i, c) == "1m";
         }
     EXPECT_EQ(scored, 2 * 12);  // monthly weights of both children
+}
+
+// Two threads evaluate chunks of a couple of thousand lines each: children whose lines lie in many
+// chunks, in date order and out of it, beside children of one line, get what one thread gives them.
+TEST_F(VelocityBatch, TwoThreadsGiveTheIncrementsOfOne)
+{
+    QStringList lines = {QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL")};
+    const auto visit = [&](const QString& id, int sex, int month, double jitter) {
+        if (month == 0) jitter = 0;  // not before birth
+        const QDate day = QDate(2020, 1, 1).addDays(qRound(month * 30.4375 + jitter));
+        lines.append(QStringLiteral("%1;Dítě;%2;1.1.2020;%3;%4;%5;%6")
+                         .arg(id)
+                         .arg(sex)
+                         .arg(day.toString(QStringLiteral("d.M.yyyy")))
+                         .arg(50 + 2 * month + jitter / 4, 0, 'f', 1)
+                         .arg(3.3 + 0.5 * month + jitter / 20, 0, 'f', 2)
+                         .arg(34.5 + 0.9 * month, 0, 'f', 1));
+    };
+    for (int month = 0; month <= 12; ++month)
+        for (int i = 0; i < 300; ++i) {
+            visit(QStringLiteral("F%1").arg(i), 1 + i % 2, month, i % 7 - 3);                // in date order
+            if (i % 3 == 0) visit(QStringLiteral("R%1").arg(i), 2, 12 - month, i % 5);       // reversed
+            if (i % 4 == 0) visit(QStringLiteral("S%1.%2").arg(month).arg(i), 1, month, 0);  // one line
+        }
+    const StoredSheet one = Evaluate(lines, true, true, true, 1);
+    const StoredSheet two = Evaluate(lines, true, true, true, 2);
+    ASSERT_EQ(two.rows.size(), one.rows.size());
+    ASSERT_GT(one.rows.size(), 3u * 2048);
+    int scored = 0;
+    for (std::size_t r = 0; r < one.rows.size(); ++r)
+        for (std::size_t c = 0; c < one.rows[r].size(); ++c) {
+            ASSERT_EQ(two.rows[r][c].text, one.rows[r][c].text) << r << ", " << c;
+            scored += one.rows[r][c].text == "1m";
+        }
+    EXPECT_GT(scored, 3000);  // the monthly weights of most children in and out of order
 }
 
 }  // namespace

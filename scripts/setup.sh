@@ -45,8 +45,12 @@ test)
     mkdir -p build-asan
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF \
         -DCMAKE_UNITY_BUILD=ON >build-asan/configure.log 2>&1 || { cat build-asan/configure.log; exit 1; }
-    setsid nice -n 19 cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
+    # A process group of its own (job control), to be stopped whole; not a session of its own,
+    # where the scheduler would give it a share equal to this one's whatever its priority.
+    set -m
+    nice -n 19 cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
     sanitizer_build=$!
+    set +m
     trap 'kill -- "-$sanitizer_build" 2>/dev/null' EXIT
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
     cmake --build build -j "$jobs"

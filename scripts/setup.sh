@@ -43,8 +43,10 @@ test)
     # Both builds are made from scratch, so the sources of a library or a tool go through the
     # compiler a few at a time (a unity build): the headers they share are read once per batch.
     mkdir -p build-asan
+    # Its tests take what LibreOffice and WHO's R package made of the same inputs from the normal
+    # build's cache rather than start them again.
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF \
-        -DCMAKE_UNITY_BUILD=ON >build-asan/configure.log 2>&1 || { cat build-asan/configure.log; exit 1; }
+        -DCMAKE_UNITY_BUILD=ON -DTAVLIN_PEER_CACHE="$PWD/build/peer-cache" >build-asan/configure.log 2>&1 || { cat build-asan/configure.log; exit 1; }
     # A process group of its own (job control), to be stopped whole; not a session of its own,
     # where the scheduler would give it a share equal to this one's whatever its priority.
     set -m

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -120,8 +124,30 @@ inline std::map<QString, QString> SheetCells(const QByteArray& xml)
     return cells;
 }
 
+// The workbook's bytes with its entries' modification times cleared, so that the same cells
+// written at another moment give the same bytes.
+inline QByteArray WithoutZipTimes(QByteArray zip)
+{
+    const auto u16 = [&](qsizetype at) {
+        return at >= 0 && at + 2 <= zip.size() ? quint32(uchar(zip[at]) | uchar(zip[at + 1]) << 8) : 0u;
+    };
+    const auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > zip.size()) return zip;
+    qsizetype at = u32(end + 16);
+    for (quint32 i = 0, n = u16(end + 10); i < n && at + 46 <= zip.size() && u32(at) == 0x02014b50; ++i) {
+        const qsizetype local = u32(at + 42);
+        std::fill_n(zip.data() + at + 12, 4, '\0');
+        if (local + 30 <= zip.size() && u32(local) == 0x04034b50) std::fill_n(zip.data() + local + 10, 4, '\0');
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return zip;
+}
+
 // Converts the workbook with headless LibreOffice to `filter`, giving the text of the file it
-// wrote (with extension `suffix`), or false with the reason.
+// wrote (with extension `suffix`), or false with the reason. With TAVLIN_PEER_CACHE set, what
+// LibreOffice made of the same bytes before (in the other locale's run, or the other build) is
+// taken from there: each start of LibreOffice costs seconds.
 inline bool LibreOfficeConvert(const QString& workbook, const QString& filter, const QString& suffix,
                                QString& text, QString& why)
 {
@@ -129,6 +155,19 @@ inline bool LibreOfficeConvert(const QString& workbook, const QString& filter, c
     if (soffice.isEmpty()) {
         why = QStringLiteral("LibreOffice (soffice) is not installed");
         return false;
+    }
+    QString cached;
+    if (const QString cache = qEnvironmentVariable("TAVLIN_PEER_CACHE"); !cache.isEmpty()) {
+        QCryptographicHash key(QCryptographicHash::Sha256);
+        key.addData(filter.toUtf8());
+        key.addData(QByteArray(1, '\0'));
+        key.addData(WithoutZipTimes(ReadFile(workbook)));
+        cached = QDir(cache).filePath(QStringLiteral("libreoffice-") + QString::fromLatin1(key.result().toHex()) +
+                                      QLatin1Char('.') + suffix);
+        if (QFile::exists(cached)) {
+            text = QString::fromUtf8(ReadFile(cached));
+            if (!text.isEmpty()) return true;
+        }
     }
     QTemporaryDir out;
     QTemporaryDir profile;
@@ -143,10 +182,19 @@ inline bool LibreOfficeConvert(const QString& workbook, const QString& filter, c
     }
     const QString name = QFileInfo(workbook).completeBaseName() + QLatin1Char('.') + suffix;
     text = QString::fromUtf8(ReadFile(QDir(out.path()).filePath(name)));
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         why = QStringLiteral("LibreOffice wrote nothing: ") +
               QString::fromLocal8Bit(process.readAllStandardError());
-    return !text.isEmpty();
+        return false;
+    }
+    if (!cached.isEmpty() && QDir().mkpath(QFileInfo(cached).path())) {
+        QSaveFile save(cached);  // whole or not at all: the two locales' runs may race
+        if (save.open(QIODevice::WriteOnly)) {
+            save.write(text.toUtf8());
+            save.commit();
+        }
+    }
+    return true;
 }
 
 // LibreOffice's CSV of the first sheet (UTF-8, ';', text cells quoted), or why there is none.

@@ -14,15 +14,21 @@ command -v Rscript >/dev/null || skip "no Rscript (r-base-core)"
 Rscript -e 'suppressMessages(library(survey))' >/dev/null 2>&1 || skip "no R survey package (r-cran-survey)"
 [ -f "$tarball" ] || skip "no WHO package source at $tarball"
 
-# WHO's package is installed once per build folder and version of its source.
+# WHO's package is installed once per version of its source, in the peers' cache
+# (TAVLIN_PEER_CACHE, by default the build folder), and what it computes is kept there by the
+# digest of its inputs: a second run on the same survey (the sanitizer build's) takes it from there.
+cache=${TAVLIN_PEER_CACHE:-$stage/..}
+mkdir -p "$cache" || { echo "FAIL: cannot create $cache" >&2; exit 1; }
 sum=$(sha256sum "$tarball" | cut -c1-16)
-library="$stage/../anthro-r-$sum"
+library="$cache/anthro-r-$sum"
 if ! R_LIBS="$library" Rscript -e 'suppressMessages(library(anthro))' >/dev/null 2>&1; then
     scratch=$(mktemp -d)
-    mkdir -p "$library"
-    tar -xzf "$tarball" -C "$scratch" &&
-        R CMD INSTALL -l "$library" "$scratch"/* >"$scratch/install.log" 2>&1 ||
-        { tail -5 "$scratch/install.log"; rm -rf "$scratch" "$library"; skip "WHO's package does not install"; }
+    rm -rf "$library"
+    mkdir -p "$scratch/library" "$scratch/source"
+    tar -xzf "$tarball" -C "$scratch/source" &&
+        R CMD INSTALL -l "$scratch/library" "$scratch"/source/* >"$scratch/install.log" 2>&1 &&
+        mv "$scratch/library" "$library" ||
+        { tail -5 "$scratch/install.log"; rm -rf "$scratch"; skip "WHO's package does not install"; }
     rm -rf "$scratch"
 fi
 
@@ -33,8 +39,14 @@ Rscript "$data/survey-peer.R" generate "$work" || exit 1
 for design in design simple; do
     "$stage/tavlin" --dir "$stage" --evaluate "$work/$design.csv" --summary "$work/ours-$design.csv" ||
         { echo "FAIL: tavlin --summary ($design)" >&2; failures=$((failures + 1)); continue; }
-    R_LIBS="$library" Rscript "$data/anthro-prevalence.R" "$work/peer.csv" "$work/peer-$design.csv" "$design" \
-        2>/dev/null || { echo "FAIL: WHO's package ($design)" >&2; failures=$((failures + 1)); continue; }
+    key=$(cat "$tarball" "$data/anthro-prevalence.R" "$work/peer.csv" <(echo "$design") | sha256sum | cut -c1-32)
+    if [ -s "$cache/anthro-$key.csv" ]; then
+        cp "$cache/anthro-$key.csv" "$work/peer-$design.csv"
+    else
+        R_LIBS="$library" Rscript "$data/anthro-prevalence.R" "$work/peer.csv" "$work/peer-$design.csv" "$design" \
+            2>/dev/null || { echo "FAIL: WHO's package ($design)" >&2; failures=$((failures + 1)); continue; }
+        cp "$work/peer-$design.csv" "$cache/anthro-$key.part" && mv "$cache/anthro-$key.part" "$cache/anthro-$key.csv"
+    fi
     echo "$design:"
     Rscript "$data/survey-peer.R" compare "$work/ours-$design.csv" "$work/peer-$design.csv" ||
         failures=$((failures + 1))

@@ -15,13 +15,7 @@ namespace {
 
 using test::RecordingSink;
 using test::StoredSheet;
-
-std::vector<std::string> Texts(const std::vector<test::StoredCell>& row)
-{
-    std::vector<std::string> out;
-    for (const auto& c : row) out.push_back(c.text);
-    return out;
-}
+using test::Texts;
 
 double Day(int d, int m, int y)
 {

@@ -34,6 +34,9 @@ struct StoredCell {
     int decimals = 0;
 };
 
+// The header of a batch file with every measure.
+inline const QString kHeader = QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL;OP;OBR;OBK");
+
 struct StoredSheet {
     QString name;
     int columns = 0;
@@ -100,6 +103,13 @@ inline QByteArray ZipEntry(const QString& archive, const QString& entry)
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
     if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0) return {};
     return unzip.readAllStandardOutput();
+}
+
+inline std::vector<std::string> Texts(const std::vector<StoredCell>& row)
+{
+    std::vector<std::string> out;
+    for (const auto& c : row) out.push_back(c.text);
+    return out;
 }
 
 // The cells of a sheet XML by A1 name: a string cell gives "s:<text>", a number "n:<value>",

@@ -20,6 +20,7 @@ namespace {
 
 using test::RecordingSink;
 using test::StoredSheet;
+using test::Texts;
 
 // The table row of one data line, evaluated value by value with the norms library.
 std::vector<std::string> PlainRow(const QString& line, int columns, const NormTables& norms)
@@ -66,13 +67,6 @@ std::vector<std::string> PlainRow(const QString& line, int columns, const NormTa
     return out;
 }
 
-std::vector<std::string> Texts(const std::vector<test::StoredCell>& row)
-{
-    std::vector<std::string> out;
-    for (const auto& c : row) out.push_back(c.text);
-    return out;
-}
-
 class ExternalDataTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,7 +92,7 @@ protected:
     QTemporaryDir dir;
 };
 
-const QString kHeader = QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL;OP;OBR;OBK");
+using test::kHeader;
 
 TEST_F(ExternalDataTest, TableMatchesThePlainEvaluationCellForCell)
 {

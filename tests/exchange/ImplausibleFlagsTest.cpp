@@ -34,7 +34,7 @@ protected:
     QTemporaryDir dir;
 };
 
-const QString kHeader = QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL;OP;OBR;OBK");
+using test::kHeader;
 
 TEST_F(ImplausibleFlags, OneFlagPerZScoreColumnEmptyWhereNoneWasComputed)
 {

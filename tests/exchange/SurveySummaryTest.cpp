@@ -225,7 +225,7 @@ protected:
     QTemporaryDir dir;
 };
 
-const QString kHeader =
+const QString kDesignHeader =
     QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL;OP;OBR;OBK;vaha;klastr;vrstva");
 
 TEST_F(SurveyEvaluation, MissingOrBadDesignValueStopsWithTheLine)
@@ -251,7 +251,7 @@ TEST_F(SurveyEvaluation, MissingOrBadDesignValueStopsWithTheLine)
     };
     for (const auto& c : cases) {
         const QString path =
-            Write({kHeader, QStringLiteral("1;A;2;1.1.2020;1.6.2021;80;10;;;;;2;k1;v1"), c.line});
+            Write({kDesignHeader, QStringLiteral("1;A;2;1.1.2020;1.6.2021;80;10;;;;;2;k1;v1"), c.line});
         try {
             CheckExternalFile(path);
             ADD_FAILURE() << c.line.toStdString();
@@ -265,7 +265,7 @@ TEST_F(SurveyEvaluation, MissingOrBadDesignValueStopsWithTheLine)
 TEST_F(SurveyEvaluation, SummaryFileBesideTheTableAndAsAWorkbookSheet)
 {
     const QString path = Write({
-        kHeader,
+        kDesignHeader,
         QStringLiteral("1;A;2;1.1.2020;1.6.2021;70;10;;;;;2;k1;v1"),  // short: below -3
         QStringLiteral("2;B;2;1.1.2020;1.6.2021;80;10;;;;;1;k2;v1"),
         QStringLiteral("3;C;1;1.1.2010;1.6.2021;140;30;;;;;1;k3;v2"),  // eleven years: apart

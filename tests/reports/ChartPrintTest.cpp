@@ -14,11 +14,8 @@
 
 namespace tavlin {
 namespace {
+using test::U;
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A page of 1000 x 600 pixels: the chart takes 950 x 450, the table starts at y = 461 with
 // rows every 10 pixels (recorded metrics: "M" is 7 wide and 16 high at 10 pt), ten rows fit

@@ -17,16 +17,13 @@
 
 namespace tavlin {
 namespace {
+using test::U;
+
 
 QString S(int n)
 {
     return QString(n, QLatin1Char(' '));
 }
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 QByteArray Expected(const QString& document)
 {
     QString text = document;

@@ -15,21 +15,11 @@
 
 namespace tavlin {
 namespace {
+using test::L;
+using test::PdfText;
+
 
 // '~' stands for the decimal separator of the running locale.
-QString L(const char* text)
-{
-    return QString::fromUtf8(text).replace(QLatin1Char('~'), DecimalSeparator());
-}
-
-QString PdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 struct ReportFixture {
     NormTables norms = test::StraightNorms();
     PersonRecord child;

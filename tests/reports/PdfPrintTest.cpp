@@ -19,19 +19,9 @@
 
 namespace tavlin {
 namespace {
+using test::U;
+using test::PdfText;
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString PdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 TEST(PdfPrintJobs, AllChartsAndTheTableBecomeOneFile)
 {

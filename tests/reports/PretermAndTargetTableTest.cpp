@@ -14,13 +14,10 @@
 
 namespace tavlin {
 namespace {
+using test::L;
+
 
 // '~' stands for the decimal separator of the running locale.
-QString L(const char* text)
-{
-    return QString::fromUtf8(text).replace(QLatin1Char('~'), DecimalSeparator());
-}
-
 QString Table(const PersonRecord& child, const std::vector<MeasurementEntry>& m, const NormTables& norms,
               bool correctAge = true)
 {

@@ -3,7 +3,10 @@
 // z = 10 * (v / M - 1) with M = base + slope * x, and the height age is (height - 40) / 10.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QDate>
+#include <QProcess>
 #include <QString>
 #include <vector>
 
@@ -13,6 +16,25 @@
 #include "records/Records.h"
 
 namespace tavlin::test {
+
+// A literal in UTF-8; with L, "~" stands for the locale's decimal separator.
+inline QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+inline QString L(const char* text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('~'), DecimalSeparator());
+}
+
+// The text of a PDF as pdftotext lays it out.
+inline QString PdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 inline NormTables StraightNorms()
 {

@@ -16,11 +16,8 @@
 
 namespace tavlin {
 namespace {
+using test::U;
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The character format at the first occurrence of `text`.
 QTextCharFormat FormatAt(const QTextDocument& doc, const QString& text)

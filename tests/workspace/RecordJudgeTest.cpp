@@ -10,27 +10,14 @@
 #include "support/MeasurementMessages.h"
 #include "support/StagedNorms.h"
 #include "workspace/RecordJudge.h"
+#include "workspace/WorkspaceTestData.h"
 
 using namespace tavlin;
 using namespace tavlin::test;
 
 namespace {
 
-constexpr double kBirth = 40179;  // 1.1.2010
 constexpr double kToday = 45000;  // 15.3.2023
-
-double Day(int y, int m, int d)
-{
-    return DayNumber(QDate(y, m, d));
-}
-
-PersonRecord Boy()
-{
-    PersonRecord child;
-    child.Surname = QStringLiteral("Novák");
-    child.BirthDate = kBirth;
-    return child;
-}
 
 MeasurementRecord Measured(double date, float heightCm, float weightKg = 0)
 {

@@ -15,32 +15,18 @@
 #include "workspace/MeasurementRules.h"
 #include "workspace/PersonRules.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspaceTestData.h"
 
 using namespace tavlin;
 using namespace tavlin::test;
 
 namespace {
 
-constexpr double kBirth = 40179;  // 1.1.2010
-
-double Day(int y, int m, int d)
-{
-    return DayNumber(QDate(y, m, d));
-}
-
 // "{s}" stands for the locale's decimal separator, "{o}" for the other mark.
 QString WithSeparators(QString text)
 {
     const QString other = DecimalSeparator() == QLatin1Char('.') ? QStringLiteral(",") : QStringLiteral(".");
     return text.replace(QStringLiteral("{s}"), DecimalSeparator()).replace(QStringLiteral("{o}"), other);
-}
-
-PersonRecord Boy()
-{
-    PersonRecord child;
-    child.Surname = QStringLiteral("Novák");
-    child.BirthDate = kBirth;
-    return child;
 }
 
 }  // namespace

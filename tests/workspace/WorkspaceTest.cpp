@@ -18,18 +18,15 @@
 #include "workspace/InputChecks.h"
 #include "workspace/StartupCheck.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspaceTestData.h"
 
 using namespace tavlin;
+using tavlin::test::Day;
 using tavlin::test::ReadFile;
 using tavlin::test::StagedFile;
 using tavlin::test::WriteFile;
 
 namespace {
-
-double Day(int y, int m, int d)
-{
-    return DayNumber(QDate(y, m, d));
-}
 
 PersonRecord Person(const QString& surname, const QString& firstName, double birthDate)
 {

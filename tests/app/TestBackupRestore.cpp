@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "AppTestSupport.h"

@@ -7,7 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QtTest>
+#include <QRandomGenerator>
+#include <QTest>
 #include <cmath>
 
 #include "AppTestSupport.h"

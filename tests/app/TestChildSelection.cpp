@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "DialogDriver.h"

@@ -15,7 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "DialogDriver.h"

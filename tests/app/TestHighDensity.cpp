@@ -3,7 +3,7 @@
 // and a page without a usable larger picture still shows as before.
 #include <QApplication>
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "app/AboutForm.h"

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "DialogDriver.h"

@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <deque>
 #include <functional>

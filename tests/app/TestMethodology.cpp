@@ -7,7 +7,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "FakeDesktop.h"

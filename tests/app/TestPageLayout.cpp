@@ -2,7 +2,7 @@
 // drawn from, a page whose text does not fit (or names a figure that does not exist) is refused
 // with the page's name, and every shipped page source fits its 650 x 487 page.
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 #include "base/Errors.h"
 #include "docs/Markup.h"

@@ -15,7 +15,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QRandomGenerator>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "app/TabDis.h"

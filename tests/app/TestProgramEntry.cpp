@@ -4,7 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QtTest>
+#include <QTest>
 #include <cstring>
 #include <stdexcept>
 

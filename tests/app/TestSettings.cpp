@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "app/WindowPlacement.h"

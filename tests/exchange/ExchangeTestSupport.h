@@ -168,7 +168,12 @@ inline bool LibreOfficeConvert(const QString& workbook, const QString& filter, c
     }
     QString cached;
     if (const QString cache = qEnvironmentVariable("TAVLIN_PEER_CACHE"); !cache.isEmpty()) {
+        // Another LibreOffice may read the same bytes otherwise: its program file is in the key.
+        const QFileInfo program(QFileInfo(soffice).canonicalFilePath());
         QCryptographicHash key(QCryptographicHash::Sha256);
+        key.addData(program.filePath().toUtf8());
+        key.addData(QByteArray::number(program.size()) + ' ' +
+                    QByteArray::number(program.lastModified().toMSecsSinceEpoch()));
         key.addData(filter.toUtf8());
         key.addData(QByteArray(1, '\0'));
         key.addData(WithoutZipTimes(ReadFile(workbook)));

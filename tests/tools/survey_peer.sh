@@ -11,7 +11,8 @@ tarball=${TAVLIN_ANTHRO_TARBALL:-$source_dir/../shared/peer-checks/anthro-src.ta
 data="$source_dir/tests/data"
 skip() { echo "SKIP: $*"; exit 77; }
 command -v Rscript >/dev/null || skip "no Rscript (r-base-core)"
-Rscript -e 'suppressMessages(library(survey))' >/dev/null 2>&1 || skip "no R survey package (r-cran-survey)"
+versions=$(Rscript -e 'suppressMessages(library(survey)); cat(R.version.string, format(packageVersion("survey")))' \
+    2>/dev/null) || skip "no R survey package (r-cran-survey)"
 [ -f "$tarball" ] || skip "no WHO package source at $tarball"
 
 # WHO's package is installed once per version of its source, in the peers' cache
@@ -39,7 +40,8 @@ Rscript "$data/survey-peer.R" generate "$work" || exit 1
 for design in design simple; do
     "$stage/tavlin" --dir "$stage" --evaluate "$work/$design.csv" --summary "$work/ours-$design.csv" ||
         { echo "FAIL: tavlin --summary ($design)" >&2; failures=$((failures + 1)); continue; }
-    key=$(cat "$tarball" "$data/anthro-prevalence.R" "$work/peer.csv" <(echo "$design") | sha256sum | cut -c1-32)
+    key=$(cat "$tarball" "$data/anthro-prevalence.R" "$work/peer.csv" <(echo "$design $versions") |
+        sha256sum | cut -c1-32)
     if [ -s "$cache/anthro-$key.csv" ]; then
         cp "$cache/anthro-$key.csv" "$work/peer-$design.csv"
     else

@@ -26,6 +26,20 @@ bool Flock(int fd, int operation)
     return result == 0;
 }
 
+// A reader holds the folder exclusively for a moment, to settle a pending journal, and turning
+// that lock into a shared one is not atomic: a shared lock refused at once may have met no more
+// than another reader's moment. It is asked again for a while before the folder counts as in use.
+constexpr int kReaderWaitMs = 2000;
+
+bool FlockShared(int fd)
+{
+    for (int waited = 0;; waited += 20) {
+        if (Flock(fd, LOCK_SH)) return true;
+        if (errno != EWOULDBLOCK || waited >= kReaderWaitMs) return false;
+        QThread::msleep(20);
+    }
+}
+
 }  // namespace
 
 FolderLock::~FolderLock()
@@ -65,8 +79,8 @@ bool FolderLock::TakeForReading(const QString& folder, QString& note)
     if (Flock(fd_, LOCK_EX)) {
         const safefile::Recovery r = safefile::Recover(folder);
         if (r.outcome == safefile::Recovery::Outcome::SetAside) note = r.message;
-        if (Flock(fd_, LOCK_SH)) return true;
-    } else if (errno == EWOULDBLOCK && Flock(fd_, LOCK_SH) && !safefile::JournalPending(folder)) {
+        if (FlockShared(fd_)) return true;
+    } else if (errno == EWOULDBLOCK && FlockShared(fd_) && !safefile::JournalPending(folder)) {
         return true;
     }
     Release();

@@ -20,8 +20,9 @@ public:
     bool TakeExclusive(const QString& folder, int waitMs = 0);
     // Shared: for reading commands. A pending journal is recovered first (under the exclusive
     // lock, which is then turned into a shared one); `note` receives what the recovery has to
-    // say (a journal set aside). False when a writer holds the folder, or a journal is pending and
-    // others are reading. Throws FileError when the recovery fails.
+    // say (a journal set aside). False when a writer still holds the folder after two seconds
+    // (another reader holds it exclusively only for a moment), or a journal is pending and others
+    // are reading. Throws FileError when the recovery fails.
     bool TakeForReading(const QString& folder, QString& note);
     void Release();
 

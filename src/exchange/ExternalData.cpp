@@ -422,8 +422,8 @@ void ForEachDatedLine(const QString& path, FieldReader& convert, Use use)
     }
 }
 
-// The survey ended, the lines of the children out of date order read ahead when it found any.
-void ReadLinesAhead(const QString& path, FieldReader& convert, VelocityColumns& children)
+// Ends the survey, and reads ahead the lines of the children out of date order when it found any.
+void CompleteSurvey(const QString& path, FieldReader& convert, VelocityColumns& children)
 {
     children.EndSurvey();
     if (!children.NeedsLinesAhead()) return;
@@ -496,7 +496,7 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
         ReadDesign(line, fields, check.design, convert, k + 1);
         if (check.children) SurveyLine(convert, fields, birth, measured, *check.children);
     }
-    if (check.children) ReadLinesAhead(path, convert, *check.children);
+    if (check.children) CompleteSurvey(path, convert, *check.children);
     check.columns = ExternalColumnCount(check.maxFields);
     check.encoding =
         (valid && (nonAscii || reader.HasByteOrderMark())) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
@@ -961,7 +961,7 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
         ForEachDatedLine(path, convert, [&](const auto& fields, double birth, double measured) {
             SurveyLine(convert, fields, birth, measured, *increments);
         });
-        ReadLinesAhead(path, convert, *increments);
+        CompleteSurvey(path, convert, *increments);
     }
     if (increments) increments->BeginEvaluation();
     LineReader reader(path);

@@ -35,10 +35,14 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A program folder of its own, with the staged references: a run holds its folder's lock, so runs
+# in the stage folder itself would refuse each other.
+program_dir="$work/program"
+mkdir -p "$program_dir" && cp "$stage"/normy*.bin "$stage"/*.tvk "$program_dir/" || { echo "FAIL: no staged references" >&2; exit 1; }
 failures=0
 Rscript "$data/survey-peer.R" generate "$work" || exit 1
 for design in design simple; do
-    "$stage/tavlin" --dir "$stage" --evaluate "$work/$design.csv" --summary "$work/ours-$design.csv" ||
+    "$stage/tavlin" --dir "$program_dir" --evaluate "$work/$design.csv" --summary "$work/ours-$design.csv" ||
         { echo "FAIL: tavlin --summary ($design)" >&2; failures=$((failures + 1)); continue; }
     key=$(cat "$tarball" "$data/anthro-prevalence.R" "$work/peer.csv" <(echo "$design $versions") |
         sha256sum | cut -c1-32)
@@ -47,7 +51,9 @@ for design in design simple; do
     else
         R_LIBS="$library" Rscript "$data/anthro-prevalence.R" "$work/peer.csv" "$work/peer-$design.csv" "$design" \
             2>/dev/null || { echo "FAIL: WHO's package ($design)" >&2; failures=$((failures + 1)); continue; }
-        cp "$work/peer-$design.csv" "$cache/anthro-$key.part" && mv "$cache/anthro-$key.part" "$cache/anthro-$key.csv"
+        # Whole before it has its name.
+        cp "$work/peer-$design.csv" "$cache/anthro-$key.part" && sync "$cache/anthro-$key.part" &&
+            mv "$cache/anthro-$key.part" "$cache/anthro-$key.csv"
     fi
     echo "$design:"
     Rscript "$data/survey-peer.R" compare "$work/ours-$design.csv" "$work/peer-$design.csv" ||

@@ -8,6 +8,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# A program folder of its own, with the staged references: a run holds its folder's lock, so runs
+# in the stage folder itself would refuse each other.
+program_dir="$work/program"
+mkdir -p "$program_dir" && cp "$stage"/normy*.bin "$stage"/*.tvk "$program_dir/" || { echo "FAIL: no staged references" >&2; exit 1; }
 
 # No display of any kind: whatever needs one fails, and a window would wait forever.
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 "$program" "$@" >"$work/out" 2>"$work/err"; }
@@ -49,14 +53,14 @@ refused --dir "$work" -x "neznámá volba „-x“"
 # A normal run by a user whose session gave no runtime folder (su, cron) prints nothing of Qt's.
 mkdir -p "$work/tmp"
 env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 \
-    "$program" --dir "$stage" --reference 0 --chart 0 --png "$work/reference.png" >"$work/out" 2>"$work/err"
+    "$program" --dir "$program_dir" --reference 0 --chart 0 --png "$work/reference.png" >"$work/out" 2>"$work/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "chart without XDG_RUNTIME_DIR: exit code $rc ($(cat "$work/err"))"
 [ ! -s "$work/err" ] || fail "chart without XDG_RUNTIME_DIR printed: $(cat "$work/err")"
 [ -s "$work/reference.png" ] || fail "chart without XDG_RUNTIME_DIR: no picture"
 
 # The system's reason inside a Czech message is Czech too.
-LC_ALL=C refused --dir "$stage" --reference 0 --chart 0 --png "$work/missing/reference.png" "neexistuje"
+LC_ALL=C refused --dir "$program_dir" --reference 0 --chart 0 --png "$work/missing/reference.png" "neexistuje"
 grep -q "No such file" "$work/err" && fail "English system text: $(cat "$work/err")"
 LC_ALL=C refused --evaluate "$work/missing.csv" --output "$work/out.csv" "neexistuje"
 grep -q "No such file" "$work/err" && fail "English system text: $(cat "$work/err")"

@@ -154,7 +154,7 @@ void ExchangeController::ExtDataProcessingClick()
             try {
                 check = CheckExternalFile(
                     input, [&](qint64 done, qint64 total) { return progress.Report(done, total); },
-                    entries_.velocity->isChecked());
+                    entries_.velocity->isChecked(), std::min(UsableCores(), 2));
             } catch (const ExternalCheckError& error) {
                 refused = error;
             } catch (const EvaluationCancelled&) {

@@ -90,7 +90,7 @@ void CsvTable::WriteRow(std::span<const Cell> cells)
                 *at++ = c;
             }
             *at++ = '"';
-        } else {
+        } else if (!cell.text.empty()) {  // empty cells are common: no call for them
             std::memcpy(at, cell.text.data(), cell.text.size());
             at += cell.text.size();
         }

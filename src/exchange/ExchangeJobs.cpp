@@ -40,7 +40,7 @@ static void EvaluateTable(const QString& input, const ExternalFileCheck& check, 
                           SurveySummary* summary, bool summarySheet, bool velocity);
 
 // The cores this process may run on (a process bound to one core gains nothing from a thread).
-static int UsableCores()
+int UsableCores()
 {
 #ifdef __linux__
     cpu_set_t set;
@@ -75,7 +75,7 @@ SummaryOutput SummaryWith(const QString& output)
 bool EvaluateToFile(const QString& input, const QString& output, const NormTables& norms,
                     const ExternalProgress& progress, bool flags, const SummaryOutput& summary, bool velocity)
 {
-    const ExternalFileCheck check = CheckExternalFile(input, progress, velocity);
+    const ExternalFileCheck check = CheckExternalFile(input, progress, velocity, std::min(UsableCores(), 2));
     if (check.dataLines == 0) return false;
     EvaluateCheckedToFile(input, check, output, norms, progress, flags, summary, velocity);
     return true;

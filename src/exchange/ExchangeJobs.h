@@ -16,6 +16,8 @@ class TableSink;
 // ".csv" gives a CSV table, anything else a workbook. Throws FileError.
 std::unique_ptr<TableSink> CreateTableFile(const QString& path);
 bool IsCsvPath(const QString& path);
+// The cores this process may run on.
+int UsableCores();
 
 // The survey's summary an evaluation writes besides its table.
 struct SummaryOutput {

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -423,9 +424,9 @@ void ForEachDatedLine(const QString& path, FieldReader& convert, Use use)
 }
 
 // Ends the survey, and reads ahead the lines of the children out of date order when it found any.
-void CompleteSurvey(const QString& path, FieldReader& convert, VelocityColumns& children)
+void CompleteSurvey(const QString& path, FieldReader& convert, ChildSurvey& survey, VelocityColumns& children)
 {
-    children.EndSurvey();
+    survey.Finish();
     if (!children.NeedsLinesAhead()) return;
     ForEachDatedLine(path, convert, [&](const auto& fields, double birth, double measured) {
         int sex = 0;
@@ -437,10 +438,10 @@ void CompleteSurvey(const QString& path, FieldReader& convert, VelocityColumns& 
 
 // The survey of one checked line.
 void SurveyLine(FieldReader& convert, const std::array<std::string_view, kFieldCount>& fields, double birth,
-                double measured, VelocityColumns& children)
+                double measured, ChildSurvey& survey)
 {
     int sex = 0;
-    if (convert.Integer(fields[2], sex)) children.Survey(fields[0], sex, birth, measured);
+    if (convert.Integer(fields[2], sex)) survey.Add(fields[0], sex, birth, measured);
 }
 
 }  // namespace
@@ -458,11 +459,16 @@ int ExternalColumnCount(int maxFields)
     return t > 6 ? 3 * t : 18;
 }
 
-ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress, bool velocity)
+ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress, bool velocity,
+                                    int threads)
 {
     LineReader reader(path);
     ExternalFileCheck check;
-    if (velocity) check.children = std::make_shared<VelocityColumns>();
+    std::optional<ChildSurvey> survey;
+    if (velocity) {
+        check.children = std::make_shared<VelocityColumns>();
+        survey.emplace(*check.children, threads > 1);
+    }
     FieldReader convert(path, std::nullopt);
     bool valid = true;
     bool nonAscii = false;
@@ -494,9 +500,9 @@ ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress&
             throw ExternalCheckError(QStringLiteral("Chyba věku"),
                                      QStringLiteral("Špatný věk v řádce %1").arg(k + 1), true, k + 1);
         ReadDesign(line, fields, check.design, convert, k + 1);
-        if (check.children) SurveyLine(convert, fields, birth, measured, *check.children);
+        if (survey) SurveyLine(convert, fields, birth, measured, *survey);
     }
-    if (check.children) CompleteSurvey(path, convert, *check.children);
+    if (survey) CompleteSurvey(path, convert, *survey, *check.children);
     check.columns = ExternalColumnCount(check.maxFields);
     check.encoding =
         (valid && (nonAscii || reader.HasByteOrderMark())) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
@@ -519,9 +525,9 @@ struct PendingIncrement {
 class LineEvaluator {
 public:
     // With `increments`, the fifteen increment columns come last; they follow the lines in file
-    // order: Row takes them from `increments` unless it is given a line's increments.
+    // order: Row takes them from `increments`, or with `apart` leaves them to IncrementCells.
     LineEvaluator(const QString& path, const ExternalFileCheck& check, const NormTables& norms, bool flags,
-                  VelocityColumns* increments = nullptr)
+                  VelocityColumns* increments = nullptr, bool apart = false)
         : path_(path),
           check_(check),
           norms_(norms),
@@ -529,7 +535,7 @@ public:
           convert_(path, check.encoding),
           flagged_(flags ? FlaggedColumnCount(check.columns) : 0),
           increments_(increments),
-          row_(check.columns + flagged_ + (increments ? kVelocityColumnCount : 0),
+          row_(check.columns + flagged_ + (increments && !apart ? kVelocityColumnCount : 0),
                QString(DecimalSeparator()).toStdString()),
           incrementRow_(increments ? kVelocityColumnCount : 0, QString(DecimalSeparator()).toStdString())
     {
@@ -559,11 +565,12 @@ public:
     // The row of a data line; with `child`, also the line's child for the summary. Throws as
     // EvaluateExternalFile does. With `pending`, the row leaves out the increment columns and
     // `pending` gets what VelocityColumns::Next needs of the line, its child asked for (found by
-    // VelocityColumns::Locate later).
+    // VelocityColumns::Locate later); the evaluator is then one with the increments apart.
     std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child,
                               PendingIncrement* pending = nullptr);
 
-    // The fifteen increment columns alone.
+    // The fifteen increment columns alone. Those of a line without increments are constants, and
+    // stay valid.
     std::span<const Cell> IncrementCells(const MeasurementIncrements& increments)
     {
         incrementRow_.Clear();
@@ -718,8 +725,8 @@ std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine,
     const DatedMeasurement dated = {measured, values[6], values[5], values[7]};
     if (pending) {
         *pending = {VelocityColumns::KeyOf(fields[0], sexCode, birth), -1, sexCode, birth, dated};
-        increments_->Prefetch(pending->key);
-        return row.Cells().first(static_cast<std::size_t>(columns + flagged));
+        if (increments_->MayHaveIncrements(pending->key)) increments_->Prefetch(pending->key);
+        return row.Cells();
     }
     if (increments_)
         increments_->Put(row, columns + flagged + 1, fields[0], sexCode, birth, dated, norms_, lookup);
@@ -737,7 +744,7 @@ struct Chunk {
     std::vector<PendingIncrement> pending;  // with increments, per line
     std::vector<MeasurementIncrements> increments;
     RowBatch rows;
-    RowBatch incrementRows;  // with increments: each row's increment columns
+    RowBatch incrementRows;  // with increments: the increment columns of the rows that have any
     std::exception_ptr error;
 };
 
@@ -889,15 +896,42 @@ private:
         turn_.notify_all();
         chunk.incrementRows.Clear();
         for (std::size_t i = 0; i < n; ++i)
-            chunk.incrementRows.Add(evaluator.IncrementCells(chunk.increments[i]));
+            if (HasAny(chunk.increments[i])) chunk.incrementRows.Add(evaluator.IncrementCells(chunk.increments[i]));
         return true;
+    }
+
+    static bool HasAny(const MeasurementIncrements& increments)
+    {
+        return std::any_of(increments.begin(), increments.end(), [](const Increment& i) { return i.present; });
+    }
+
+    // The chunk's rows with their increment columns; a row without increments gets the constant
+    // columns `none`.
+    void WriteWithIncrements(const Chunk& chunk, std::vector<Cell>& cells, std::span<const Cell> none)
+    {
+        std::size_t withIncrements = 0;
+        for (std::size_t row = 0; row < chunk.rows.Rows(); ++row) {
+            cells.clear();
+            chunk.rows.Append(row, cells);
+            if (HasAny(chunk.increments[row]))
+                chunk.incrementRows.Append(withIncrements++, cells);
+            else
+                cells.insert(cells.end(), none.begin(), none.end());
+            sink_.WriteRow(cells);
+        }
     }
 
     void Work(bool caller)
     {
-        LineEvaluator evaluator(path_, check_, norms_, flags_, children_);
+        LineEvaluator evaluator(path_, check_, norms_, flags_, children_, true);
         Chunk chunk;
         std::vector<Cell> cells;
+        std::vector<Cell> none;
+        if (children_) {
+            std::ranges::copy(evaluator.IncrementCells({}), std::back_inserter(none));
+            for (Cell& c : none)
+                if (c.text.empty()) c.text = std::string_view("", 0);  // not into the reused row
+        }
         std::optional<SurveySummary> part;
         if (summary_) part.emplace(summary_->Design());
         while (Fill(chunk, evaluator)) {
@@ -911,7 +945,7 @@ private:
             // This thread's turn: the earlier chunks are written, so an error here is the first.
             if (chunk.error) std::rethrow_exception(chunk.error);
             if (children_)
-                chunk.rows.WriteTo(sink_, cells, chunk.incrementRows);
+                WriteWithIncrements(chunk, cells, none);
             else
                 chunk.rows.WriteTo(sink_, cells);
             if (part) summary_->Merge(*part);
@@ -958,10 +992,11 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
     if (velocity && !increments) {
         increments = std::make_shared<VelocityColumns>();
         FieldReader convert(path, check.encoding);
+        ChildSurvey survey(*increments, threads > 1);
         ForEachDatedLine(path, convert, [&](const auto& fields, double birth, double measured) {
-            SurveyLine(convert, fields, birth, measured, *increments);
+            SurveyLine(convert, fields, birth, measured, survey);
         });
-        CompleteSurvey(path, convert, *increments);
+        CompleteSurvey(path, convert, survey, *increments);
     }
     if (increments) increments->BeginEvaluation();
     LineReader reader(path);

@@ -63,11 +63,12 @@ struct ExternalFileCheck {
 // Columns of the result table for the widest line's field count.
 int ExternalColumnCount(int maxFields);
 
-// The checking pass; with velocity it also surveys the children for the increment columns. Throws
-// ExternalCheckError (a date that does not convert, a measurement before birth, a missing or bad value in a
-// column of the survey design), FileError (missing or unreadable file, a binary file, an overlong line).
+// The checking pass; with velocity it also surveys the children for the increment columns (with
+// two threads, on the second). Throws ExternalCheckError (a date that does not convert, a
+// measurement before birth, a missing or bad value in a column of the survey design), FileError
+// (missing or unreadable file, a binary file, an overlong line).
 ExternalFileCheck CheckExternalFile(const QString& path, const ExternalProgress& progress = {},
-                                    bool velocity = false);
+                                    bool velocity = false, int threads = 1);
 
 // With flags, one column per Z-score column follows the others ("VyskaF" for "VyskaZ", ...):
 // 1 where the Z-score lies outside the limits of implausible values, 0 inside,

@@ -33,16 +33,6 @@ void RowBatch::WriteTo(TableSink& sink, std::vector<Cell>& scratch) const
     for (std::size_t row = 0; row < Rows(); ++row) WriteRow(row, sink, scratch);
 }
 
-void RowBatch::WriteTo(TableSink& sink, std::vector<Cell>& scratch, const RowBatch& tail) const
-{
-    for (std::size_t row = 0; row < Rows(); ++row) {
-        scratch.clear();
-        Append(row, scratch);
-        tail.Append(row, scratch);
-        sink.WriteRow(scratch);
-    }
-}
-
 void RowBatch::Clear()
 {
     text_.clear();

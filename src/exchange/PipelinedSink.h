@@ -25,13 +25,12 @@ public:
     // Writes row `row` (from 0); `scratch` is reused between calls.
     void WriteRow(std::size_t row, TableSink& sink, std::vector<Cell>& scratch) const;
     void WriteTo(TableSink& sink, std::vector<Cell>& scratch) const;
-    // Each row followed by the same row of `tail` (which has as many rows).
-    void WriteTo(TableSink& sink, std::vector<Cell>& scratch, const RowBatch& tail) const;
+    // Appends the cells of row `row` to `cells`.
+    void Append(std::size_t row, std::vector<Cell>& cells) const;
     // Empties the batch, keeping its memory.
     void Clear();
 
 private:
-    void Append(std::size_t row, std::vector<Cell>& cells) const;
 
     struct CopiedCell {
         CellKind kind;

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <span>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -40,33 +42,69 @@ std::uint64_t Mix(std::uint64_t x)  // splitmix64's finaliser
 
 #ifdef __linux__
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// 16 GiB of address space: places for a quarter of a billion children.
+constexpr std::size_t kReserve = std::size_t{16} << 30;
 #endif
 
 }  // namespace
 
-void* AllocateChildTable(std::size_t bytes)
+ChildTableMemory::~ChildTableMemory()
 {
-#ifdef __linux__
-    if (bytes >= kHugePage) {
-        const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* memory = std::aligned_alloc(kHugePage, whole);
-        if (!memory) throw std::bad_alloc();
-        madvise(memory, whole, MADV_HUGEPAGE);  // only advice: without, the pages stay small
-        return memory;
-    }
-#endif
-    return ::operator new(bytes);
+    Release();
 }
 
-void FreeChildTable(void* memory, std::size_t bytes)
+void ChildTableMemory::Release()
 {
 #ifdef __linux__
-    if (bytes >= kHugePage) {
-        std::free(memory);
+    if (reserved_ > 0) {
+        munmap(data_, reserved_);
+        data_ = nullptr;
+        reserved_ = 0;
         return;
     }
 #endif
-    ::operator delete(memory, bytes);
+    std::free(data_);
+    data_ = nullptr;
+}
+
+void* ChildTableMemory::Grow(std::size_t bytes, std::size_t kept)
+{
+    if (bytes <= size_) return data_;
+#ifdef __linux__
+    if (!data_ && bytes <= kReserve) {
+        // Not committed: the pages come, zero, as they are first touched.
+        void* const start = mmap(nullptr, kReserve + kHugePage, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (start != MAP_FAILED) {
+            const auto address = reinterpret_cast<std::uintptr_t>(start);
+            const std::uintptr_t aligned = (address + kHugePage - 1) / kHugePage * kHugePage;
+            if (aligned > address) munmap(start, aligned - address);
+            if (const std::size_t tail = kHugePage - (aligned - address); tail > 0)
+                munmap(reinterpret_cast<void*>(aligned + kReserve), tail);
+            data_ = reinterpret_cast<void*>(aligned);
+            reserved_ = kReserve;
+            madvise(data_, reserved_, MADV_HUGEPAGE);  // only advice: without, the pages stay small
+        }
+    }
+    if (bytes <= reserved_) {
+        size_ = bytes;
+        return data_;
+    }
+#endif
+    void* block = std::malloc(bytes);
+    if (!block) throw std::bad_alloc();
+    if (kept > 0) std::memcpy(block, data_, kept);
+    std::memset(static_cast<char*>(block) + kept, 0, bytes - kept);
+    Release();
+    data_ = block;
+    size_ = bytes;
+    return data_;
+}
+
+VelocityColumns::VelocityColumns()
+{
+    homes_ = 1024;
+    table_ = static_cast<Child*>(memory_.Grow(Places() * sizeof(Child), 0));
 }
 
 VelocityColumns::Key VelocityColumns::KeyOf(std::string_view identifier, int sexCode, double birthDay)
@@ -91,6 +129,7 @@ std::int32_t VelocityColumns::Locate(const Key& key) const
 {
     // A child of one line is left out here, on the evaluating threads, so that the turn in file
     // order does not wait for its memory.
+    if (!MayHaveIncrements(key)) return -1;
     const std::int32_t i = Probe(key);
     return i >= 0 && table_[static_cast<std::size_t>(i)].lines > 1 ? i : -1;
 }
@@ -98,12 +137,12 @@ std::int32_t VelocityColumns::Locate(const Key& key) const
 std::int32_t VelocityColumns::Probe(const Key& key) const
 {
     if (key.a == 0) return -1;
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = key.a & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = key.a & (homes_ - 1); i < Places(); ++i) {
         const Child& c = table_[i];
         if (c.key == key) return static_cast<std::int32_t>(i);
         if (c.key.a == 0) return -1;
     }
+    return -1;
 }
 
 VelocityColumns::Child* VelocityColumns::Find(const Key& key)
@@ -113,42 +152,71 @@ VelocityColumns::Child* VelocityColumns::Find(const Key& key)
     return i < 0 ? nullptr : (last_ = &table_[static_cast<std::size_t>(i)]);
 }
 
+std::size_t VelocityColumns::Place(const Child& child)
+{
+    std::size_t i = child.key.a & (homes_ - 1);
+    while (i < Places() && table_[i].key.a != 0) ++i;
+    if (i < Places()) table_[i] = child;
+    return i;
+}
+
 VelocityColumns::Child& VelocityColumns::Insert(const Key& key)
 {
     if (Child* c = Find(key)) return *c;
-    if (2 * (children_ + 1) > table_.size()) Grow();
-    const std::size_t mask = table_.size() - 1;
-    std::size_t i = key.a & mask;
-    while (table_[i].key.a != 0) i = (i + 1) & mask;
+    if (2 * (children_ + 1) > homes_) Grow();
+    Child child;
+    child.key = key;
+    std::size_t i = Place(child);
+    while (i == Places()) {  // taken places up to the end: rare
+        Grow();
+        i = Place(child);
+    }
     ++children_;
-    table_[i].key = key;
     return *(last_ = &table_[i]);
 }
 
+// Doubles the table in place. The old places past the last home are where the upper half's homes
+// now begin, so their children are set aside first and placed last. Then, from the first place up,
+// each child is taken out and placed again: one whose home stays lands at or before its old place
+// (which is free), one whose home moves up lands among children already placed again. So no child
+// is met twice, and no run of taken places that a child was placed behind is broken later.
 void VelocityColumns::Grow()
 {
-    Table old(2 * table_.size());
-    old.swap(table_);
+    const std::size_t old = homes_;
+    table_ = static_cast<Child*>(
+        memory_.Grow((2 * old + kBeyondLastHome) * sizeof(Child), Places() * sizeof(Child)));
+    homes_ = 2 * old;
     last_ = nullptr;
-    const std::size_t mask = table_.size() - 1;
-    // The new places of a few children asked for ahead of each one moved.
-    for (std::size_t k = 0; k < old.size(); ++k) {
-        if (k + kFetchedAhead < old.size()) Prefetch(old[k + kFetchedAhead].key);
-        const Child& c = old[k];
-        if (c.key.a == 0) continue;
-        std::size_t i = c.key.a & mask;
-        while (table_[i].key.a != 0) i = (i + 1) & mask;
-        table_[i] = c;
+    std::vector<Child> later;
+    for (std::size_t i = old; i < old + kBeyondLastHome; ++i) {
+        if (table_[i].key.a == 0) continue;
+        later.push_back(table_[i]);
+        table_[i] = Child{};
     }
+    for (std::size_t i = 0; i < old; ++i) {
+        // The new places of a few children asked for ahead of each one moved.
+        if (i + kFetchedAhead < old) Prefetch(table_[i + kFetchedAhead].key);
+        if (table_[i].key.a == 0) continue;
+        const Child c = table_[i];
+        table_[i] = Child{};
+        if (Place(c) == Places()) later.push_back(c);
+    }
+    for (const Child& c : later)
+        while (Place(c) == Places()) Grow();
 }
 
 void VelocityColumns::Survey(std::string_view identifier, int sexCode, double birthDay, double measuredDay)
 {
     const Key key = KeyOf(identifier, sexCode, birthDay);
     if (key.a == 0 || (sexCode != 1 && sexCode != 2)) return;
+    Survey({key, static_cast<std::int32_t>(measuredDay)});
+}
+
+void VelocityColumns::Survey(const SurveyedLine& line)
+{
     // Counted a few lines later, their children fetched meanwhile.
-    Prefetch(key);
-    surveyed_[waiting_++] = {key, static_cast<std::int32_t>(measuredDay)};
+    Prefetch(line.key);
+    surveyed_[waiting_++] = line;
     if (waiting_ == kFetchedAhead) EndSurvey();
 }
 
@@ -172,7 +240,7 @@ void VelocityColumns::Count(const Key& key, std::int32_t day)
 std::int32_t VelocityColumns::WantsLine(std::string_view identifier, int sexCode, double birthDay)
 {
     const Child* child = Find(KeyOf(identifier, sexCode, birthDay));
-    return child && !child->ordered ? static_cast<std::int32_t>(child - table_.data()) : -1;
+    return child && !child->ordered ? static_cast<std::int32_t>(child - table_) : -1;
 }
 
 void VelocityColumns::AddLineAhead(std::int32_t index, int sexCode, double birthDay,
@@ -191,9 +259,23 @@ void VelocityColumns::AddLineAhead(std::int32_t index, int sexCode, double birth
 
 void VelocityColumns::BeginEvaluation()
 {
-    for (Child& c : table_) {
-        c.done = 0;
-        if (c.ordered) c.slot = -1;
+    std::size_t several = 0;
+    for (Child& c : std::span(table_, Places())) {
+        if (evaluated_) {
+            c.done = 0;
+            if (c.ordered) c.slot = -1;
+        }
+        several += c.lines > 1;
+    }
+    evaluated_ = true;
+    std::size_t bits = 512;
+    while (bits < 8 * several) bits *= 2;
+    severalMask_ = bits - 1;
+    several_.assign(bits / 64, 0);
+    for (const Child& c : std::span(table_, Places())) {
+        if (c.lines < 2) continue;
+        const std::size_t i = (c.key.a >> 32) & severalMask_;
+        several_[i / 64] |= std::uint64_t{1} << (i % 64);
     }
     for (Ahead& a : ahead_) a.increments = {};
     tracks_.clear();
@@ -204,8 +286,9 @@ void VelocityColumns::Put(RowBuilder& row, int firstColumn, std::string_view ide
                           double birthDay, const DatedMeasurement& m, const NormTables& norms,
                           const NormLookup& lookup)
 {
-    const Child* child = Find(KeyOf(identifier, sexCode, birthDay));
-    const std::int32_t index = child ? static_cast<std::int32_t>(child - table_.data()) : -1;
+    const Key key = KeyOf(identifier, sexCode, birthDay);
+    const Child* child = MayHaveIncrements(key) ? Find(key) : nullptr;
+    const std::int32_t index = child ? static_cast<std::int32_t>(child - table_) : -1;
     PutIncrements(row, firstColumn, Next(index, sexCode, birthDay, m, norms), lookup);
 }
 
@@ -266,6 +349,97 @@ void VelocityColumns::PutIncrements(RowBuilder& row, int firstColumn, const Meas
             row.Constant(c + 4, CellKind::Number, "-99", 2);
         }
     }
+}
+
+ChildSurvey::ChildSurvey(VelocityColumns& children, bool thread) : children_(children)
+{
+    if (!thread) return;
+    filling_.reserve(kBatch);
+    handed_.reserve(kBatch);
+    thread_ = std::thread([this] { Run(); });
+}
+
+ChildSurvey::~ChildSurvey()
+{
+    Stop();
+}
+
+void ChildSurvey::Stop()
+{
+    if (!thread_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void ChildSurvey::Add(std::string_view identifier, int sexCode, double birthDay, double measuredDay)
+{
+    if (!thread_.joinable()) {
+        children_.Survey(identifier, sexCode, birthDay, measuredDay);
+        return;
+    }
+    const VelocityColumns::Key key = VelocityColumns::KeyOf(identifier, sexCode, birthDay);
+    if (key.a == 0 || (sexCode != 1 && sexCode != 2)) return;
+    filling_.push_back({key, static_cast<std::int32_t>(measuredDay)});
+    if (filling_.size() == kBatch) Hand();
+}
+
+// Gives the filled batch to the thread once it is done with the last one.
+void ChildSurvey::Hand()
+{
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !full_ || error_; });
+        if (error_) std::rethrow_exception(error_);
+        handed_.swap(filling_);
+        full_ = true;
+    }
+    changed_.notify_all();
+    filling_.clear();
+}
+
+void ChildSurvey::Run()
+{
+    while (true) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return full_ || ended_ || stop_; });
+            if (stop_ || !full_) return;
+        }
+        try {
+            for (const VelocityColumns::SurveyedLine& line : handed_) children_.Survey(line);
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex_);
+                error_ = std::current_exception();
+            }
+            changed_.notify_all();
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            full_ = false;
+        }
+        changed_.notify_all();
+    }
+}
+
+void ChildSurvey::Finish()
+{
+    if (thread_.joinable()) {
+        if (!filling_.empty()) Hand();
+        {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        if (error_) std::rethrow_exception(error_);
+    }
+    children_.EndSurvey();
 }
 
 }  // namespace tavlin

@@ -10,9 +10,13 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "norms/Velocity.h"
@@ -26,29 +30,33 @@ struct NormTables;
 constexpr int kVelocityColumnCount = 15;
 extern const std::array<const char*, kVelocityColumnCount> kVelocityColumnNames;
 
-// Memory for the table of children: where the system allows, in huge pages, so that finding one
-// of a million children costs no walk through the page tables and the table's first use few page
-// faults.
-void* AllocateChildTable(std::size_t bytes);
-void FreeChildTable(void* memory, std::size_t bytes);
+// Memory for the table of children that grows without moving where the system allows: address
+// space is reserved once and its pages are taken as they are first used, in huge pages where
+// possible, so that doubling the table neither copies it nor asks the system again for what it
+// had. Elsewhere, or beyond the reserve, a larger block takes a copy.
+class ChildTableMemory {
+public:
+    ChildTableMemory() = default;
+    ~ChildTableMemory();
+    ChildTableMemory(const ChildTableMemory&) = delete;
+    ChildTableMemory& operator=(const ChildTableMemory&) = delete;
 
-template <typename T>
-struct ChildTableAllocator {
-    using value_type = T;
-    ChildTableAllocator() = default;
-    template <typename U>
-    explicit ChildTableAllocator(const ChildTableAllocator<U>&)
-    {
-    }
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateChildTable(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { FreeChildTable(p, n * sizeof(T)); }
-    bool operator==(const ChildTableAllocator&) const = default;
+    // Room for `bytes`: the first `kept` bytes as they were, the rest zero. Throws std::bad_alloc.
+    void* Grow(std::size_t bytes, std::size_t kept);
+
+private:
+    void Release();
+
+    void* data_ = nullptr;
+    std::size_t size_ = 0;      // bytes in use
+    std::size_t reserved_ = 0;  // bytes of reserved address space; 0: a block of `size_` bytes
 };
 
 class VelocityColumns {
 public:
+    VelocityColumns();
     // The survey: every data line in file order (sex 1 or 2 as read; anything else is left out,
-    // the evaluation refuses it), then EndSurvey.
+    // the evaluation refuses it), then EndSurvey. ChildSurvey does it for the reader of a file.
     void Survey(std::string_view identifier, int sexCode, double birthDay, double measuredDay);
     void EndSurvey();
     // After the survey: whether the lines of some child are out of date order; then, for every
@@ -73,6 +81,12 @@ public:
         bool operator==(const Key&) const = default;
     };
     static Key KeyOf(std::string_view identifier, int sexCode, double birthDay);
+    // A surveyed line: its child (never a = 0) and its day of measurement.
+    struct SurveyedLine {
+        Key key;
+        std::int32_t day;
+    };
+    void Survey(const SurveyedLine& line);
 
     // Put in steps, for evaluations on several threads. Prefetch asks for a child's place in
     // memory, so that finding many children costs one wait rather than one each; Locate finds it
@@ -83,11 +97,17 @@ public:
     void Prefetch(const Key& key) const
     {
 #if defined(__GNUC__)
-        // Unconditional: GCC 12 dropped it under `if (!table_.empty())`.
-        __builtin_prefetch(table_.data() + (key.a & (table_.size() - 1)));
+        __builtin_prefetch(table_ + (key.a & (homes_ - 1)));
 #else
         (void)key;
 #endif
+    }
+    // False when the key's child surely has at most one line (no increments): most lines of a
+    // file of single visits are settled by this small bit set, without a wait for the table.
+    bool MayHaveIncrements(const Key& key) const
+    {
+        const std::size_t i = (key.a >> 32) & severalMask_;
+        return key.a != 0 && (several_[i / 64] >> (i % 64) & 1);
     }
     std::int32_t Locate(const Key& key) const;
     MeasurementIncrements Next(std::int32_t child, int sexCode, double birthDay, const DatedMeasurement& m,
@@ -96,7 +116,7 @@ public:
                               const NormLookup& lookup);
 
 private:
-    // 32 bytes, two to a cache line.
+    // 32 bytes, two to a cache line. A place whose key is zero, as in fresh memory, is free.
     struct Child {
         Key key;
         std::int32_t lastDay = 0;
@@ -107,24 +127,32 @@ private:
                                  // read ahead
     };
     static_assert(sizeof(Child) == 32);
-    // Open addressing in one array, so that a line costs one probe of memory.
+    // Open addressing in one array, so that a line costs one probe of memory. A child's home is
+    // the low bits of its key; it takes the first free place from there. The places run on past
+    // the last home instead of wrapping round to the first, which lets the table double in place.
     std::int32_t Probe(const Key& key) const;
     Child* Find(const Key& key);
     Child& Insert(const Key& key);
+    std::size_t Places() const { return homes_ + kBeyondLastHome; }
+    // The place `child` took, or Places() when none was free up to the end.
+    std::size_t Place(const Child& child);
     void Grow();
     void Count(const Key& key, std::int32_t day);
 
     // Surveyed lines waiting for their children, fetched ahead meanwhile.
-    struct SurveyedLine {
-        Key key;
-        std::int32_t day;
-    };
     static constexpr std::size_t kFetchedAhead = 16;
     std::array<SurveyedLine, kFetchedAhead> surveyed_{};
     std::size_t waiting_ = 0;
 
-    using Table = std::vector<Child, ChildTableAllocator<Child>>;
-    Table table_ = Table(1024);  // never empty; a power of two
+    static constexpr std::size_t kBeyondLastHome = 64;
+    ChildTableMemory memory_;
+    Child* table_ = nullptr;
+    std::size_t homes_ = 0;  // a power of two
+    // During the evaluation, about eight bits for each child of more than one line, one of them
+    // set by it: small enough to stay in the cache beside the lines.
+    std::vector<std::uint64_t> several_ = {~std::uint64_t{0}};  // before that: any child may
+    std::size_t severalMask_ = 63;
+    bool evaluated_ = false;  // the counts of lines done are to be reset
     std::size_t children_ = 0;
     std::size_t unordered_ = 0;
     Child* last_ = nullptr;  // the previous line's child
@@ -139,6 +167,39 @@ private:
         std::vector<MeasurementIncrements> increments;
     };
     std::vector<Ahead> ahead_;
+};
+
+// The survey of a file's lines as its reader meets them. With a thread of its own, the children
+// are counted there, in batches, while the reader reads on: a million children cost the reader
+// only their keys.
+class ChildSurvey {
+public:
+    ChildSurvey(VelocityColumns& children, bool thread);
+    // Without Finish, the counting stops where it is.
+    ~ChildSurvey();
+    ChildSurvey(const ChildSurvey&) = delete;
+    ChildSurvey& operator=(const ChildSurvey&) = delete;
+
+    void Add(std::string_view identifier, int sexCode, double birthDay, double measuredDay);
+    // Every line added is counted and the survey ended. Throws what the counting threw.
+    void Finish();
+
+private:
+    static constexpr std::size_t kBatch = 4096;
+    void Hand();
+    void Run();
+    void Stop();
+
+    VelocityColumns& children_;
+    std::vector<VelocityColumns::SurveyedLine> filling_;  // the reader's
+    std::vector<VelocityColumns::SurveyedLine> handed_;   // the thread's while `full_`
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool full_ = false;
+    bool ended_ = false;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
 };
 
 }  // namespace tavlin

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QTemporaryDir>
+#include <set>
 
 #include "base/Win1250.h"
 #include "exchange/ExchangeTestSupport.h"
@@ -32,8 +33,8 @@ protected:
         EXPECT_TRUE(
             test::WriteFile(path, ToWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
         RecordingSink sink;
-        EvaluateExternalFile(path, CheckExternalFile(path, {}, velocity && surveyed), *norms, sink, {}, flags,
-                             nullptr, threads, velocity);
+        EvaluateExternalFile(path, CheckExternalFile(path, {}, velocity && surveyed, threads), *norms, sink, {},
+                             flags, nullptr, threads, velocity);
         EXPECT_EQ(sink.sheets.size(), 1u);
         return sink.sheets.at(0);
     }
@@ -171,6 +172,55 @@ TEST_F(VelocityBatch, TwoThreadsGiveTheIncrementsOfOne)
             scored += one.rows[r][c].text == "1m";
         }
     EXPECT_GT(scored, 3000);  // the monthly weights of most children in and out of order
+}
+
+// The table of children doubles in place, again and again, with children crowding into the last
+// homes of the small tables: every child keeps its count of lines and its own last measurements.
+TEST_F(VelocityBatch, ManyChildrenKeepTheirOwnLines)
+{
+    // First two hundred children with one home while the table has up to 4096 homes, the last one;
+    // then many more.
+    std::vector<VelocityColumns::Key> keys;
+    for (std::uint64_t k = 0; k < 200; ++k) keys.push_back({k << 12 | 0xfff, ~k});
+    for (std::uint64_t k = 1; k <= 20000; ++k) keys.push_back({k * 0x9e3779b97f4a7c15ULL | 1, k});
+    const auto lines = [](std::size_t k) { return static_cast<int>(k % 3) + 1; };
+    const auto visit = [](std::size_t k, int r) {
+        return DatedMeasurement{44000.0 + 30 * r, 3.0 + static_cast<double>(k % 7) + 0.25 * r, 0, 0};
+    };
+    VelocityColumns children;
+    for (int r = 0; r < 3; ++r)
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (r < lines(k)) children.Survey({keys[k], static_cast<std::int32_t>(visit(k, r).day)});
+    children.EndSurvey();
+    EXPECT_FALSE(children.NeedsLinesAhead());
+    children.BeginEvaluation();
+    std::set<std::int32_t> places;
+    for (int r = 0; r < 3; ++r)
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (r >= lines(k)) continue;
+            const std::int32_t child = children.Locate(keys[k]);
+            ASSERT_EQ(child >= 0, lines(k) > 1) << k;
+            if (r == 0 && child >= 0) {
+                EXPECT_TRUE(places.insert(child).second) << k;
+            }
+            const Increment weight = children.Next(child, 1, 43990, visit(k, r), *norms)[VelocityWeight];
+            ASSERT_EQ(weight.present, r > 0) << k;
+            if (r > 0) {
+                EXPECT_DOUBLE_EQ(weight.amount, 250) << k;
+            }
+        }
+}
+
+// A check that fails part way stops its survey's thread and throws as without one.
+TEST_F(VelocityBatch, ACheckThatFailsStopsItsSurvey)
+{
+    QStringList lines = {QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL")};
+    for (int i = 0; i < 10000; ++i) lines.append(QStringLiteral("C%1;Dítě;1;1.1.2020;1.2.2020;55;4,5;37").arg(i));
+    lines.append(QStringLiteral("X;Dítě;1;1.1.2020;31.2.2020;55;4,5;37"));
+    const QString path = dir.filePath(QStringLiteral("bad.csv"));
+    ASSERT_TRUE(test::WriteFile(path, ToWin1250(lines.join(QStringLiteral("\r\n")))));
+    for (const int threads : {1, 2})
+        EXPECT_THROW(CheckExternalFile(path, {}, true, threads), ExternalCheckError) << threads;
 }
 
 }  // namespace

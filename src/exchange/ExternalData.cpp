@@ -742,9 +742,10 @@ struct Chunk {
     std::string bytes;
     std::vector<std::size_t> lineEnds;
     std::vector<PendingIncrement> pending;  // with increments, per line
-    std::vector<MeasurementIncrements> increments;
+    std::vector<std::int32_t> children;     // with increments: each line's child
+    std::vector<std::int32_t> incrementsOf;  // each line's place in `increments`; -1: none
+    std::vector<MeasurementIncrements> increments;  // of the lines that have any
     RowBatch rows;
-    RowBatch incrementRows;  // with increments: the increment columns of the rows that have any
     std::exception_ptr error;
 };
 
@@ -874,7 +875,7 @@ private:
 
     // The increment columns of the chunk's evaluated rows: the last children found, the
     // increments counted in the file's order, then formatted. False when stopped.
-    bool Increments(Chunk& chunk, LineEvaluator& evaluator)
+    bool Increments(Chunk& chunk)
     {
         const std::size_t n = chunk.rows.Rows();  // fewer than the lines after an error
         for (std::size_t i = n > kFoundAhead ? n - kFoundAhead : 0; i < n; ++i)
@@ -884,19 +885,28 @@ private:
             turn_.wait(lock, [&] { return stop_ || counted_ == chunk.sequence; });
             if (stop_) return false;
         }
-        chunk.increments.resize(n);
+        // The children were found long ago, and the rows built since have pushed them out of the
+        // cache: they come back all at once.
+        chunk.children.resize(n);
+        for (std::size_t i = 0; i < n; ++i) chunk.children[i] = chunk.pending[i].child;
+        gathered_ += children_->Gather(chunk.children);
+        chunk.increments.clear();
+        chunk.incrementsOf.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const PendingIncrement& p = chunk.pending[i];
-            chunk.increments[i] = children_->Next(p.child, p.sexCode, p.birthDay, p.m, norms_);
+            std::int32_t& at = chunk.incrementsOf[i];
+            at = -1;
+            if (p.child < 0) continue;  // a child of one line or none: nothing to count
+            const MeasurementIncrements increments = children_->Next(p.child, p.sexCode, p.birthDay, p.m, norms_);
+            if (!HasAny(increments)) continue;
+            at = static_cast<std::int32_t>(chunk.increments.size());
+            chunk.increments.push_back(increments);
         }
         {
             const std::lock_guard lock(mutex_);
             ++counted_;
         }
         turn_.notify_all();
-        chunk.incrementRows.Clear();
-        for (std::size_t i = 0; i < n; ++i)
-            if (HasAny(chunk.increments[i])) chunk.incrementRows.Add(evaluator.IncrementCells(chunk.increments[i]));
         return true;
     }
 
@@ -905,16 +915,17 @@ private:
         return std::any_of(increments.begin(), increments.end(), [](const Increment& i) { return i.present; });
     }
 
-    // The chunk's rows with their increment columns; a row without increments gets the constant
-    // columns `none`.
-    void WriteWithIncrements(const Chunk& chunk, std::vector<Cell>& cells, std::span<const Cell> none)
+    // The chunk's rows with their increment columns, formatted here rather than copied twice; a
+    // row without increments gets the constant columns `none`.
+    void WriteWithIncrements(const Chunk& chunk, LineEvaluator& evaluator, std::vector<Cell>& cells,
+                             std::span<const Cell> none)
     {
-        std::size_t withIncrements = 0;
         for (std::size_t row = 0; row < chunk.rows.Rows(); ++row) {
             cells.clear();
             chunk.rows.Append(row, cells);
-            if (HasAny(chunk.increments[row]))
-                chunk.incrementRows.Append(withIncrements++, cells);
+            if (const std::int32_t at = chunk.incrementsOf[row]; at >= 0)
+                std::ranges::copy(evaluator.IncrementCells(chunk.increments[static_cast<std::size_t>(at)]),
+                                  std::back_inserter(cells));
             else
                 cells.insert(cells.end(), none.begin(), none.end());
             sink_.WriteRow(cells);
@@ -936,7 +947,7 @@ private:
         if (summary_) part.emplace(summary_->Design());
         while (Fill(chunk, evaluator)) {
             Evaluate(chunk, evaluator, part ? &*part : nullptr);
-            if (children_ && !Increments(chunk, evaluator)) return;
+            if (children_ && !Increments(chunk)) return;
             {
                 std::unique_lock lock(mutex_);
                 turn_.wait(lock, [&] { return stop_ || committed_ == chunk.sequence; });
@@ -945,7 +956,7 @@ private:
             // This thread's turn: the earlier chunks are written, so an error here is the first.
             if (chunk.error) std::rethrow_exception(chunk.error);
             if (children_)
-                WriteWithIncrements(chunk, cells, none);
+                WriteWithIncrements(chunk, evaluator, cells, none);
             else
                 chunk.rows.WriteTo(sink_, cells);
             if (part) summary_->Merge(*part);
@@ -978,6 +989,7 @@ private:
     std::condition_variable turn_;
     qint64 committed_ = 0;
     qint64 counted_ = 0;  // chunks whose increments are counted
+    std::uint32_t gathered_ = 0;  // only taken in the turn of the increments
     bool stop_ = false;
 };
 

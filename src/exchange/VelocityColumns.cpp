@@ -292,6 +292,19 @@ void VelocityColumns::Put(RowBuilder& row, int firstColumn, std::string_view ide
     PutIncrements(row, firstColumn, Next(index, sexCode, birthDay, m, norms), lookup);
 }
 
+std::uint32_t VelocityColumns::Gather(std::span<const std::int32_t> children) const
+{
+    std::uint32_t sum = 0;
+    for (const std::int32_t child : children)
+        if (child >= 0) sum += table_[child].lines;
+    for (const std::int32_t child : children) {
+        if (child < 0) continue;
+        const Child& c = table_[child];
+        if (c.ordered && c.slot >= 0) sum += *reinterpret_cast<const unsigned char*>(&tracks_[c.slot]);
+    }
+    return sum;
+}
+
 MeasurementIncrements VelocityColumns::Next(std::int32_t index, int sexCode, double birthDay,
                                             const DatedMeasurement& m, const NormTables& norms)
 {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -94,14 +95,7 @@ public:
     // any thread may call them while another calls Next. Next gives the increments of the next
     // line in file order (the lines strictly in that order, as Put takes them); PutIncrements
     // writes them, on any thread.
-    void Prefetch(const Key& key) const
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(table_ + (key.a & (homes_ - 1)));
-#else
-        (void)key;
-#endif
-    }
+    void Prefetch(const Key& key) const { __builtin_prefetch(table_ + (key.a & (homes_ - 1))); }
     // False when the key's child surely has at most one line (no increments): most lines of a
     // file of single visits are settled by this small bit set, without a wait for the table.
     bool MayHaveIncrements(const Key& key) const
@@ -110,6 +104,10 @@ public:
         return key.a != 0 && (several_[i / 64] >> (i % 64) & 1);
     }
     std::int32_t Locate(const Key& key) const;
+    // For the thread taking the turn of Next, before a run of lines: what Next will read of the
+    // children Locate found, and then of their last measurements, loaded all at once (the loads
+    // overlap, as one by one they would not). Returns a number only to keep the loads.
+    std::uint32_t Gather(std::span<const std::int32_t> children) const;
     MeasurementIncrements Next(std::int32_t child, int sexCode, double birthDay, const DatedMeasurement& m,
                                const NormTables& norms);
     static void PutIncrements(RowBuilder& row, int firstColumn, const MeasurementIncrements& increments,

@@ -515,7 +515,6 @@ namespace {
 // A line's child and measurements, for its increments.
 struct PendingIncrement {
     VelocityColumns::Key key;  // a = 0: none
-    std::int32_t child = -1;
     int sexCode = 0;
     double birthDay = 0;
     DatedMeasurement m;
@@ -564,8 +563,8 @@ public:
 
     // The row of a data line; with `child`, also the line's child for the summary. Throws as
     // EvaluateExternalFile does. With `pending`, the row leaves out the increment columns and
-    // `pending` gets what VelocityColumns::Next needs of the line, its child asked for (found by
-    // VelocityColumns::Locate later); the evaluator is then one with the increments apart.
+    // `pending` gets what VelocityColumns::Next needs of the line (its child to be found by
+    // VelocityColumns::Locate); the evaluator is then one with the increments apart.
     std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child,
                               PendingIncrement* pending = nullptr);
 
@@ -724,8 +723,7 @@ std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine,
     }
     const DatedMeasurement dated = {measured, values[6], values[5], values[7]};
     if (pending) {
-        *pending = {VelocityColumns::KeyOf(fields[0], sexCode, birth), -1, sexCode, birth, dated};
-        if (increments_->MayHaveIncrements(pending->key)) increments_->Prefetch(pending->key);
+        *pending = {VelocityColumns::KeyOf(fields[0], sexCode, birth), sexCode, birth, dated};
         return row.Cells();
     }
     if (increments_)
@@ -742,7 +740,9 @@ struct Chunk {
     std::string bytes;
     std::vector<std::size_t> lineEnds;
     std::vector<PendingIncrement> pending;  // with increments, per line
-    std::vector<std::int32_t> children;     // with increments: each line's child
+    std::vector<VelocityColumns::Key> keys;  // with increments: each line's child
+    std::vector<std::int32_t> children;       // and where it is
+    std::uint64_t located = 0;                // kept only so that Locate's loads stay
     std::vector<std::int32_t> incrementsOf;  // each line's place in `increments`; -1: none
     std::vector<MeasurementIncrements> increments;  // of the lines that have any
     RowBatch rows;
@@ -848,10 +848,6 @@ private:
         return {chunk.bytes.data() + begin, chunk.lineEnds[i] - begin};
     }
 
-    // A line's child is found this many lines after it was asked for: late enough for its memory
-    // to have come.
-    static constexpr std::size_t kFoundAhead = 16;
-
     void Evaluate(Chunk& chunk, LineEvaluator& evaluator, SurveySummary* part)
     {
         chunk.rows.Clear();
@@ -863,32 +859,26 @@ private:
                                              part ? &child : nullptr,
                                              children_ ? &chunk.pending[i] : nullptr));
                 if (part) part->Add(child);
-                if (children_ && i >= kFoundAhead) {
-                    PendingIncrement& p = chunk.pending[i - kFoundAhead];
-                    p.child = children_->Locate(p.key);
-                }
             }
         } catch (...) {
             if (!chunk.error) chunk.error = std::current_exception();
         }
     }
 
-    // The increment columns of the chunk's evaluated rows: the last children found, the
-    // increments counted in the file's order, then formatted. False when stopped.
+    // The increments of the chunk's evaluated rows: their children found, all at once, then the
+    // increments counted in the turn of the file's order. False when stopped.
     bool Increments(Chunk& chunk)
     {
         const std::size_t n = chunk.rows.Rows();  // fewer than the lines after an error
-        for (std::size_t i = n > kFoundAhead ? n - kFoundAhead : 0; i < n; ++i)
-            chunk.pending[i].child = children_->Locate(chunk.pending[i].key);
+        chunk.keys.resize(n);
+        for (std::size_t i = 0; i < n; ++i) chunk.keys[i] = chunk.pending[i].key;
+        chunk.children.resize(n);
+        chunk.located = children_->Locate(chunk.keys, chunk.children);
         {
             std::unique_lock lock(mutex_);
             turn_.wait(lock, [&] { return stop_ || counted_ == chunk.sequence; });
             if (stop_) return false;
         }
-        // The children were found long ago, and the rows built since have pushed them out of the
-        // cache: they come back all at once.
-        chunk.children.resize(n);
-        for (std::size_t i = 0; i < n; ++i) chunk.children[i] = chunk.pending[i].child;
         gathered_ += children_->Gather(chunk.children);
         chunk.increments.clear();
         chunk.incrementsOf.resize(n);
@@ -896,8 +886,9 @@ private:
             const PendingIncrement& p = chunk.pending[i];
             std::int32_t& at = chunk.incrementsOf[i];
             at = -1;
-            if (p.child < 0) continue;  // a child of one line or none: nothing to count
-            const MeasurementIncrements increments = children_->Next(p.child, p.sexCode, p.birthDay, p.m, norms_);
+            if (chunk.children[i] < 0) continue;  // a child of one line or none: nothing to count
+            const MeasurementIncrements increments =
+                children_->Next(chunk.children[i], p.sexCode, p.birthDay, p.m, norms_);
             if (!HasAny(increments)) continue;
             at = static_cast<std::int32_t>(chunk.increments.size());
             chunk.increments.push_back(increments);

@@ -134,6 +134,15 @@ std::int32_t VelocityColumns::Locate(const Key& key) const
     return i >= 0 && table_[static_cast<std::size_t>(i)].lines > 1 ? i : -1;
 }
 
+std::uint64_t VelocityColumns::Locate(std::span<const Key> keys, std::span<std::int32_t> children) const
+{
+    std::uint64_t touched = 0;
+    for (const Key& key : keys)
+        if (MayHaveIncrements(key)) touched += table_[key.a & (homes_ - 1)].key.a;
+    for (std::size_t i = 0; i < keys.size(); ++i) children[i] = Locate(keys[i]);
+    return touched;
+}
+
 std::int32_t VelocityColumns::Probe(const Key& key) const
 {
     if (key.a == 0) return -1;

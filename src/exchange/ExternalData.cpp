@@ -523,10 +523,10 @@ struct PendingIncrement {
 // The evaluation of single lines into rows; one per thread.
 class LineEvaluator {
 public:
-    // With `increments`, the fifteen increment columns come last; they follow the lines in file
-    // order: Row takes them from `increments`, or with `apart` leaves them to IncrementCells.
+    // With `increments`, the fifteen increment columns come last: Row leaves them out, as they
+    // follow the lines in file order, and IncrementCells gives them.
     LineEvaluator(const QString& path, const ExternalFileCheck& check, const NormTables& norms, bool flags,
-                  VelocityColumns* increments = nullptr, bool apart = false)
+                  VelocityColumns* increments = nullptr)
         : path_(path),
           check_(check),
           norms_(norms),
@@ -534,8 +534,7 @@ public:
           convert_(path, check.encoding),
           flagged_(flags ? FlaggedColumnCount(check.columns) : 0),
           increments_(increments),
-          row_(check.columns + flagged_ + (increments && !apart ? kVelocityColumnCount : 0),
-               QString(DecimalSeparator()).toStdString()),
+          row_(check.columns + flagged_, QString(DecimalSeparator()).toStdString()),
           incrementRow_(increments ? kVelocityColumnCount : 0, QString(DecimalSeparator()).toStdString())
     {
     }
@@ -554,17 +553,19 @@ public:
             name.back() = 'F';
             row_.Text(check_.columns + 1 + f, name);
         }
-        if (increments_)
+        header_.assign(row_.Cells().begin(), row_.Cells().end());
+        if (increments_) {
+            incrementRow_.Clear();
             for (int i = 0; i < kVelocityColumnCount; ++i)
-                row_.Text(check_.columns + flagged_ + 1 + i,
-                          kVelocityColumnNames[static_cast<std::size_t>(i)]);
-        return row_.Cells();
+                incrementRow_.Text(i + 1, kVelocityColumnNames[static_cast<std::size_t>(i)]);
+            std::ranges::copy(incrementRow_.Cells(), std::back_inserter(header_));
+        }
+        return header_;
     }
 
-    // The row of a data line; with `child`, also the line's child for the summary. Throws as
-    // EvaluateExternalFile does. With `pending`, the row leaves out the increment columns and
-    // `pending` gets what VelocityColumns::Next needs of the line (its child to be found by
-    // VelocityColumns::Locate); the evaluator is then one with the increments apart.
+    // The row of a data line, without the increment columns; with `child`, also the line's child
+    // for the summary; with `pending`, what VelocityColumns::Next needs of the line (its child to
+    // be found by VelocityColumns::Locate). Throws as EvaluateExternalFile does.
     std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child,
                               PendingIncrement* pending = nullptr);
 
@@ -593,6 +594,7 @@ private:
     VelocityColumns* increments_;
     RowBuilder row_;
     RowBuilder incrementRow_;
+    std::vector<Cell> header_;
     // The Z-score of each flagged column in the current row; NaN where none was computed.
     std::array<double, kZColumns.size()> zOfRow_{};
     // The Z-scores the summary counts, by SurveyIndex.
@@ -722,12 +724,7 @@ std::span<const Cell> LineEvaluator::Row(std::string_view line, qint64 fileLine,
         }
     }
     const DatedMeasurement dated = {measured, values[6], values[5], values[7]};
-    if (pending) {
-        *pending = {VelocityColumns::KeyOf(fields[0], sexCode, birth), sexCode, birth, dated};
-        return row.Cells();
-    }
-    if (increments_)
-        increments_->Put(row, columns + flagged + 1, fields[0], sexCode, birth, dated, norms_, lookup);
+    if (pending) *pending = {VelocityColumns::KeyOf(fields[0], sexCode, birth), sexCode, birth, dated};
     return row.Cells();
 }
 
@@ -753,15 +750,16 @@ struct Chunk {
 // order, each while the other evaluates. Each thread gathers its chunk's children into a summary
 // of its own, merged into the whole in the file's order (a merge costs what the chunk's clusters
 // do, not its lines). Progress is reported, and the cancellation asked, on the calling thread
-// only. With increments, a thread evaluates its chunk's rows without them, finding the lines'
-// children meanwhile, then takes a turn in the file's order for their increments (the only step
-// that follows the lines from chunk to chunk; it costs no lookup and no formatting), and formats
-// them beside the rows.
-class ParallelEvaluation {
+// only. With increments, a thread evaluates its chunk's rows without them, then finds the lines'
+// children and takes a turn in the file's order for their increments (the only step that follows
+// the lines from chunk to chunk; it costs no lookup and no formatting), and formats them as it
+// writes the rows. On one thread, chunks serve the increments alone: their children are found
+// together.
+class ChunkedEvaluation {
 public:
-    ParallelEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                       bool flags, LineReader& reader, TableSink& sink, const ExternalProgress& progress,
-                       SurveySummary* summary, VelocityColumns* children)
+    ChunkedEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
+                      bool flags, LineReader& reader, TableSink& sink, const ExternalProgress& progress,
+                      SurveySummary* summary, VelocityColumns* children, int threads)
         : path_(path),
           check_(check),
           norms_(norms),
@@ -770,12 +768,18 @@ public:
           sink_(sink),
           progress_(progress),
           summary_(summary),
-          children_(children)
+          children_(children),
+          threads_(threads)
     {
     }
 
     void Run()
     {
+        if (threads_ < 2) {
+            Work(true);
+            if (lines_ != check_.dataLines) throw LineEvaluator(path_, check_, norms_, flags_).Changed();
+            return;
+        }
         std::exception_ptr helperError;
         std::thread helper([&] {
             try {
@@ -925,7 +929,7 @@ private:
 
     void Work(bool caller)
     {
-        LineEvaluator evaluator(path_, check_, norms_, flags_, children_, true);
+        LineEvaluator evaluator(path_, check_, norms_, flags_, children_);
         Chunk chunk;
         std::vector<Cell> cells;
         std::vector<Cell> none;
@@ -970,6 +974,7 @@ private:
     const ExternalProgress& progress_;
     SurveySummary* summary_;
     VelocityColumns* children_;
+    int threads_;
 
     std::mutex readMutex_;  // the reader and the counts below
     qint64 sequence_ = 0;
@@ -1008,8 +1013,8 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
     sink.WriteRow(evaluator.Header());
     std::string_view line;
     reader.Next(line);  // the header
-    if (threads > 1) {
-        ParallelEvaluation(path, check, norms, flags, reader, sink, progress, summary, increments.get())
+    if (threads > 1 || increments) {
+        ChunkedEvaluation(path, check, norms, flags, reader, sink, progress, summary, increments.get(), threads)
             .Run();
     } else {
         qint64 k = 0;

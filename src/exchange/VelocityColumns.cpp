@@ -291,16 +291,6 @@ void VelocityColumns::BeginEvaluation()
     freeTracks_.clear();
 }
 
-void VelocityColumns::Put(RowBuilder& row, int firstColumn, std::string_view identifier, int sexCode,
-                          double birthDay, const DatedMeasurement& m, const NormTables& norms,
-                          const NormLookup& lookup)
-{
-    const Key key = KeyOf(identifier, sexCode, birthDay);
-    const Child* child = MayHaveIncrements(key) ? Find(key) : nullptr;
-    const std::int32_t index = child ? static_cast<std::int32_t>(child - table_) : -1;
-    PutIncrements(row, firstColumn, Next(index, sexCode, birthDay, m, norms), lookup);
-}
-
 std::uint32_t VelocityColumns::Gather(std::span<const std::int32_t> children) const
 {
     std::uint32_t sum = 0;

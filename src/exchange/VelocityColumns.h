@@ -67,11 +67,9 @@ public:
     std::int32_t WantsLine(std::string_view identifier, int sexCode, double birthDay);
     void AddLineAhead(std::int32_t child, int sexCode, double birthDay, const DatedMeasurement& m);
 
-    // The evaluation, from its first line (each evaluation starts afresh): the fifteen columns of
-    // the next line from `firstColumn`.
+    // The evaluation, from its first line (each evaluation starts afresh); then, for the lines,
+    // the steps below.
     void BeginEvaluation();
-    void Put(RowBuilder& row, int firstColumn, std::string_view identifier, int sexCode, double birthDay,
-             const DatedMeasurement& m, const NormTables& norms, const NormLookup& lookup);
 
     // A child: two independent 64-bit digests of identifier, sex and birth date. Children are told
     // apart by all 128 bits, so that a million children need no copy of their identifiers. a = 0:
@@ -89,12 +87,11 @@ public:
     };
     void Survey(const SurveyedLine& line);
 
-    // Put in steps, for evaluations on several threads. Prefetch asks for a child's place in
-    // memory, so that finding many children costs one wait rather than one each; Locate finds it
-    // (-1: none, or a child of one line, which has no increments). Neither changes anything, so
-    // any thread may call them while another calls Next. Next gives the increments of the next
-    // line in file order (the lines strictly in that order, as Put takes them); PutIncrements
-    // writes them, on any thread.
+    // A line's increments in steps, so that evaluations on several threads share the work.
+    // Prefetch asks for a child's place in memory; Locate finds it (-1: none, or a child of one
+    // line, which has no increments). Neither changes anything, so any thread may call them while
+    // another calls Next. Next gives the increments of the next line in file order (every line
+    // with a child found, strictly in that order); PutIncrements writes them, on any thread.
     void Prefetch(const Key& key) const { __builtin_prefetch(table_ + (key.a & (homes_ - 1))); }
     // False when the key's child surely has at most one line (no increments): most lines of a
     // file of single visits are settled by this small bit set, without a wait for the table.

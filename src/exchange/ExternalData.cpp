@@ -430,10 +430,10 @@ void CompleteSurvey(const QString& path, FieldReader& convert, ChildSurvey& surv
     if (!children.NeedsLinesAhead()) return;
     ForEachDatedLine(path, convert, [&](const auto& fields, double birth, double measured) {
         int sex = 0;
-        if (!convert.Integer(fields[2], sex)) return;
-        if (const std::int32_t child = children.WantsLine(fields[0], sex, birth); child >= 0)
-            children.AddLineAhead(child, sex, birth, Measured(convert, fields, measured));
+        if (convert.Integer(fields[2], sex))
+            children.ReadAhead(fields[0], sex, birth, Measured(convert, fields, measured));
     });
+    children.EndReadingAhead();
 }
 
 // The survey of one checked line.
@@ -736,11 +736,11 @@ struct Chunk {
     qint64 position = 0;   // bytes of the file read after it
     std::string bytes;
     std::vector<std::size_t> lineEnds;
-    std::vector<PendingIncrement> pending;  // with increments, per line
-    std::vector<VelocityColumns::Key> keys;  // with increments: each line's child
-    std::vector<std::int32_t> children;       // and where it is
-    std::uint64_t located = 0;                // kept only so that Locate's loads stay
-    std::vector<std::int32_t> incrementsOf;  // each line's place in `increments`; -1: none
+    std::vector<PendingIncrement> pending;          // with increments, per line
+    std::vector<VelocityColumns::Key> keys;         // with increments: each line's child
+    std::vector<std::int32_t> children;             // and where it is
+    std::uint64_t located = 0;                      // kept only so that Locate's loads stay
+    std::vector<std::int32_t> incrementsOf;         // each line's place in `increments`; -1: none
     std::vector<MeasurementIncrements> increments;  // of the lines that have any
     RowBatch rows;
     std::exception_ptr error;
@@ -907,7 +907,8 @@ private:
 
     static bool HasAny(const MeasurementIncrements& increments)
     {
-        return std::any_of(increments.begin(), increments.end(), [](const Increment& i) { return i.present; });
+        return std::any_of(increments.begin(), increments.end(),
+                           [](const Increment& i) { return i.present; });
     }
 
     // The chunk's rows with their increment columns, formatted here rather than copied twice; a
@@ -984,7 +985,7 @@ private:
     std::mutex mutex_;
     std::condition_variable turn_;
     qint64 committed_ = 0;
-    qint64 counted_ = 0;  // chunks whose increments are counted
+    qint64 counted_ = 0;          // chunks whose increments are counted
     std::uint32_t gathered_ = 0;  // only taken in the turn of the increments
     bool stop_ = false;
 };
@@ -1014,7 +1015,8 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
     std::string_view line;
     reader.Next(line);  // the header
     if (threads > 1 || increments) {
-        ChunkedEvaluation(path, check, norms, flags, reader, sink, progress, summary, increments.get(), threads)
+        ChunkedEvaluation(path, check, norms, flags, reader, sink, progress, summary, increments.get(),
+                          threads)
             .Run();
     } else {
         qint64 k = 0;

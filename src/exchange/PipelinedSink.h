@@ -31,7 +31,6 @@ public:
     void Clear();
 
 private:
-
     struct CopiedCell {
         CellKind kind;
         std::int8_t decimals;

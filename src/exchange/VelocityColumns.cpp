@@ -1,10 +1,12 @@
 // The increment columns of the batch evaluation.
 #include "exchange/VelocityColumns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <span>
 
 #ifdef __linux__
@@ -246,24 +248,65 @@ void VelocityColumns::Count(const Key& key, std::int32_t day)
     ++child.lines;
 }
 
-std::int32_t VelocityColumns::WantsLine(std::string_view identifier, int sexCode, double birthDay)
+// Places for the lines of every child out of order, one after another.
+void VelocityColumns::StartReadingAhead()
 {
-    const Child* child = Find(KeyOf(identifier, sexCode, birthDay));
-    return child && !child->ordered ? static_cast<std::int32_t>(child - table_) : -1;
+    readAhead_ = true;
+    std::size_t lines = 0;
+    for (Child& c : std::span(table_, Places())) {
+        if (c.key.a == 0 || c.ordered) continue;
+        c.slot = static_cast<std::int32_t>(lines);
+        c.lastDay = 0;
+        lines += c.lines;
+    }
+    linesAhead_.resize(lines);
+    before_.resize(lines);
 }
 
-void VelocityColumns::AddLineAhead(std::int32_t index, int sexCode, double birthDay,
-                                   const DatedMeasurement& m)
+void VelocityColumns::ReadAhead(std::string_view identifier, int sexCode, double birthDay,
+                                const DatedMeasurement& m)
 {
-    if (index < 0) return;
-    Child* child = &table_[static_cast<std::size_t>(index)];
-    if (child->ordered) return;
-    if (child->slot < 0) {
-        child->slot = static_cast<std::int32_t>(ahead_.size());
-        ahead_.push_back({sexCode - 1, birthDay, {}, {}});
-        ahead_.back().lines.reserve(child->lines);
+    if (!readAhead_) StartReadingAhead();
+    const Key key = KeyOf(identifier, sexCode, birthDay);
+    if (key.a == 0 || (sexCode != 1 && sexCode != 2)) return;
+    // Kept a few lines later, their children fetched meanwhile.
+    Prefetch(key);
+    readingAhead_[waitingAhead_++] = {key, m};
+    if (waitingAhead_ == kFetchedAhead) EndReadingAhead();
+}
+
+void VelocityColumns::EndReadingAhead()
+{
+    for (std::size_t i = 0; i < waitingAhead_; ++i) KeepAhead(readingAhead_[i].key, readingAhead_[i].m);
+    waitingAhead_ = 0;
+}
+
+void VelocityColumns::KeepAhead(const Key& key, const DatedMeasurement& m)
+{
+    Child* child = Find(key);
+    if (!child || child->ordered) return;
+    // More lines than surveyed: the file has changed, which the evaluation tells.
+    if (static_cast<std::uint32_t>(child->lastDay) >= child->lines) return;
+    linesAhead_[static_cast<std::size_t>(child->slot + child->lastDay++)] = m;
+}
+
+// By date, of one date in file order, as Increments takes them.
+void VelocityColumns::OrderAhead(std::size_t first, std::size_t count)
+{
+    order_.resize(count);
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    const DatedMeasurement* lines = linesAhead_.data() + first;
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return lines[a].day < lines[b].day || (lines[a].day == lines[b].day && a < b);
+    });
+    std::array<std::int32_t, kVelocityMeasureCount> last;
+    last.fill(-1);
+    for (const std::uint32_t i : order_) {
+        before_[first + i] = last;
+        for (int q = 0; q < kVelocityMeasureCount; ++q)
+            if (lines[i].Value(static_cast<VelocityMeasure>(q)) > 0)
+                last[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(i);
     }
-    ahead_[static_cast<std::size_t>(child->slot)].lines.push_back(m);
 }
 
 void VelocityColumns::BeginEvaluation()
@@ -286,7 +329,6 @@ void VelocityColumns::BeginEvaluation()
         const std::size_t i = (c.key.a >> 32) & severalMask_;
         several_[i / 64] |= std::uint64_t{1} << (i % 64);
     }
-    for (Ahead& a : ahead_) a.increments = {};
     tracks_.clear();
     freeTracks_.clear();
 }
@@ -312,11 +354,22 @@ MeasurementIncrements VelocityColumns::Next(std::int32_t index, int sexCode, dou
     if (child->lines < 2) return {};  // nothing before it, nothing after it
     const std::uint32_t k = child->done++;
     if (!child->ordered) {
-        Ahead& a = ahead_.at(static_cast<std::size_t>(child->slot));
-        if (a.increments.empty()) a.increments = Increments(norms.velocity, a.sex, a.birthDay, a.lines);
-        const MeasurementIncrements result =
-            k < a.increments.size() ? a.increments[k] : MeasurementIncrements{};
-        if (child->done == child->lines) a.increments = {};
+        const auto first = static_cast<std::size_t>(child->slot);
+        const auto kept = static_cast<std::uint32_t>(child->lastDay);
+        if (k == 0) OrderAhead(first, kept);
+        MeasurementIncrements result;
+        if (k >= kept) return result;  // the file has changed since
+        const DatedMeasurement& line = linesAhead_[first + k];
+        for (int q = 0; q < kVelocityMeasureCount; ++q) {
+            const auto measure = static_cast<VelocityMeasure>(q);
+            const std::int32_t before = before_[first + k][static_cast<std::size_t>(q)];
+            const double value = line.Value(measure);
+            if (before < 0 || !(value > 0)) continue;
+            const DatedMeasurement& last = linesAhead_[first + static_cast<std::size_t>(before)];
+            result[static_cast<std::size_t>(q)] =
+                IncrementSince(norms.velocity, sexCode - 1, birthDay, measure, last.day, last.Value(measure),
+                               line.day, value);
+        }
         return result;
     }
     if (child->slot < 0) {

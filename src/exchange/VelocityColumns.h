@@ -60,12 +60,12 @@ public:
     // the evaluation refuses it), then EndSurvey. ChildSurvey does it for the reader of a file.
     void Survey(std::string_view identifier, int sexCode, double birthDay, double measuredDay);
     void EndSurvey();
-    // After the survey: whether the lines of some child are out of date order; then, for every
-    // line in file order once more, the line's child when it is such a child (else -1), and its
-    // values.
-    bool NeedsLinesAhead() const { return unordered_ > 0 && ahead_.empty(); }
-    std::int32_t WantsLine(std::string_view identifier, int sexCode, double birthDay);
-    void AddLineAhead(std::int32_t child, int sexCode, double birthDay, const DatedMeasurement& m);
+    // After the survey: whether the lines of some child are out of date order; then every line
+    // in file order once more (sex as read), the lines of such children kept, then
+    // EndReadingAhead.
+    bool NeedsLinesAhead() const { return unordered_ > 0 && !readAhead_; }
+    void ReadAhead(std::string_view identifier, int sexCode, double birthDay, const DatedMeasurement& m);
+    void EndReadingAhead();
 
     // The evaluation, from its first line (each evaluation starts afresh); then, for the lines,
     // the steps below.
@@ -117,12 +117,12 @@ private:
     // 32 bytes, two to a cache line. A place whose key is zero, as in fresh memory, is free.
     struct Child {
         Key key;
-        std::int32_t lastDay = 0;
+        std::int32_t lastDay = 0;  // in the survey; then, out of order, its lines read ahead
         std::uint32_t lines : 31 = 0;
         std::uint32_t ordered : 1 = 1;
         std::uint32_t done = 0;  // lines evaluated so far
-        std::int32_t slot = -1;  // its IncrementTrack while open; for a child out of order its lines
-                                 // read ahead
+        std::int32_t slot = -1;  // its IncrementTrack while open; for a child out of order where
+                                 // its lines read ahead begin
     };
     static_assert(sizeof(Child) == 32);
     // Open addressing in one array, so that a line costs one probe of memory. A child's home is
@@ -157,14 +157,22 @@ private:
     // Tracks of the children being evaluated; freed slots are reused.
     std::vector<IncrementTrack> tracks_;
     std::vector<std::int32_t> freeTracks_;
-    // The lines of each child out of date order, read ahead, then their increments in file order.
-    struct Ahead {
-        int sex = 0;
-        double birthDay = 0;
-        std::vector<DatedMeasurement> lines;
-        std::vector<MeasurementIncrements> increments;
+    // The lines of the children out of date order, read ahead, each child's together in file
+    // order; and for each line, once its child's evaluation begins, the line before it by date
+    // with each quantity (its number among the child's lines, -1: none).
+    void StartReadingAhead();
+    void KeepAhead(const Key& key, const DatedMeasurement& m);
+    void OrderAhead(std::size_t first, std::size_t count);
+    bool readAhead_ = false;
+    struct LineAhead {
+        Key key;
+        DatedMeasurement m;
     };
-    std::vector<Ahead> ahead_;
+    std::array<LineAhead, kFetchedAhead> readingAhead_{};
+    std::size_t waitingAhead_ = 0;
+    std::vector<DatedMeasurement> linesAhead_;
+    std::vector<std::array<std::int32_t, kVelocityMeasureCount>> before_;
+    std::vector<std::uint32_t> order_;
 };
 
 // The survey of a file's lines as its reader meets them. With a thread of its own, the children

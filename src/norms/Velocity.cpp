@@ -72,6 +72,19 @@ IncrementScore ScoreIncrement(const VelocityNorms& norms, int sex, VelocityMeasu
     return {};
 }
 
+Increment IncrementSince(const VelocityNorms& norms, int sex, double birthDay, VelocityMeasure measure,
+                         double lastDay, double lastValue, double day, double value)
+{
+    Increment inc;
+    inc.present = true;
+    // Weight is kept in kg, its increments are in g.
+    inc.amount = (value - lastValue) * (measure == VelocityWeight ? 1000.0 : 1.0);
+    inc.days = static_cast<int>(std::lround(day - lastDay));
+    inc.score = ScoreIncrement(norms, sex, measure, static_cast<int>(std::lround(lastDay - birthDay)),
+                               static_cast<int>(std::lround(day - birthDay)), inc.amount);
+    return inc;
+}
+
 MeasurementIncrements IncrementTrack::Next(const VelocityNorms& norms, int sex, double birthDay,
                                            const DatedMeasurement& m)
 {
@@ -81,16 +94,9 @@ MeasurementIncrements IncrementTrack::Next(const VelocityNorms& norms, int sex, 
         const double value = m.Value(measure);
         if (!(value > 0)) continue;
         Last& last = last_[static_cast<std::size_t>(q)];
-        if (last.seen) {
-            Increment& inc = increments[static_cast<std::size_t>(q)];
-            inc.present = true;
-            // Weight is kept in kg, its increments are in g.
-            inc.amount = (value - last.value) * (measure == VelocityWeight ? 1000.0 : 1.0);
-            inc.days = static_cast<int>(std::lround(m.day - last.day));
-            inc.score =
-                ScoreIncrement(norms, sex, measure, static_cast<int>(std::lround(last.day - birthDay)),
-                               static_cast<int>(std::lround(m.day - birthDay)), inc.amount);
-        }
+        if (last.seen)
+            increments[static_cast<std::size_t>(q)] =
+                IncrementSince(norms, sex, birthDay, measure, last.day, last.value, m.day, value);
         last = {true, m.day, value};
     }
     return increments;

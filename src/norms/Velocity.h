@@ -59,6 +59,11 @@ struct Increment {
 };
 using MeasurementIncrements = std::array<Increment, kVelocityMeasureCount>;
 
+// The increment of `measure` from `lastValue` measured on `lastDay` to `value` on `day` (dates as
+// day numbers; weight in kg, its increment in g).
+Increment IncrementSince(const VelocityNorms& norms, int sex, double birthDay, VelocityMeasure measure,
+                         double lastDay, double lastValue, double day, double value);
+
 // The last measurement of each quantity seen so far, for measurements taken in date order.
 class IncrementTrack {
 public:

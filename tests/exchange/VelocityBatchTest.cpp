@@ -33,8 +33,8 @@ protected:
         EXPECT_TRUE(
             test::WriteFile(path, ToWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
         RecordingSink sink;
-        EvaluateExternalFile(path, CheckExternalFile(path, {}, velocity && surveyed, threads), *norms, sink, {},
-                             flags, nullptr, threads, velocity);
+        EvaluateExternalFile(path, CheckExternalFile(path, {}, velocity && surveyed, threads), *norms, sink,
+                             {}, flags, nullptr, threads, velocity);
         EXPECT_EQ(sink.sheets.size(), 1u);
         return sink.sheets.at(0);
     }
@@ -215,7 +215,8 @@ TEST_F(VelocityBatch, ManyChildrenKeepTheirOwnLines)
 TEST_F(VelocityBatch, ACheckThatFailsStopsItsSurvey)
 {
     QStringList lines = {QStringLiteral("Ident;Jmeno;Sex;Datnar;Datmer;Vyska;Hmot;OHL")};
-    for (int i = 0; i < 10000; ++i) lines.append(QStringLiteral("C%1;Dítě;1;1.1.2020;1.2.2020;55;4,5;37").arg(i));
+    for (int i = 0; i < 10000; ++i)
+        lines.append(QStringLiteral("C%1;Dítě;1;1.1.2020;1.2.2020;55;4,5;37").arg(i));
     lines.append(QStringLiteral("X;Dítě;1;1.1.2020;31.2.2020;55;4,5;37"));
     const QString path = dir.filePath(QStringLiteral("bad.csv"));
     ASSERT_TRUE(test::WriteFile(path, ToWin1250(lines.join(QStringLiteral("\r\n")))));

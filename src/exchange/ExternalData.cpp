@@ -883,10 +883,13 @@ private:
             turn_.wait(lock, [&] { return stop_ || counted_ == chunk.sequence; });
             if (stop_) return false;
         }
-        gathered_ += children_->Gather(chunk.children);
         chunk.increments.clear();
         chunk.incrementsOf.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
+            // What the next lines need, in runs small enough to stay in the cache until used.
+            if (i % kGathered == 0)
+                gathered_ +=
+                    children_->Gather(std::span(chunk.children).subspan(i, std::min(kGathered, n - i)));
             const PendingIncrement& p = chunk.pending[i];
             std::int32_t& at = chunk.incrementsOf[i];
             at = -1;
@@ -904,6 +907,8 @@ private:
         turn_.notify_all();
         return true;
     }
+
+    static constexpr std::size_t kGathered = 256;
 
     static bool HasAny(const MeasurementIncrements& increments)
     {

@@ -338,10 +338,29 @@ std::uint32_t VelocityColumns::Gather(std::span<const std::int32_t> children) co
     std::uint32_t sum = 0;
     for (const std::int32_t child : children)
         if (child >= 0) sum += table_[child].lines;
+    // Then the tracks, or for a child out of order its next line read ahead (as far as a chunk
+    // holds one line of each child), and then the lines before that one.
+    const auto next = [&](const Child& c) {
+        return static_cast<std::size_t>(c.slot) +
+               (c.done < static_cast<std::uint32_t>(c.lastDay) ? c.done : 0);
+    };
     for (const std::int32_t child : children) {
         if (child < 0) continue;
         const Child& c = table_[child];
-        if (c.ordered && c.slot >= 0) sum += *reinterpret_cast<const unsigned char*>(&tracks_[c.slot]);
+        if (c.ordered && c.slot >= 0) {
+            const auto* track = reinterpret_cast<const unsigned char*>(&tracks_[c.slot]);
+            sum += track[0] + track[sizeof(IncrementTrack) - 1];  // it may cross a line
+        } else if (!c.ordered && c.done > 0) {
+            sum += static_cast<std::uint32_t>(linesAhead_[next(c)].day) +
+                   static_cast<std::uint32_t>(before_[next(c)][0]);
+        }
+    }
+    for (const std::int32_t child : children) {
+        if (child < 0) continue;
+        const Child& c = table_[child];
+        if (c.ordered || c.done == 0) continue;
+        for (const std::int32_t before : before_[next(c)])
+            if (before >= 0) sum += static_cast<std::uint32_t>(linesAhead_[c.slot + before].day);
     }
     return sum;
 }

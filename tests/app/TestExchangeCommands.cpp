@@ -9,8 +9,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "DialogDriver.h"
 #include "FakeDesktop.h"
@@ -244,6 +244,26 @@ void TestExchangeCommands::evaluationSavesAndOpens()
                  QStringLiteral("Skupina;Ukazatel;Mez;N;Vážené N;Odhad;SE;Dolní mez 95 %;Horní mez 95 %")),
              qPrintable(table.left(200)));
     QVERIFY(table.contains(QStringLiteral("\nvše;výška/věk;< -2;1;")));
+
+    // "Přírůstky" adds the gains since each child's previous line, the lines in any order.
+    summary->setChecked(false);
+    flags->setChecked(false);
+    QAction* velocity = t_->Action("ExtDataVelocity");
+    QCOMPARE(velocity->text(), QStringLiteral("Přírůstky"));
+    velocity->setChecked(true);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("h\r\nK;a;1;1.1.2020;1.2.2020;54;4,5;37\r\nK;a;1;1.1.2020;1.1.2020;50;3,5;35\r\n");
+    file.close();
+    const QString gains = out_->filePath(QStringLiteral("prirustky.csv"));
+    t_->openAnswers.push_back(input);
+    t_->dialogs->saveAnswers.queue.push_back(gains);
+    t_->window->Exchange().ExtDataProcessingClick();
+    QCOMPARE(MessageBox::shown().size(), 0);
+    const QList<QByteArray> rows = readAll(gains).split('\n');
+    QVERIFY2(rows.value(0).endsWith("PrirOh;PrirOhDny;PrirOhInt;PrirOhP;PrirOhZ"), rows.value(0).constData());
+    QVERIFY2(rows.value(1).contains(";1000;31;"),
+             rows.value(1).constData());  // scored where WHO's tables are
+    QVERIFY2(rows.value(2).endsWith(";;;;-99;-99;;;;-99;-99;;;;-99;-99"), rows.value(2).constData());
 }
 
 // Real boxes: the refusal must be the window on top, with no progress window coming up over it

@@ -88,11 +88,11 @@ public:
     void Survey(const SurveyedLine& line);
 
     // A line's increments in steps, so that evaluations on several threads share the work.
-    // Prefetch asks for a child's place in memory; Locate finds it (-1: none, or a child of one
-    // line, which has no increments). Neither changes anything, so any thread may call them while
-    // another calls Next. Next gives the increments of the next line in file order (every line
-    // with a child found, strictly in that order); PutIncrements writes them, on any thread.
-    void Prefetch(const Key& key) const { __builtin_prefetch(table_ + (key.a & (homes_ - 1))); }
+    // Locate finds the line's child (-1: none, or a child of one line, which has no increments);
+    // it changes nothing, so any thread may call it while another calls Next. Next gives the
+    // increments of the next line in file order (every line with a child found, strictly in that
+    // order); PutIncrements writes them, on any thread.
+
     // False when the key's child surely has at most one line (no increments): most lines of a
     // file of single visits are settled by this small bit set, without a wait for the table.
     bool MayHaveIncrements(const Key& key) const
@@ -114,6 +114,9 @@ public:
                               const NormLookup& lookup);
 
 private:
+    // Asks for the home of a child in memory, so that finding many costs one wait, not one each.
+    void Prefetch(const Key& key) const { __builtin_prefetch(table_ + (key.a & (homes_ - 1))); }
+
     // 32 bytes, two to a cache line. A place whose key is zero, as in fresh memory, is free.
     struct Child {
         Key key;

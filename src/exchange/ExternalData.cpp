@@ -520,6 +520,11 @@ struct PendingIncrement {
     DatedMeasurement m;
 };
 
+bool HasAny(const MeasurementIncrements& increments)
+{
+    return std::any_of(increments.begin(), increments.end(), [](const Increment& i) { return i.present; });
+}
+
 // The evaluation of single lines into rows; one per thread.
 class LineEvaluator {
 public:
@@ -569,10 +574,20 @@ public:
     std::span<const Cell> Row(std::string_view line, qint64 fileLine, SurveyChild* child,
                               PendingIncrement* pending = nullptr);
 
-    // The fifteen increment columns alone. Those of a line without increments are constants, and
-    // stay valid.
+    // The fifteen increment columns alone, valid until the next call; those of a line without
+    // increments, constant, until the evaluator goes.
     std::span<const Cell> IncrementCells(const MeasurementIncrements& increments)
     {
+        if (!HasAny(increments)) {
+            if (none_.empty()) {
+                incrementRow_.Clear();
+                VelocityColumns::PutIncrements(incrementRow_, 1, increments, lookup_);
+                std::ranges::copy(incrementRow_.Cells(), std::back_inserter(none_));
+                for (Cell& c : none_)
+                    if (c.text.empty()) c.text = std::string_view("", 0);  // not into the reused row
+            }
+            return none_;
+        }
         incrementRow_.Clear();
         VelocityColumns::PutIncrements(incrementRow_, 1, increments, lookup_);
         return incrementRow_.Cells();
@@ -594,6 +609,7 @@ private:
     VelocityColumns* increments_;
     RowBuilder row_;
     RowBuilder incrementRow_;
+    std::vector<Cell> none_;
     std::vector<Cell> header_;
     // The Z-score of each flagged column in the current row; NaN where none was computed.
     std::array<double, kZColumns.size()> zOfRow_{};
@@ -753,13 +769,12 @@ struct Chunk {
 // only. With increments, a thread evaluates its chunk's rows without them, then finds the lines'
 // children and takes a turn in the file's order for their increments (the only step that follows
 // the lines from chunk to chunk; it costs no lookup and no formatting), and formats them as it
-// writes the rows. On one thread, chunks serve the increments alone: their children are found
-// together.
-class ChunkedEvaluation {
+// writes the rows.
+class ParallelEvaluation {
 public:
-    ChunkedEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
-                      bool flags, LineReader& reader, TableSink& sink, const ExternalProgress& progress,
-                      SurveySummary* summary, VelocityColumns* children, int threads)
+    ParallelEvaluation(const QString& path, const ExternalFileCheck& check, const NormTables& norms,
+                       bool flags, LineReader& reader, TableSink& sink, const ExternalProgress& progress,
+                       SurveySummary* summary, VelocityColumns* children)
         : path_(path),
           check_(check),
           norms_(norms),
@@ -768,18 +783,12 @@ public:
           sink_(sink),
           progress_(progress),
           summary_(summary),
-          children_(children),
-          threads_(threads)
+          children_(children)
     {
     }
 
     void Run()
     {
-        if (threads_ < 2) {
-            Work(true);
-            if (lines_ != check_.dataLines) throw LineEvaluator(path_, check_, norms_, flags_).Changed();
-            return;
-        }
         std::exception_ptr helperError;
         std::thread helper([&] {
             try {
@@ -910,25 +919,17 @@ private:
 
     static constexpr std::size_t kGathered = 256;
 
-    static bool HasAny(const MeasurementIncrements& increments)
-    {
-        return std::any_of(increments.begin(), increments.end(),
-                           [](const Increment& i) { return i.present; });
-    }
-
-    // The chunk's rows with their increment columns, formatted here rather than copied twice; a
-    // row without increments gets the constant columns `none`.
-    void WriteWithIncrements(const Chunk& chunk, LineEvaluator& evaluator, std::vector<Cell>& cells,
-                             std::span<const Cell> none)
+    // The chunk's rows with their increment columns, formatted here rather than copied twice.
+    void WriteWithIncrements(const Chunk& chunk, LineEvaluator& evaluator, std::vector<Cell>& cells)
     {
         for (std::size_t row = 0; row < chunk.rows.Rows(); ++row) {
             cells.clear();
             chunk.rows.Append(row, cells);
-            if (const std::int32_t at = chunk.incrementsOf[row]; at >= 0)
-                std::ranges::copy(evaluator.IncrementCells(chunk.increments[static_cast<std::size_t>(at)]),
-                                  std::back_inserter(cells));
-            else
-                cells.insert(cells.end(), none.begin(), none.end());
+            const std::int32_t at = chunk.incrementsOf[row];
+            std::ranges::copy(
+                evaluator.IncrementCells(at >= 0 ? chunk.increments[static_cast<std::size_t>(at)]
+                                                 : MeasurementIncrements{}),
+                std::back_inserter(cells));
             sink_.WriteRow(cells);
         }
     }
@@ -938,12 +939,6 @@ private:
         LineEvaluator evaluator(path_, check_, norms_, flags_, children_);
         Chunk chunk;
         std::vector<Cell> cells;
-        std::vector<Cell> none;
-        if (children_) {
-            std::ranges::copy(evaluator.IncrementCells({}), std::back_inserter(none));
-            for (Cell& c : none)
-                if (c.text.empty()) c.text = std::string_view("", 0);  // not into the reused row
-        }
         std::optional<SurveySummary> part;
         if (summary_) part.emplace(summary_->Design());
         while (Fill(chunk, evaluator)) {
@@ -957,7 +952,7 @@ private:
             // This thread's turn: the earlier chunks are written, so an error here is the first.
             if (chunk.error) std::rethrow_exception(chunk.error);
             if (children_)
-                WriteWithIncrements(chunk, evaluator, cells, none);
+                WriteWithIncrements(chunk, evaluator, cells);
             else
                 chunk.rows.WriteTo(sink_, cells);
             if (part) summary_->Merge(*part);
@@ -980,7 +975,6 @@ private:
     const ExternalProgress& progress_;
     SurveySummary* summary_;
     VelocityColumns* children_;
-    int threads_;
 
     std::mutex readMutex_;  // the reader and the counts below
     qint64 sequence_ = 0;
@@ -1019,9 +1013,8 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
     sink.WriteRow(evaluator.Header());
     std::string_view line;
     reader.Next(line);  // the header
-    if (threads > 1 || increments) {
-        ChunkedEvaluation(path, check, norms, flags, reader, sink, progress, summary, increments.get(),
-                          threads)
+    if (threads > 1) {
+        ParallelEvaluation(path, check, norms, flags, reader, sink, progress, summary, increments.get())
             .Run();
     } else {
         qint64 k = 0;
@@ -1030,13 +1023,29 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
         // to the last bit.
         std::optional<SurveySummary> part;
         if (summary) part.emplace(summary->Design());
+        PendingIncrement pending;
+        std::vector<Cell> cells;
         while (reader.Next(line)) {
             ++k;
             if (k % kProgressEvery == 0 &&
                 !Report(progress, reader.Size() + reader.Position(), 2 * reader.Size()))
                 throw EvaluationCancelled();
             if (k > check.dataLines) throw evaluator.Changed();
-            sink.WriteRow(evaluator.Row(line, k + 1, part ? &child : nullptr));
+            const std::span<const Cell> row =
+                evaluator.Row(line, k + 1, part ? &child : nullptr, increments ? &pending : nullptr);
+            if (increments) {
+                // One thread follows the lines in file order by itself.
+                cells.assign(row.begin(), row.end());
+                const std::int32_t at = increments->Locate(pending.key);
+                std::ranges::copy(
+                    evaluator.IncrementCells(
+                        at >= 0 ? increments->Next(at, pending.sexCode, pending.birthDay, pending.m, norms)
+                                : MeasurementIncrements{}),
+                    std::back_inserter(cells));
+                sink.WriteRow(cells);
+            } else {
+                sink.WriteRow(row);
+            }
             if (part) {
                 part->Add(child);
                 if (k % static_cast<qint64>(Chunk::kLines) == 0) summary->Merge(*part);

@@ -578,19 +578,21 @@ public:
     // increments, constant, until the evaluator goes.
     std::span<const Cell> IncrementCells(const MeasurementIncrements& increments)
     {
-        if (!HasAny(increments)) {
-            if (none_.empty()) {
-                incrementRow_.Clear();
-                VelocityColumns::PutIncrements(incrementRow_, 1, increments, lookup_);
-                std::ranges::copy(incrementRow_.Cells(), std::back_inserter(none_));
-                for (Cell& c : none_)
-                    if (c.text.empty()) c.text = std::string_view("", 0);  // not into the reused row
-            }
-            return none_;
-        }
+        if (!HasAny(increments)) return NoIncrementCells();
         incrementRow_.Clear();
         VelocityColumns::PutIncrements(incrementRow_, 1, increments, lookup_);
         return incrementRow_.Cells();
+    }
+    std::span<const Cell> NoIncrementCells()
+    {
+        if (none_.empty()) {
+            incrementRow_.Clear();
+            VelocityColumns::PutIncrements(incrementRow_, 1, {}, lookup_);
+            std::ranges::copy(incrementRow_.Cells(), std::back_inserter(none_));
+            for (Cell& c : none_)
+                if (c.text.empty()) c.text = std::string_view("", 0);  // not into the reused row
+        }
+        return none_;
     }
 
     FileError Changed() const
@@ -926,10 +928,10 @@ private:
             cells.clear();
             chunk.rows.Append(row, cells);
             const std::int32_t at = chunk.incrementsOf[row];
-            std::ranges::copy(
-                evaluator.IncrementCells(at >= 0 ? chunk.increments[static_cast<std::size_t>(at)]
-                                                 : MeasurementIncrements{}),
-                std::back_inserter(cells));
+            std::ranges::copy(at >= 0
+                                  ? evaluator.IncrementCells(chunk.increments[static_cast<std::size_t>(at)])
+                                  : evaluator.NoIncrementCells(),
+                              std::back_inserter(cells));
             sink_.WriteRow(cells);
         }
     }
@@ -1037,11 +1039,10 @@ void EvaluateExternalFile(const QString& path, const ExternalFileCheck& check, c
                 // One thread follows the lines in file order by itself.
                 cells.assign(row.begin(), row.end());
                 const std::int32_t at = increments->Locate(pending.key);
-                std::ranges::copy(
-                    evaluator.IncrementCells(
-                        at >= 0 ? increments->Next(at, pending.sexCode, pending.birthDay, pending.m, norms)
-                                : MeasurementIncrements{}),
-                    std::back_inserter(cells));
+                std::ranges::copy(at >= 0 ? evaluator.IncrementCells(increments->Next(
+                                                at, pending.sexCode, pending.birthDay, pending.m, norms))
+                                          : evaluator.NoIncrementCells(),
+                                  std::back_inserter(cells));
                 sink.WriteRow(cells);
             } else {
                 sink.WriteRow(row);

@@ -311,6 +311,9 @@ void VelocityColumns::OrderAhead(std::size_t first, std::size_t count)
 
 void VelocityColumns::BeginEvaluation()
 {
+    // Children out of order whose lines were not read ahead (none came to the second reading)
+    // have places for none, and so no increments.
+    if (unordered_ > 0 && !readAhead_) StartReadingAhead();
     std::size_t several = 0;
     for (Child& c : std::span(table_, Places())) {
         if (evaluated_) {

@@ -211,6 +211,26 @@ TEST_F(VelocityBatch, ManyChildrenKeepTheirOwnLines)
         }
 }
 
+// A child out of date order whose lines the second reading did not find (the file changed
+// between the readings) gets no increments; the evaluation then tells of the change.
+TEST_F(VelocityBatch, ChildOutOfOrderWithoutLinesReadAheadHasNoIncrements)
+{
+    const VelocityColumns::Key key{0x1234567, 1};
+    VelocityColumns children;
+    children.Survey({key, 44060});
+    children.Survey({key, 44000});
+    children.EndSurvey();
+    ASSERT_TRUE(children.NeedsLinesAhead());
+    children.EndReadingAhead();
+    children.BeginEvaluation();
+    for (const double day : {44060.0, 44000.0}) {
+        const std::int32_t child = children.Locate(key);
+        ASSERT_GE(child, 0);
+        const MeasurementIncrements increments = children.Next(child, 1, 43990, {day, 4.5, 55, 37}, *norms);
+        for (const Increment& increment : increments) EXPECT_FALSE(increment.present);
+    }
+}
+
 // A check that fails part way stops its survey's thread and throws as without one.
 TEST_F(VelocityBatch, ACheckThatFailsStopsItsSurvey)
 {

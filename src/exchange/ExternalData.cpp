@@ -757,7 +757,6 @@ struct Chunk {
     std::vector<PendingIncrement> pending;          // with increments, per line
     std::vector<VelocityColumns::Key> keys;         // with increments: each line's child
     std::vector<std::int32_t> children;             // and where it is
-    std::uint64_t located = 0;                      // kept only so that Locate's loads stay
     std::vector<std::int32_t> incrementsOf;         // each line's place in `increments`; -1: none
     std::vector<MeasurementIncrements> increments;  // of the lines that have any
     RowBatch rows;
@@ -888,7 +887,7 @@ private:
         chunk.keys.resize(n);
         for (std::size_t i = 0; i < n; ++i) chunk.keys[i] = chunk.pending[i].key;
         chunk.children.resize(n);
-        chunk.located = children_->Locate(chunk.keys, chunk.children);
+        children_->Locate(chunk.keys, chunk.children);
         {
             std::unique_lock lock(mutex_);
             turn_.wait(lock, [&] { return stop_ || counted_ == chunk.sequence; });
@@ -899,8 +898,7 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             // What the next lines need, in runs small enough to stay in the cache until used.
             if (i % kGathered == 0)
-                gathered_ +=
-                    children_->Gather(std::span(chunk.children).subspan(i, std::min(kGathered, n - i)));
+                children_->Gather(std::span(chunk.children).subspan(i, std::min(kGathered, n - i)));
             const PendingIncrement& p = chunk.pending[i];
             std::int32_t& at = chunk.incrementsOf[i];
             at = -1;
@@ -986,8 +984,7 @@ private:
     std::mutex mutex_;
     std::condition_variable turn_;
     qint64 committed_ = 0;
-    qint64 counted_ = 0;          // chunks whose increments are counted
-    std::uint32_t gathered_ = 0;  // only taken in the turn of the increments
+    qint64 counted_ = 0;  // chunks whose increments are counted
     bool stop_ = false;
 };
 

@@ -48,6 +48,12 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kReserve = std::size_t{16} << 30;
 #endif
 
+// Keeps a load that only brings memory into the cache from being left out as unused.
+inline void KeepLoaded(std::uint64_t value)
+{
+    asm volatile("" : : "r"(value));
+}
+
 }  // namespace
 
 ChildTableMemory::~ChildTableMemory()
@@ -136,13 +142,11 @@ std::int32_t VelocityColumns::Locate(const Key& key) const
     return i >= 0 && table_[static_cast<std::size_t>(i)].lines > 1 ? i : -1;
 }
 
-std::uint64_t VelocityColumns::Locate(std::span<const Key> keys, std::span<std::int32_t> children) const
+void VelocityColumns::Locate(std::span<const Key> keys, std::span<std::int32_t> children) const
 {
-    std::uint64_t touched = 0;
     for (const Key& key : keys)
-        if (MayHaveIncrements(key)) touched += table_[key.a & (homes_ - 1)].key.a;
+        if (MayHaveIncrements(key)) KeepLoaded(table_[key.a & (homes_ - 1)].key.a);
     for (std::size_t i = 0; i < keys.size(); ++i) children[i] = Locate(keys[i]);
-    return touched;
 }
 
 std::int32_t VelocityColumns::Probe(const Key& key) const
@@ -336,11 +340,10 @@ void VelocityColumns::BeginEvaluation()
     freeTracks_.clear();
 }
 
-std::uint32_t VelocityColumns::Gather(std::span<const std::int32_t> children) const
+void VelocityColumns::Gather(std::span<const std::int32_t> children) const
 {
-    std::uint32_t sum = 0;
     for (const std::int32_t child : children)
-        if (child >= 0) sum += table_[child].lines;
+        if (child >= 0) KeepLoaded(table_[child].lines);
     // Then the tracks, or for a child out of order its next line read ahead (as far as a chunk
     // holds one line of each child), and then the lines before that one.
     const auto next = [&](const Child& c) {
@@ -352,10 +355,10 @@ std::uint32_t VelocityColumns::Gather(std::span<const std::int32_t> children) co
         const Child& c = table_[child];
         if (c.ordered && c.slot >= 0) {
             const auto* track = reinterpret_cast<const unsigned char*>(&tracks_[c.slot]);
-            sum += track[0] + track[sizeof(IncrementTrack) - 1];  // it may cross a line
+            KeepLoaded(track[0] + track[sizeof(IncrementTrack) - 1]);  // it may cross a line
         } else if (!c.ordered && c.done > 0) {
-            sum += static_cast<std::uint32_t>(linesAhead_[next(c)].day) +
-                   static_cast<std::uint32_t>(before_[next(c)][0]);
+            KeepLoaded(static_cast<std::uint64_t>(linesAhead_[next(c)].day) +
+                       static_cast<std::uint64_t>(before_[next(c)][0]));
         }
     }
     for (const std::int32_t child : children) {
@@ -363,9 +366,8 @@ std::uint32_t VelocityColumns::Gather(std::span<const std::int32_t> children) co
         const Child& c = table_[child];
         if (c.ordered || c.done == 0) continue;
         for (const std::int32_t before : before_[next(c)])
-            if (before >= 0) sum += static_cast<std::uint32_t>(linesAhead_[c.slot + before].day);
+            if (before >= 0) KeepLoaded(static_cast<std::uint64_t>(linesAhead_[c.slot + before].day));
     }
-    return sum;
 }
 
 MeasurementIncrements VelocityColumns::Next(std::int32_t index, int sexCode, double birthDay,

@@ -102,12 +102,12 @@ public:
     }
     std::int32_t Locate(const Key& key) const;
     // Locate for many lines at once: the table's places of all of them are loaded first, so that
-    // their waits overlap. Returns a number only to keep those loads.
-    std::uint64_t Locate(std::span<const Key> keys, std::span<std::int32_t> children) const;
+    // their waits overlap.
+    void Locate(std::span<const Key> keys, std::span<std::int32_t> children) const;
     // For the thread taking the turn of Next, before a run of lines: what Next will read of the
     // children Locate found, and then of their last measurements, loaded all at once (the loads
-    // overlap, as one by one they would not). Returns a number only to keep the loads.
-    std::uint32_t Gather(std::span<const std::int32_t> children) const;
+    // overlap, as one by one they would not).
+    void Gather(std::span<const std::int32_t> children) const;
     MeasurementIncrements Next(std::int32_t child, int sexCode, double birthDay, const DatedMeasurement& m,
                                const NormTables& norms);
     static void PutIncrements(RowBuilder& row, int firstColumn, const MeasurementIncrements& increments,

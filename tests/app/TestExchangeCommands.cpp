@@ -193,15 +193,21 @@ void TestExchangeCommands::evaluationSavesAndOpens()
 {
     QVERIFY(!t_->Action("ExtDataProcessing")->isVisible());
     const QString input = out_->filePath(QStringLiteral("mereni.csv"));
-    QFile file(input);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("h\r\n1;a;1;1.1.2010;1.1.2015;110;18\r\n");
-    file.close();
-    const QString output = out_->filePath(QStringLiteral("vysledky.csv"));
-    t_->openAnswers.push_back(input);
-    t_->dialogs->saveAnswers.queue.push_back(output);
+    const auto writeInput = [&](const QByteArray& bytes) {
+        QFile file(input);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    // The input evaluated into `name` in the output folder, as the dialogs answer.
+    const auto evaluateInto = [&](const char* name) {
+        const QString output = out_->filePath(QString::fromLatin1(name));
+        t_->openAnswers.push_back(input);
+        t_->dialogs->saveAnswers.queue.push_back(output);
+        t_->window->Exchange().ExtDataProcessingClick();
+        return output;
+    };
+    QVERIFY(writeInput("h\r\n1;a;1;1.1.2010;1.1.2015;110;18\r\n"));
     t_->dialogs->desktopOpens = true;
-    t_->window->Exchange().ExtDataProcessingClick();
+    const QString output = evaluateInto("vysledky.csv");
     QCOMPARE(MessageBox::shown().size(), 0);
     QCOMPARE(t_->dialogs->saveCalls.size(), 1);
     QCOMPARE(QFileInfo(t_->dialogs->saveCalls[0][1]).fileName(), QStringLiteral("mereni.xlsx"));
@@ -218,10 +224,7 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     QCOMPARE(flags->text(), QStringLiteral("Příznaky"));
     QVERIFY(flags->isCheckable());
     flags->setChecked(true);
-    const QString flagged = out_->filePath(QStringLiteral("priznaky.csv"));
-    t_->openAnswers.push_back(input);
-    t_->dialogs->saveAnswers.queue.push_back(flagged);
-    t_->window->Exchange().ExtDataProcessingClick();
+    const QString flagged = evaluateInto("priznaky.csv");
     QCOMPARE(MessageBox::shown().size(), 0);
     const QList<QByteArray> lines = readAll(flagged).split('\n');
     QVERIFY(lines.value(0).contains(
@@ -233,10 +236,7 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     QCOMPARE(summary->text(), QStringLiteral("Souhrn populace"));
     QVERIFY(summary->isCheckable());
     summary->setChecked(true);
-    const QString surveyed = out_->filePath(QStringLiteral("pruzkum.csv"));
-    t_->openAnswers.push_back(input);
-    t_->dialogs->saveAnswers.queue.push_back(surveyed);
-    t_->window->Exchange().ExtDataProcessingClick();
+    const QString surveyed = evaluateInto("pruzkum.csv");
     QCOMPARE(MessageBox::shown().size(), 0);
     QVERIFY(QFile::exists(surveyed));
     const QString table = QString::fromUtf8(readAll(out_->filePath(QStringLiteral("pruzkum souhrn.csv"))));
@@ -251,18 +251,13 @@ void TestExchangeCommands::evaluationSavesAndOpens()
     QAction* velocity = t_->Action("ExtDataVelocity");
     QCOMPARE(velocity->text(), QStringLiteral("Přírůstky"));
     velocity->setChecked(true);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("h\r\nK;a;1;1.1.2020;1.2.2020;54;4,5;37\r\nK;a;1;1.1.2020;1.1.2020;50;3,5;35\r\n");
-    file.close();
-    const QString gains = out_->filePath(QStringLiteral("prirustky.csv"));
-    t_->openAnswers.push_back(input);
-    t_->dialogs->saveAnswers.queue.push_back(gains);
-    t_->window->Exchange().ExtDataProcessingClick();
+    QVERIFY(writeInput("h\r\nK;a;1;1.1.2020;1.2.2020;54;4,5;37\r\nK;a;1;1.1.2020;1.1.2020;50;3,5;35\r\n"));
+    const QString gains = evaluateInto("prirustky.csv");
     QCOMPARE(MessageBox::shown().size(), 0);
     const QList<QByteArray> rows = readAll(gains).split('\n');
     QVERIFY2(rows.value(0).endsWith("PrirOh;PrirOhDny;PrirOhInt;PrirOhP;PrirOhZ"), rows.value(0).constData());
-    QVERIFY2(rows.value(1).contains(";1000;31;"),
-             rows.value(1).constData());  // scored where WHO's tables are
+    // The gain and the days; the interval and its score where WHO's tables are staged.
+    QVERIFY2(rows.value(1).contains(";1000;31;"), rows.value(1).constData());
     QVERIFY2(rows.value(2).endsWith(";;;;-99;-99;;;;-99;-99;;;;-99;-99"), rows.value(2).constData());
 }
 
